@@ -1,0 +1,24 @@
+#include "audio.h"
+
+#include "../engine/engine.h"
+
+namespace audio {
+
+int NullMixer::load(const std::string&) { return loaded_++; }
+
+void NullMixer::play(const AudioClip& clip, uint64_t source, float, bool) {
+    plays.push_back({clip.name, source});
+}
+
+namespace {
+uint64_t nextSourceId = 1;
+}
+
+AudioSource::AudioSource() : id_(nextSourceId++) {}
+
+void AudioSource::play() {
+    static const AudioClip none{};
+    owner().engine().mixer().play(clip ? *clip : none, id_, volume, loop);
+}
+
+} // namespace audio

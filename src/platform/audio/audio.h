@@ -1,0 +1,61 @@
+#pragma once
+#include "../engine/object.h"
+
+#include <string>
+#include <vector>
+
+namespace audio {
+
+// A loaded sound; owned by the engine for the whole process, shared by every scene.
+struct AudioClip {
+    std::string name;
+    int handle = -1; // the mixer's id, -1 when the file could not be loaded
+};
+
+// Where sounds end up. Implementations: the SDL_mixer one in a window, NullMixer elsewhere.
+class Mixer {
+public:
+    virtual ~Mixer() = default;
+    // Loads a clip file; -1 on failure (the caller logs it).
+    virtual int load(const std::string& path) = 0;
+    // `source` identifies the playing AudioSource, for mixers that track voices.
+    virtual void play(const AudioClip& clip, uint64_t source, float volume, bool loop) = 0;
+};
+
+// Records every play request and makes no sound: headless runs and tests.
+class NullMixer : public Mixer {
+public:
+    struct Play {
+        std::string clip;
+        uint64_t source; // id of the playing AudioSource
+    };
+    int load(const std::string& path) override;
+    void play(const AudioClip& clip, uint64_t source, float volume, bool loop) override;
+
+    std::vector<Play> plays;
+
+private:
+    int loaded_ = 0;
+};
+
+// A sound source on a scene object.
+class AudioSource : public engine::Component {
+public:
+    AudioSource();
+    AudioClip* clip = nullptr;
+    bool playOnAwake = false;
+    bool loop = false;
+    float volume = 1.0f;
+    uint64_t id() const { return id_; }
+    void play();
+
+private:
+    uint64_t id_;
+};
+
+// Plays a source that may belong to a scene that is gone: then it does nothing.
+inline void play(const engine::WeakRef<AudioSource>& source) {
+    if (AudioSource* s = source.get()) s->play();
+}
+
+} // namespace audio

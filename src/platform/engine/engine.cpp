@@ -1,0 +1,206 @@
+#include "engine.h"
+
+#include "../ads/ads.h"
+#include "../audio/audio.h"
+#include "../physics2d/physics2d.h"
+#include "../scene_data/scene_loader.h"
+#include "../tween/tween.h"
+#include "../ui/button.h"
+#include "../ui/hit_test.h"
+#include "scene.h"
+#include "script.h"
+
+#include <algorithm>
+#include <random>
+
+namespace engine {
+
+Engine::Engine(EngineConfig config)
+    : config_(std::move(config)), screenW_(config_.screenWidth), screenH_(config_.screenHeight) {
+    if (config_.mixer) {
+        mixer_ = config_.mixer;
+    } else {
+        ownMixer_ = std::make_unique<audio::NullMixer>();
+        mixer_ = ownMixer_.get();
+    }
+    tweens_ = std::make_unique<tween::TweenSystem>(*this);
+    physics_ = std::make_unique<physics2d::PhysicsWorld>(*this);
+    ads_ = std::make_unique<ads::AdService>();
+    ads_->onHandlerRun = [this](std::string_view op) {
+        if (afterOperation) afterOperation(op);
+    };
+}
+
+Engine::~Engine() { destroyScene(); }
+
+void Engine::registerScript(std::string className, ScriptFactory factory) {
+    factories_[std::move(className)] = std::move(factory);
+}
+
+std::unique_ptr<Script> Engine::createScript(std::string_view className) const {
+    auto it = factories_.find(className);
+    return it == factories_.end() ? nullptr : it->second();
+}
+
+bool Engine::hasScriptClass(std::string_view className) const {
+    return factories_.count(std::string(className)) > 0;
+}
+
+void Engine::loadScene(std::string name) { pendingLoad_ = std::move(name); }
+
+void Engine::destroyScene() {
+    // Routines and tweens die with their scene, before its objects do.
+    routines_.clear();
+    presses_.clear();
+    tweens_->clear();
+    physics_->clear();
+    scene_.reset();
+}
+
+bool Engine::loadSceneNow(const std::string& name) {
+    destroyScene();
+    std::string error;
+    auto scene = scene_data::loadScene(*this, name, &error);
+    if (!scene) {
+        fatalError_ = error;
+        log_.error(error);
+        quit_ = true;
+        return false;
+    }
+    scene_ = std::move(scene);
+    scene_->setMotionListener(physics_.get());
+    sceneW_ = screenW_;
+    sceneH_ = screenH_;
+    ++changes_;
+    for (Script* s : scene_->all<Script>()) s->start();
+    if (afterSceneStart) afterSceneStart(*scene_);
+    return true;
+}
+
+void Engine::finishLoad() {
+    std::string name = std::move(*pendingLoad_);
+    pendingLoad_.reset();
+    loadSceneNow(name);
+}
+
+bool Engine::invoke(GameObject& target, std::string_view op) {
+    // Once a scene load is pending, nothing more of the old scene runs.
+    if (pendingLoad_) return false;
+    for (Script* s : target.getAll<Script>()) {
+        if (!s->hasOperation(op)) continue;
+        s->call(op);
+        ++changes_;
+        if (afterOperation) afterOperation(op);
+        return true;
+    }
+    return false;
+}
+
+void Engine::pressAt(Vec2 world, float minHalf) { presses_.push_back({Press::At, {}, world, minHalf}); }
+
+void Engine::pressObject(std::string path) { presses_.push_back({Press::Path, std::move(path), {}, 0}); }
+
+void Engine::pressKey(std::string key) { presses_.push_back({Press::Key, std::move(key), {}, 0}); }
+
+bool Engine::pressObjectNow(std::string_view path) {
+    if (!scene_ || pendingLoad_ || ads_->interstitialShowing()) return false;
+    GameObject* obj = scene_->find(path);
+    if (!obj) return false;
+    for (ui::Button* b : obj->getAll<ui::Button>()) {
+        if (!b->pressable() || !b->target) continue;
+        invoke(*b->target, b->operation);
+        return true;
+    }
+    return false;
+}
+
+void Engine::runPress(const Press& p) {
+    if (!scene_ || ads_->interstitialShowing()) return;
+    ui::Button* b = nullptr;
+    switch (p.kind) {
+    case Press::Path: pressObjectNow(p.path); return;
+    case Press::At: b = ui::buttonAt(*scene_, p.world, p.minHalf); break;
+    case Press::Key: b = ui::buttonForKey(*scene_, p.path); break;
+    }
+    if (b && b->target) invoke(*b->target, b->operation);
+}
+
+void Engine::startRoutine(Script& script, std::string_view name) {
+    const RoutineDesc* r = script.routine(name);
+    if (!r || pendingLoad_) return;
+    routines_.push_back({time_ + r->wait, routineSeq_++, std::string(name), &script});
+}
+
+std::optional<double> Engine::nextRoutineDue() const {
+    if (routines_.empty()) return std::nullopt;
+    double due = routines_.front().due;
+    for (auto& r : routines_) due = std::min(due, r.due);
+    return due;
+}
+
+bool Engine::animating() const { return tweens_->count() > 0 || pendingLoad_.has_value(); }
+
+void Engine::runRoutines() {
+    // Due routines run one at a time in order of due time, then of launch; a routine that
+    // a body launches runs in a later frame at the earliest if its wait is above zero.
+    while (!pendingLoad_) {
+        auto it = std::min_element(routines_.begin(), routines_.end(), [](auto& a, auto& b) {
+            return a.due != b.due ? a.due < b.due : a.seq < b.seq;
+        });
+        if (it == routines_.end() || it->due > time_ + 1e-9) break;
+        Routine r = *it;
+        routines_.erase(it);
+        if (const RoutineDesc* d = r.script->routine(r.name)) {
+            d->body();
+            ++changes_;
+            if (afterOperation) afterOperation(r.name);
+        }
+    }
+}
+
+void Engine::frame(double dt) {
+    ++frames_;
+    time_ += std::clamp(dt, 0.0, config_.maxFrameDelta);
+
+    // Input.
+    while (!presses_.empty() && !pendingLoad_) {
+        Press p = std::move(presses_.front());
+        presses_.pop_front();
+        runPress(p);
+    }
+    presses_.clear();
+    // Timed routines whose wait has ended, then the advertising notifications.
+    runRoutines();
+    if (!pendingLoad_) ads_->update(time_);
+    // Tweens: move, contacts, completion callbacks.
+    if (!pendingLoad_ && tweens_->count() > 0) {
+        ++changes_;
+        tweens_->step(static_cast<float>(std::clamp(dt, 0.0, config_.maxFrameDelta)));
+    }
+    if (pendingLoad_) finishLoad();
+}
+
+Random Engine::makeRandom() {
+    if (config_.seed) {
+        // Each generator of a seeded run gets its own stream, the same on every run.
+        uint64_t z = *config_.seed + 0x9e3779b97f4a7c15ULL * ++randomCount_;
+        z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ULL;
+        z = (z ^ (z >> 27)) * 0x94d049bb133111ebULL;
+        return Random(z ^ (z >> 31));
+    }
+    std::random_device rd;
+    return Random((static_cast<uint64_t>(rd()) << 32) ^ rd());
+}
+
+audio::AudioClip* Engine::clip(std::string_view name) {
+    auto it = clips_.find(name);
+    if (it != clips_.end()) return it->second.get();
+    auto c = std::make_unique<audio::AudioClip>();
+    c->name = std::string(name);
+    const std::string path = config_.assetDir + "/sounds/" + c->name + ".wav";
+    c->handle = mixer_->load(path);
+    if (c->handle < 0) log_.warning("audio: cannot load " + path + "; that sound stays silent");
+    return clips_.emplace(std::string(name), std::move(c)).first->second.get();
+}
+
+} // namespace engine

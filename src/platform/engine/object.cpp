@@ -1,0 +1,52 @@
+#include "object.h"
+
+#include "engine.h"
+#include "scene.h"
+
+namespace engine {
+
+GameObject::GameObject(Scene& scene, std::string name, GameObject* parent, uint64_t id)
+    : scene_(&scene), name_(std::move(name)), parent_(parent), id_(id) {
+    if (parent_) parent_->children_.push_back(this);
+}
+
+Engine& GameObject::engine() const { return scene_->engine(); }
+
+bool GameObject::showing() const {
+    for (const GameObject* o = this; o; o = o->parent_)
+        if (!o->active_) return false;
+    return true;
+}
+
+std::string GameObject::path() const {
+    if (!parent_) return name_;
+    return parent_->path() + "/" + name_;
+}
+
+Vec3 GameObject::position() const {
+    Vec3 p = local_;
+    for (const GameObject* o = parent_; o; o = o->parent_) p = p + o->local_;
+    return p;
+}
+
+void GameObject::setPosition(Vec3 world) {
+    const Vec3 from = position();
+    local_ = parent_ ? world - parent_->position() : world;
+    const Vec3 delta = world - from;
+    if (delta.x != 0 || delta.y != 0 || delta.z != 0) notifyMoved(delta);
+}
+
+void GameObject::notifyMoved(Vec3 delta) {
+    if (MotionListener* l = scene_->motionListener()) {
+        const Vec3 to = position();
+        l->moved(*this, to - delta, to);
+    }
+    for (GameObject* child : children_) child->notifyMoved(delta);
+}
+
+void GameObject::attach(std::unique_ptr<Component> c) {
+    c->owner_ = this;
+    components_.push_back(std::move(c));
+}
+
+} // namespace engine

@@ -1,0 +1,123 @@
+#pragma once
+#include "math.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace engine {
+
+class Engine;
+class GameObject;
+class Scene;
+
+// Base of everything attached to a scene object. Owned by its object; dies with its scene.
+class Component {
+public:
+    Component() : life_(std::make_shared<char>(0)) {}
+    virtual ~Component() = default;
+    Component(const Component&) = delete;
+    Component& operator=(const Component&) = delete;
+
+    GameObject& owner() const { return *owner_; }
+    // A switched-off component ignores the engine (a disabled button takes no press).
+    bool enabled = true;
+
+private:
+    friend class GameObject;
+    template <class T> friend class WeakRef;
+    GameObject* owner_ = nullptr;
+    std::shared_ptr<char> life_; // expires when the component is destroyed
+};
+
+// A reference to a component that may be destroyed before the holder: get() returns
+// nullptr once the component is gone, never a dangling pointer.
+template <class T> class WeakRef {
+public:
+    WeakRef() = default;
+    WeakRef(T* c) : ptr_(c) {
+        if (c) life_ = static_cast<Component*>(c)->life_;
+    }
+    T* get() const { return life_.expired() ? nullptr : ptr_; }
+    explicit operator bool() const { return get() != nullptr; }
+    // True while it refers to a component, alive or not (a stale reference).
+    bool assigned() const { return ptr_ != nullptr; }
+
+private:
+    T* ptr_ = nullptr;
+    std::weak_ptr<char> life_;
+};
+
+// Notified of every position change, with the world positions before and after, for the
+// object and each descendant that moved with it. The trigger contacts are swept from this.
+class MotionListener {
+public:
+    virtual ~MotionListener() = default;
+    virtual void moved(GameObject& object, Vec3 from, Vec3 to) = 0;
+};
+
+class GameObject {
+public:
+    GameObject(Scene& scene, std::string name, GameObject* parent, uint64_t id);
+    GameObject(const GameObject&) = delete;
+    GameObject& operator=(const GameObject&) = delete;
+
+    const std::string& name() const { return name_; }
+    const std::string& tag() const { return tag_; }
+    void setTag(std::string tag) { tag_ = std::move(tag); }
+    uint64_t id() const { return id_; }
+    Scene& scene() const { return *scene_; }
+    Engine& engine() const;
+
+    bool activeSelf() const { return active_; }
+    void setActive(bool active) { active_ = active; }
+    // The object and every ancestor are active.
+    bool showing() const;
+
+    GameObject* parent() const { return parent_; }
+    const std::vector<GameObject*>& children() const { return children_; }
+    std::string path() const; // names from the root, joined with "/"
+
+    // World position; children keep their offset from the parent when it moves.
+    Vec3 position() const;
+    void setPosition(Vec3 world);
+    Vec3 localPosition() const { return local_; }
+
+    template <class T, class... Args> T& add(Args&&... args) {
+        auto c = std::make_unique<T>(std::forward<Args>(args)...);
+        T& ref = *c;
+        attach(std::move(c));
+        return ref;
+    }
+    void attach(std::unique_ptr<Component> c);
+
+    template <class T> T* get() const {
+        for (auto& c : components_)
+            if (auto* t = dynamic_cast<T*>(c.get())) return t;
+        return nullptr;
+    }
+    template <class T> std::vector<T*> getAll() const {
+        std::vector<T*> out;
+        for (auto& c : components_)
+            if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+        return out;
+    }
+    const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+
+private:
+    void notifyMoved(Vec3 delta);
+
+    Scene* scene_;
+    std::string name_;
+    std::string tag_ = "Untagged";
+    bool active_ = true;
+    GameObject* parent_;
+    std::vector<GameObject*> children_;
+    Vec3 local_;
+    uint64_t id_;
+    std::vector<std::unique_ptr<Component>> components_;
+};
+
+} // namespace engine

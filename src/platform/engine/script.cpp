@@ -1,0 +1,33 @@
+#include "script.h"
+
+#include "engine.h"
+
+namespace engine {
+
+bool Script::call(std::string_view name) {
+    auto it = ops_.find(name);
+    if (it == ops_.end()) return false;
+    it->second();
+    return true;
+}
+
+const RoutineDesc* Script::routine(std::string_view name) const {
+    auto it = routines_.find(name);
+    return it == routines_.end() ? nullptr : &it->second;
+}
+
+void Script::operation(std::string name, std::function<void()> fn) {
+    ops_[std::move(name)] = std::move(fn);
+}
+
+void Script::routine(std::string name, float wait, std::function<void()> body) {
+    routines_[std::move(name)] = RoutineDesc{wait, std::move(body)};
+}
+
+void Script::field(std::string name, FieldTarget target, bool required) {
+    fields_.push_back(FieldDesc{std::move(name), target, required});
+}
+
+void Script::startRoutine(std::string_view name) { engine().startRoutine(*this, name); }
+
+} // namespace engine

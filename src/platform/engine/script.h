@@ -1,0 +1,72 @@
+#pragma once
+#include "object.h"
+
+#include <functional>
+#include <map>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+namespace ui {
+class Button;
+class TextLabel;
+} // namespace ui
+namespace audio {
+struct AudioClip;
+}
+
+namespace engine {
+
+class Sprite;
+
+// Where the scene loader writes a script's public field.
+using FieldTarget =
+    std::variant<GameObject**, ui::Button**, ui::TextLabel**, Sprite**, std::vector<GameObject*>*,
+                 Vec3*, float*, int*, bool*, std::string*, audio::AudioClip**>;
+
+struct FieldDesc {
+    std::string name;
+    FieldTarget target;
+    bool required = true;
+};
+
+// A routine started by operation name: waits `wait` seconds of game time, then runs once.
+struct RoutineDesc {
+    float wait = 0;
+    std::function<void()> body;
+};
+
+// A scene script: hooks the engine calls, a table of operations callable by name, the
+// timed routines it can launch, and the table of public fields the scene file assigns.
+class Script : public Component {
+public:
+    // Runs once, after every field of every script in the scene is bound.
+    virtual void start() {}
+    // The trigger area of this script's object began to touch `other`'s.
+    virtual void onBeginTouch(GameObject& other) { (void)other; }
+    // Checks the bound fields before start; an empty string means the data is sound.
+    virtual std::string validate() const { return {}; }
+
+    bool hasOperation(std::string_view name) const { return ops_.count(std::string(name)) > 0; }
+    // Runs the operation directly (no record line); false when there is no such name.
+    bool call(std::string_view name);
+    const RoutineDesc* routine(std::string_view name) const;
+    const std::vector<FieldDesc>& fields() const { return fields_; }
+
+    Engine& engine() const { return owner().engine(); }
+
+protected:
+    void operation(std::string name, std::function<void()> fn);
+    void routine(std::string name, float wait, std::function<void()> body);
+    void field(std::string name, FieldTarget target, bool required = true);
+    // Launches one of this script's routines through the engine; each launch is separate.
+    void startRoutine(std::string_view name);
+
+private:
+    std::map<std::string, std::function<void()>, std::less<>> ops_;
+    std::map<std::string, RoutineDesc, std::less<>> routines_;
+    std::vector<FieldDesc> fields_;
+};
+
+} // namespace engine

@@ -1,0 +1,414 @@
+#include "scene_loader.h"
+
+#include "../engine/engine.h"
+#include "../engine/scene.h"
+#include "../engine/script.h"
+#include "../engine/sprite.h"
+#include "../physics2d/physics2d.h"
+#include "../ui/button.h"
+#include "../ui/text_label.h"
+
+#include <nlohmann/json.hpp>
+
+#include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
+
+namespace scene_data {
+namespace {
+
+using nlohmann::json;
+using engine::GameObject;
+
+struct LoadError {
+    std::string where;
+    std::string what;
+};
+
+[[noreturn]] void fail(std::string where, std::string what) {
+    throw LoadError{std::move(where), std::move(what)};
+}
+
+std::string typeName(const json& j) { return j.type_name(); }
+
+// Reads the properties of one JSON object, rejecting any key that is not read.
+class Props {
+public:
+    Props(const json& j, std::string where) : j_(j), where_(std::move(where)) {
+        if (!j_.is_object()) fail(where_, "expected an object, found " + typeName(j_));
+    }
+    const std::string& where() const { return where_; }
+    std::string at(std::string_view key) const { return where_ + "/" + std::string(key); }
+    const json* get(const std::string& key) {
+        used_.insert(key);
+        auto it = j_.find(key);
+        return it == j_.end() ? nullptr : &*it;
+    }
+    const json& need(const std::string& key) {
+        const json* v = get(key);
+        if (!v) fail(where_, "missing required property \"" + key + "\"");
+        return *v;
+    }
+    std::string string(const std::string& key, std::string def) {
+        const json* v = get(key);
+        if (!v) return def;
+        if (!v->is_string()) fail(at(key), "expected a string, found " + typeName(*v));
+        return v->get<std::string>();
+    }
+    std::string needString(const std::string& key) {
+        need(key);
+        return string(key, {});
+    }
+    float number(const std::string& key, float def) {
+        const json* v = get(key);
+        if (!v) return def;
+        return asNumber(*v, at(key));
+    }
+    int integer(const std::string& key, int def) {
+        const json* v = get(key);
+        if (!v) return def;
+        return asInt(*v, at(key));
+    }
+    bool boolean(const std::string& key, bool def) {
+        const json* v = get(key);
+        if (!v) return def;
+        if (!v->is_boolean()) fail(at(key), "expected true or false, found " + typeName(*v));
+        return v->get<bool>();
+    }
+    engine::Color color(const std::string& key, engine::Color def) {
+        const json* v = get(key);
+        if (!v) return def;
+        if (!v->is_string()) fail(at(key), "expected a colour string, found " + typeName(*v));
+        auto c = engine::Color::parse(v->get<std::string>());
+        if (!c) fail(at(key), "expected a colour like \"#rrggbb\" or \"#rrggbbaa\"");
+        return *c;
+    }
+    engine::Vec2 vec2(const std::string& key, engine::Vec2 def) {
+        const json* v = get(key);
+        if (!v) return def;
+        return asVec2(*v, at(key));
+    }
+    void rejectUnknown() const {
+        for (auto it = j_.begin(); it != j_.end(); ++it)
+            if (!used_.count(it.key())) fail(at(it.key()), "unknown property \"" + it.key() + "\"");
+    }
+
+    static float asNumber(const json& v, const std::string& where) {
+        if (!v.is_number()) fail(where, "expected a number, found " + typeName(v));
+        const double d = v.get<double>();
+        if (!std::isfinite(d) || std::fabs(d) > 1e9) fail(where, "number out of range");
+        return static_cast<float>(d);
+    }
+    static int asInt(const json& v, const std::string& where) {
+        if (!v.is_number_integer()) fail(where, "expected an integer, found " + typeName(v));
+        const auto i = v.get<int64_t>();
+        if (i < -1000000000 || i > 1000000000) fail(where, "integer out of range");
+        return static_cast<int>(i);
+    }
+    static engine::Vec2 asVec2(const json& v, const std::string& where) {
+        if (!v.is_array() || v.size() != 2) fail(where, "expected [x, y]");
+        return {asNumber(v[0], where + "/0"), asNumber(v[1], where + "/1")};
+    }
+    static engine::Vec3 asVec3(const json& v, const std::string& where) {
+        if (!v.is_array() || (v.size() != 3 && v.size() != 2)) fail(where, "expected [x, y, z]");
+        return {asNumber(v[0], where + "/0"), asNumber(v[1], where + "/1"),
+                v.size() == 3 ? asNumber(v[2], where + "/2") : 0.0f};
+    }
+
+private:
+    const json& j_;
+    std::string where_;
+    std::set<std::string> used_;
+};
+
+engine::Shape parseShape(const std::string& s, const std::string& where) {
+    static const std::map<std::string, engine::Shape> shapes = {
+        {"rect", engine::Shape::Rect},   {"circle", engine::Shape::Circle},
+        {"ring", engine::Shape::Ring},   {"star", engine::Shape::Star},
+        {"triangle", engine::Shape::Triangle}, {"token", engine::Shape::Token},
+        {"die", engine::Shape::Die},     {"glow", engine::Shape::Glow},
+        {"panel", engine::Shape::Panel}};
+    auto it = shapes.find(s);
+    if (it == shapes.end()) fail(where, "unknown sprite shape \"" + s + "\"");
+    return it->second;
+}
+
+// Work left for after every object exists: references and operation names.
+struct Deferred {
+    std::vector<std::function<void()>> refs;
+};
+
+class Builder {
+public:
+    Builder(engine::Engine& engine, engine::Scene& scene) : engine_(engine), scene_(scene) {}
+
+    void build(const json& root) {
+        Props top(root, "");
+        const json& objects = top.need("objects");
+        top.rejectUnknown();
+        if (!objects.is_array()) fail("/objects", "expected an array, found " + typeName(objects));
+        for (size_t i = 0; i < objects.size(); ++i) buildObject(objects[i], "/objects/" + std::to_string(i));
+        for (auto& f : deferred_.refs) f();
+        for (auto& [script, where] : scripts_) {
+            std::string problem = script->validate();
+            if (!problem.empty()) fail(where, problem);
+        }
+    }
+
+private:
+    GameObject& resolve(const std::string& path, const std::string& where) {
+        const int n = scene_.countPath(path);
+        if (n == 0) fail(where, "no object at path \"" + path + "\"");
+        if (n > 1) fail(where, "path \"" + path + "\" names " + std::to_string(n) + " objects");
+        return *scene_.find(path);
+    }
+
+    void buildObject(const json& j, const std::string& where) {
+        Props p(j, where);
+        const std::string name = p.needString("name");
+        if (name.empty() || name.find('/') != std::string::npos)
+            fail(p.at("name"), "an object name must be non-empty and contain no \"/\"");
+        GameObject* parent = nullptr;
+        if (const json* pj = p.get("parent"); pj && !pj->is_null()) {
+            if (!pj->is_string()) fail(p.at("parent"), "expected a path string");
+            parent = &resolve(pj->get<std::string>(), p.at("parent"));
+        }
+        GameObject& obj = scene_.create(name, parent);
+        obj.setTag(p.string("tag", "Untagged"));
+        obj.setActive(p.boolean("active", true));
+        if (const json* pos = p.get("position")) obj.setPosition(Props::asVec3(*pos, p.at("position")));
+        else if (parent) obj.setPosition(parent->position());
+        if (const json* comps = p.get("components")) {
+            if (!comps->is_array()) fail(p.at("components"), "expected an array");
+            for (size_t i = 0; i < comps->size(); ++i)
+                buildComponent(obj, (*comps)[i], p.at("components") + "/" + std::to_string(i));
+        }
+        p.rejectUnknown();
+    }
+
+    void buildComponent(GameObject& obj, const json& j, const std::string& where) {
+        Props p(j, where);
+        const std::string type = p.needString("type");
+        if (type == "Sprite") {
+            auto& s = obj.add<engine::Sprite>();
+            s.shape = parseShape(p.string("shape", "rect"), p.at("shape"));
+            p.need("size");
+            s.size = p.vec2("size", {});
+            s.color = p.color("color", s.color);
+            if (p.get("color2")) {
+                s.hasColor2 = true;
+                s.color2 = p.color("color2", s.color2);
+            }
+            s.radius = p.number("radius", 0);
+            s.width = p.number("width", 4);
+            if (const json* pts = p.get("points")) {
+                if (!pts->is_array() || pts->size() != 3) fail(p.at("points"), "expected three [x, y] points");
+                for (size_t i = 0; i < 3; ++i) s.points[i] = Props::asVec2((*pts)[i], p.at("points") + "/" + std::to_string(i));
+            }
+            s.symbol = p.string("symbol", "");
+            s.label = p.string("label", "");
+            s.pips = p.integer("pips", 0);
+            if (s.pips < 0 || s.pips > 6) fail(p.at("pips"), "a die shows 0 to 6 pips");
+            s.order = p.integer("order", 0);
+        } else if (type == "Text") {
+            auto& t = obj.add<ui::TextLabel>();
+            t.text = p.string("text", "");
+            t.size = p.number("size", 24);
+            t.color = p.color("color", t.color);
+            const std::string align = p.string("align", "center");
+            if (align == "left") t.align = ui::Align::Left;
+            else if (align == "right") t.align = ui::Align::Right;
+            else if (align == "center") t.align = ui::Align::Center;
+            else fail(p.at("align"), "expected \"left\", \"center\" or \"right\"");
+            t.bold = p.boolean("bold", false);
+            t.order = p.integer("order", 0);
+        } else if (type == "Button") {
+            auto& b = obj.add<ui::Button>();
+            p.need("size");
+            b.size = p.vec2("size", {});
+            b.offset = p.vec2("offset", {});
+            b.interactable = p.boolean("interactable", true);
+            b.enabled = p.boolean("enabled", true);
+            b.order = p.integer("order", 0);
+            b.key = p.string("key", "");
+            const std::string target = p.needString("target");
+            b.operation = p.needString("operation");
+            const std::string targetWhere = p.at("target"), opWhere = p.at("operation");
+            deferred_.refs.push_back([this, &b, target, targetWhere, opWhere] {
+                b.target = &resolve(target, targetWhere);
+                bool found = false;
+                for (engine::Script* s : b.target->getAll<engine::Script>())
+                    found = found || s->hasOperation(b.operation);
+                if (!found)
+                    fail(opWhere, "no script on \"" + target + "\" has an operation \"" + b.operation + "\"");
+            });
+        } else if (type == "Camera") {
+            auto& c = obj.add<engine::Camera>();
+            c.orthographicSize = p.number("size", 500);
+            c.main = p.boolean("main", false);
+            c.background = p.color("background", c.background);
+        } else if (type == "BoxTrigger") {
+            auto& t = obj.add<physics2d::BoxTrigger>();
+            p.need("size");
+            t.size = p.vec2("size", {});
+            t.body = p.boolean("body", false);
+        } else if (type == "CircleTrigger") {
+            auto& t = obj.add<physics2d::CircleTrigger>();
+            p.need("radius");
+            t.radius = p.number("radius", 0);
+            t.body = p.boolean("body", false);
+        } else if (type == "Script") {
+            const std::string cls = p.needString("class");
+            std::unique_ptr<engine::Script> script = engine_.createScript(cls);
+            if (!script) fail(p.at("class"), "unknown script class \"" + cls + "\"");
+            engine::Script& s = *script;
+            obj.attach(std::move(script));
+            scripts_.emplace_back(&s, where);
+            bindFields(s, p.get("fields"), p.at("fields"));
+        } else {
+            fail(p.at("type"), "unknown component type \"" + type + "\"");
+        }
+        p.rejectUnknown();
+    }
+
+    template <class C> C& componentAt(const std::string& path, const std::string& where, const char* what) {
+        GameObject& o = resolve(path, where);
+        C* c = o.get<C>();
+        if (!c) fail(where, "object \"" + path + "\" has no " + what);
+        return *c;
+    }
+
+    void bindFields(engine::Script& s, const json* fields, const std::string& where) {
+        if (fields && !fields->is_object()) fail(where, "expected an object of field values");
+        std::set<std::string> known;
+        for (const engine::FieldDesc& f : s.fields()) {
+            known.insert(f.name);
+            const std::string at = where + "/" + f.name;
+            const json* v = nullptr;
+            if (fields) {
+                auto it = fields->find(f.name);
+                if (it != fields->end()) v = &*it;
+            }
+            if (!v) {
+                if (f.required) fail(where, "missing required field \"" + f.name + "\"");
+                continue;
+            }
+            bindOne(f.target, *v, at);
+        }
+        if (fields)
+            for (auto it = fields->begin(); it != fields->end(); ++it)
+                if (!known.count(it.key())) fail(where + "/" + it.key(), "unknown field \"" + it.key() + "\"");
+    }
+
+    static std::string pathOf(const json& v, const std::string& where) {
+        if (!v.is_string()) fail(where, "expected an object path, found " + typeName(v));
+        return v.get<std::string>();
+    }
+
+    void bindOne(const engine::FieldTarget& target, const json& v, const std::string& at) {
+        std::visit(
+            [&](auto* dst) {
+                using T = std::remove_pointer_t<decltype(dst)>;
+                if constexpr (std::is_same_v<T, GameObject*>) {
+                    std::string path = pathOf(v, at);
+                    deferred_.refs.push_back([=, this] { *dst = &resolve(path, at); });
+                } else if constexpr (std::is_same_v<T, ui::Button*>) {
+                    std::string path = pathOf(v, at);
+                    deferred_.refs.push_back([=, this] { *dst = &componentAt<ui::Button>(path, at, "button"); });
+                } else if constexpr (std::is_same_v<T, ui::TextLabel*>) {
+                    std::string path = pathOf(v, at);
+                    deferred_.refs.push_back([=, this] { *dst = &componentAt<ui::TextLabel>(path, at, "text label"); });
+                } else if constexpr (std::is_same_v<T, engine::Sprite*>) {
+                    std::string path = pathOf(v, at);
+                    deferred_.refs.push_back([=, this] { *dst = &componentAt<engine::Sprite>(path, at, "sprite"); });
+                } else if constexpr (std::is_same_v<T, std::vector<GameObject*>>) {
+                    if (!v.is_array()) fail(at, "expected an array of object paths, found " + typeName(v));
+                    std::vector<std::string> paths;
+                    for (size_t i = 0; i < v.size(); ++i) paths.push_back(pathOf(v[i], at + "/" + std::to_string(i)));
+                    deferred_.refs.push_back([=, this] {
+                        dst->clear();
+                        for (size_t i = 0; i < paths.size(); ++i)
+                            dst->push_back(&resolve(paths[i], at + "/" + std::to_string(i)));
+                    });
+                } else if constexpr (std::is_same_v<T, engine::Vec3>) {
+                    *dst = Props::asVec3(v, at);
+                } else if constexpr (std::is_same_v<T, float>) {
+                    *dst = Props::asNumber(v, at);
+                } else if constexpr (std::is_same_v<T, int>) {
+                    *dst = Props::asInt(v, at);
+                } else if constexpr (std::is_same_v<T, bool>) {
+                    if (!v.is_boolean()) fail(at, "expected true or false, found " + typeName(v));
+                    *dst = v.get<bool>();
+                } else if constexpr (std::is_same_v<T, std::string>) {
+                    if (!v.is_string()) fail(at, "expected a string, found " + typeName(v));
+                    *dst = v.get<std::string>();
+                } else if constexpr (std::is_same_v<T, audio::AudioClip*>) {
+                    if (!v.is_string()) fail(at, "expected a sound clip name, found " + typeName(v));
+                    const std::string clip = v.get<std::string>();
+                    if (clip.empty() || clip.find_first_of("/\\.") != std::string::npos)
+                        fail(at, "a clip name is a plain name like \"dice\"");
+                    *dst = engine_.clip(clip);
+                }
+            },
+            target);
+    }
+
+    engine::Engine& engine_;
+    engine::Scene& scene_;
+    Deferred deferred_;
+    std::vector<std::pair<engine::Script*, std::string>> scripts_;
+};
+
+std::string lineColumn(std::string_view text, size_t byte) {
+    size_t line = 1, col = 1;
+    for (size_t i = 0; i < byte && i < text.size(); ++i) {
+        if (text[i] == '\n') ++line, col = 1;
+        else ++col;
+    }
+    return "line " + std::to_string(line) + ", column " + std::to_string(col);
+}
+
+} // namespace
+
+std::unique_ptr<engine::Scene> loadSceneText(engine::Engine& engine, std::string_view text,
+                                             const std::string& name, const std::string& file,
+                                             std::string* error) {
+    json root;
+    try {
+        root = json::parse(text.begin(), text.end());
+    } catch (const json::parse_error& e) {
+        if (error) {
+            // The library's message ends with its own description of the fault.
+            std::string what = e.what();
+            if (auto pos = what.find("syntax error"); pos != std::string::npos) what = what.substr(pos);
+            *error = file + ": " + lineColumn(text, e.byte > 0 ? e.byte - 1 : 0) + ": malformed JSON: " + what;
+        }
+        return nullptr;
+    }
+    auto scene = std::make_unique<engine::Scene>(engine, name);
+    try {
+        Builder(engine, *scene).build(root);
+    } catch (const LoadError& e) {
+        if (error) *error = file + ": " + (e.where.empty() ? "/" : e.where) + ": " + e.what;
+        return nullptr;
+    } catch (const json::exception& e) {
+        if (error) *error = file + ": /: " + e.what();
+        return nullptr;
+    }
+    return scene;
+}
+
+std::unique_ptr<engine::Scene> loadScene(engine::Engine& engine, const std::string& name, std::string* error) {
+    const std::string file = engine.assetDir() + "/scenes/" + name + ".json";
+    std::ifstream in(file, std::ios::binary);
+    if (!in) {
+        if (error) *error = file + ": /: cannot open the scene file";
+        return nullptr;
+    }
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return loadSceneText(engine, ss.str(), name, file, error);
+}
+
+} // namespace scene_data

@@ -1,0 +1,24 @@
+#pragma once
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace engine {
+class Engine;
+class Scene;
+} // namespace engine
+
+namespace scene_data {
+
+// Builds the scene "<assetDir>/scenes/<name>.json". On any fault returns nullptr and sets
+// `error` to one line: "<file>: <JSON pointer>: <what is wrong>". Nothing half-built is
+// left behind: no script of a rejected scene ever runs.
+std::unique_ptr<engine::Scene> loadScene(engine::Engine& engine, const std::string& name,
+                                         std::string* error);
+
+// The same from text already in memory; `file` only labels the messages.
+std::unique_ptr<engine::Scene> loadSceneText(engine::Engine& engine, std::string_view text,
+                                             const std::string& name, const std::string& file,
+                                             std::string* error);
+
+} // namespace scene_data

@@ -1,0 +1,84 @@
+#pragma once
+#include "../engine/math.h"
+#include "../engine/object.h"
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <variant>
+#include <vector>
+
+namespace engine {
+class Engine;
+}
+
+namespace tween {
+
+using Path = std::vector<engine::Vec3>;
+// A value in a move request: a position, an ordered array of positions, an int, a float,
+// a string, or an object reference.
+using Value = std::variant<int, float, std::string, engine::Vec3, Path, engine::GameObject*>;
+
+// Key-value table of a move request, looked up by key.
+class Hashtable {
+public:
+    // From an alternating list of keys and values: entries 1 and 2 make the first pair, 3
+    // and 4 the second, and so on. An entry in a key's place that is not a string, and a
+    // key left without a value, are dropped.
+    static Hashtable fromList(std::vector<Value> list);
+    const Value* find(std::string_view key) const;
+    const std::vector<std::pair<std::string, Value>>& entries() const { return entries_; }
+
+private:
+    std::vector<std::pair<std::string, Value>> entries_;
+};
+
+// Same as Hashtable::fromList, spelled the way move requests read.
+Hashtable Hash(std::vector<Value> list);
+
+enum class Ease {
+    Linear,
+    EaseInQuad,
+    EaseOutQuad,
+    EaseInOutQuad,
+    EaseInCubic,
+    EaseOutCubic,
+    EaseInOutCubic,
+    EaseOutExpo, // the default: 1 - 2^(-10u)
+};
+// Progress at fraction u (0 to 1) of the duration.
+float evaluate(Ease ease, float u);
+// nullopt for a name the library does not know.
+std::optional<Ease> easeByName(std::string_view name);
+
+// Runs the move requests of the current scene. Owned by the engine; cleared with the scene.
+class TweenSystem {
+public:
+    explicit TweenSystem(engine::Engine& engine);
+    ~TweenSystem();
+
+    // Starts moving `target` as the table says ("position" or "path", "speed" or "time",
+    // "easetype", "looptype", "oncomplete", "oncompletetarget"). Returns at once: nothing
+    // moves before the next step, and the completion callback never runs inside this call.
+    void moveTo(engine::GameObject& target, const Hashtable& args);
+
+    // Advances every running tween by dt seconds of game time: all moves first (each move
+    // swept in short pieces so trigger contacts see every block passed), then the
+    // completion callbacks of the tweens that ended, each invoked once by name.
+    void step(float dt);
+    // The scene is going away: forget every tween; no callback will ever run.
+    void clear();
+    size_t count() const;
+
+private:
+    struct Tween;
+    engine::Engine& engine_;
+    std::vector<std::unique_ptr<Tween>> tweens_;
+};
+
+// The move-to operation: hands the request to the tween system of the object's engine.
+void MoveTo(engine::GameObject& target, const Hashtable& args);
+
+} // namespace tween

@@ -1,0 +1,33 @@
+#include "hit_test.h"
+
+#include "../engine/scene.h"
+#include "button.h"
+
+#include <algorithm>
+
+namespace ui {
+
+Button* buttonAt(const engine::Scene& scene, engine::Vec2 world, float minHalf) {
+    Button* best = nullptr;
+    for (const auto& obj : scene.objects()) {
+        for (Button* b : obj->getAll<Button>()) {
+            if (!b->pressable()) continue;
+            engine::Rect r = b->hitArea();
+            r.half.x = std::max(r.half.x, minHalf);
+            r.half.y = std::max(r.half.y, minHalf);
+            if (!r.contains(world)) continue;
+            if (!best || b->order >= best->order) best = b;
+        }
+    }
+    return best;
+}
+
+Button* buttonForKey(const engine::Scene& scene, std::string_view key) {
+    Button* best = nullptr;
+    for (const auto& obj : scene.objects())
+        for (Button* b : obj->getAll<Button>())
+            if (b->pressable() && b->key == key && (!best || b->order >= best->order)) best = b;
+    return best;
+}
+
+} // namespace ui

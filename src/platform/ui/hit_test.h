@@ -1,0 +1,21 @@
+#pragma once
+#include "../engine/math.h"
+
+#include <string_view>
+
+namespace engine {
+class Scene;
+}
+
+namespace ui {
+class Button;
+
+// The topmost pressable button whose hit area holds the world point, or nullptr.
+// Topmost: the highest order; among equal orders, the one listed later in the scene.
+// `minHalf` widens small hit areas so a finger can still take them.
+Button* buttonAt(const engine::Scene& scene, engine::Vec2 world, float minHalf = 0);
+
+// The topmost pressable button bound to the keyboard key, or nullptr.
+Button* buttonForKey(const engine::Scene& scene, std::string_view key);
+
+} // namespace ui
