@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -42,6 +43,12 @@ public:
 
     // Between frames, with the game time: delivers the ready notification when due.
     void update(double now);
+    // When update() next has something to do, if anything is pending.
+    std::optional<double> nextEventTime() const {
+        if (notifyPending_) return now_;
+        if (loading_) return readyAt_;
+        return std::nullopt;
+    }
 
     bool initialized() const { return initialized_; }
     const std::string& appKey() const { return appKey_; }

@@ -4,7 +4,9 @@
 
 namespace audio {
 
-int NullMixer::load(const std::string&) { return loaded_++; }
+int NullMixer::load(const std::string&) {
+    return loaded_++;
+}
 
 void NullMixer::play(const AudioClip& clip, uint64_t source, float, bool) {
     plays.push_back({clip.name, source});
@@ -14,7 +16,8 @@ namespace {
 uint64_t nextSourceId = 1;
 }
 
-AudioSource::AudioSource() : id_(nextSourceId++) {}
+AudioSource::AudioSource() : id_(nextSourceId++) {
+}
 
 void AudioSource::play() {
     static const AudioClip none{};

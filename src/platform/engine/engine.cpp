@@ -31,7 +31,9 @@ Engine::Engine(EngineConfig config)
     };
 }
 
-Engine::~Engine() { destroyScene(); }
+Engine::~Engine() {
+    destroyScene();
+}
 
 void Engine::registerScript(std::string className, ScriptFactory factory) {
     factories_[std::move(className)] = std::move(factory);
@@ -46,7 +48,9 @@ bool Engine::hasScriptClass(std::string_view className) const {
     return factories_.count(std::string(className)) > 0;
 }
 
-void Engine::loadScene(std::string name) { pendingLoad_ = std::move(name); }
+void Engine::loadScene(std::string name) {
+    pendingLoad_ = std::move(name);
+}
 
 void Engine::destroyScene() {
     // Routines and tweens die with their scene, before its objects do.
@@ -72,7 +76,10 @@ bool Engine::loadSceneNow(const std::string& name) {
     sceneW_ = screenW_;
     sceneH_ = screenH_;
     ++changes_;
-    for (Script* s : scene_->all<Script>()) s->start();
+    // Like a person arriving: a script whose object is hidden when its turn comes does not
+    // start (a start hook that hides another object keeps that object's scripts asleep).
+    for (Script* s : scene_->all<Script>())
+        if (s->owner().showing()) s->start();
     if (afterSceneStart) afterSceneStart(*scene_);
     return true;
 }
@@ -96,11 +103,17 @@ bool Engine::invoke(GameObject& target, std::string_view op) {
     return false;
 }
 
-void Engine::pressAt(Vec2 world, float minHalf) { presses_.push_back({Press::At, {}, world, minHalf}); }
+void Engine::pressAt(Vec2 world, float minHalf) {
+    presses_.push_back({Press::At, {}, world, minHalf});
+}
 
-void Engine::pressObject(std::string path) { presses_.push_back({Press::Path, std::move(path), {}, 0}); }
+void Engine::pressObject(std::string path) {
+    presses_.push_back({Press::Path, std::move(path), {}, 0});
+}
 
-void Engine::pressKey(std::string key) { presses_.push_back({Press::Key, std::move(key), {}, 0}); }
+void Engine::pressKey(std::string key) {
+    presses_.push_back({Press::Key, std::move(key), {}, 0});
+}
 
 bool Engine::pressObjectNow(std::string_view path) {
     if (!scene_ || pendingLoad_ || ads_->interstitialShowing()) return false;
@@ -118,9 +131,15 @@ void Engine::runPress(const Press& p) {
     if (!scene_ || ads_->interstitialShowing()) return;
     ui::Button* b = nullptr;
     switch (p.kind) {
-    case Press::Path: pressObjectNow(p.path); return;
-    case Press::At: b = ui::buttonAt(*scene_, p.world, p.minHalf); break;
-    case Press::Key: b = ui::buttonForKey(*scene_, p.path); break;
+    case Press::Path:
+        pressObjectNow(p.path);
+        return;
+    case Press::At:
+        b = ui::buttonAt(*scene_, p.world, p.minHalf);
+        break;
+    case Press::Key:
+        b = ui::buttonForKey(*scene_, p.path);
+        break;
     }
     if (b && b->target) invoke(*b->target, b->operation);
 }
@@ -134,11 +153,32 @@ void Engine::startRoutine(Script& script, std::string_view name) {
 std::optional<double> Engine::nextRoutineDue() const {
     if (routines_.empty()) return std::nullopt;
     double due = routines_.front().due;
-    for (auto& r : routines_) due = std::min(due, r.due);
+    for (auto& r : routines_)
+        due = std::min(due, r.due);
     return due;
 }
 
-bool Engine::animating() const { return tweens_->count() > 0 || pendingLoad_.has_value(); }
+std::optional<double> Engine::nextDue() const {
+    std::optional<double> due = nextRoutineDue();
+    if (auto ad = ads_->nextEventTime()) due = due ? std::min(*due, *ad) : *ad;
+    return due;
+}
+
+void Engine::setMixer(audio::Mixer* mixer) {
+    if (!mixer) {
+        if (!ownMixer_) ownMixer_ = std::make_unique<audio::NullMixer>();
+        mixer_ = ownMixer_.get();
+    } else {
+        mixer_ = mixer;
+    }
+    // Clips loaded by the old mixer would carry its handles.
+    for (auto& [name, c] : clips_)
+        c->handle = mixer_->load(config_.assetDir + "/sounds/" + name + ".wav");
+}
+
+bool Engine::animating() const {
+    return tweens_->count() > 0 || pendingLoad_.has_value();
+}
 
 void Engine::runRoutines() {
     // Due routines run one at a time in order of due time, then of launch; a routine that
@@ -160,7 +200,11 @@ void Engine::runRoutines() {
 
 void Engine::frame(double dt) {
     ++frames_;
-    time_ += std::clamp(dt, 0.0, config_.maxFrameDelta);
+    // The cap keeps a stall from making a walking piece jump; with nothing walking, time
+    // runs as it came (the window sleeps until the next routine is due).
+    dt = std::max(dt, 0.0);
+    if (tweens_->count() > 0) dt = std::min(dt, config_.maxFrameDelta);
+    time_ += dt;
 
     // Input.
     while (!presses_.empty() && !pendingLoad_) {
@@ -175,7 +219,7 @@ void Engine::frame(double dt) {
     // Tweens: move, contacts, completion callbacks.
     if (!pendingLoad_ && tweens_->count() > 0) {
         ++changes_;
-        tweens_->step(static_cast<float>(std::clamp(dt, 0.0, config_.maxFrameDelta)));
+        tweens_->step(static_cast<float>(std::min(dt, config_.maxFrameDelta)));
     }
     if (pendingLoad_) finishLoad();
 }

@@ -42,17 +42,17 @@ using ScriptFactory = std::function<std::unique_ptr<Script>()>;
 
 struct EngineConfig {
     std::string assetDir = "assets";
-    std::optional<uint64_t> seed;    // fixes every generator the game creates
-    audio::Mixer* mixer = nullptr;   // nullptr: a NullMixer of the engine's own
+    std::optional<uint64_t> seed;  // fixes every generator the game creates
+    audio::Mixer* mixer = nullptr; // nullptr: a NullMixer of the engine's own
     int screenWidth = 540;
     int screenHeight = 960;
-    double maxFrameDelta = 0.1;      // a stall cannot make a piece jump over blocks
+    double maxFrameDelta = 0.1; // a stall cannot make a piece jump over blocks
 };
 
 // The small engine the game's scripts run in. Single-threaded: everything is delivered on
 // the thread that calls frame(), between frames, one event at a time.
 class Engine {
-public:
+  public:
     explicit Engine(EngineConfig config = {});
     ~Engine();
     Engine(const Engine&) = delete;
@@ -85,6 +85,7 @@ public:
     // A keyboard shortcut: presses the topmost pressable button bound to `key` ("space",
     // "return", "escape", "1" to "4"), queued like any press.
     void pressKey(std::string key);
+    bool inputPending() const { return !presses_.empty(); }
 
     // Operations by name. invoke() runs the first script on `target` that has `op`, then
     // tells the afterOperation hook; an unknown name does nothing.
@@ -92,6 +93,8 @@ public:
     void startRoutine(Script& script, std::string_view name);
     size_t routineCount() const { return routines_.size(); }
     std::optional<double> nextRoutineDue() const;
+    // The next moment something is due without input: a routine or an ad notification.
+    std::optional<double> nextDue() const;
     // Something moves or waits this frame: the window has to keep drawing.
     bool animating() const;
 
@@ -116,6 +119,8 @@ public:
     Random makeRandom();
 
     audio::Mixer& mixer() { return *mixer_; }
+    // Replaces the mixer (before any clip is loaded): the window backend opens its own.
+    void setMixer(audio::Mixer* mixer);
     // A clip from assets/sounds/<name>.wav, loaded once per process.
     audio::AudioClip* clip(std::string_view name);
     const std::string& assetDir() const { return config_.assetDir; }
@@ -131,7 +136,7 @@ public:
     // Called after a scene's start hooks have all run.
     std::function<void(Scene&)> afterSceneStart;
 
-private:
+  private:
     struct Routine {
         double due;
         uint64_t seq;

@@ -10,7 +10,9 @@ GameObject::GameObject(Scene& scene, std::string name, GameObject* parent, uint6
     if (parent_) parent_->children_.push_back(this);
 }
 
-Engine& GameObject::engine() const { return scene_->engine(); }
+Engine& GameObject::engine() const {
+    return scene_->engine();
+}
 
 bool GameObject::showing() const {
     for (const GameObject* o = this; o; o = o->parent_)
@@ -25,7 +27,8 @@ std::string GameObject::path() const {
 
 Vec3 GameObject::position() const {
     Vec3 p = local_;
-    for (const GameObject* o = parent_; o; o = o->parent_) p = p + o->local_;
+    for (const GameObject* o = parent_; o; o = o->parent_)
+        p = p + o->local_;
     return p;
 }
 
@@ -41,7 +44,8 @@ void GameObject::notifyMoved(Vec3 delta) {
         const Vec3 to = position();
         l->moved(*this, to - delta, to);
     }
-    for (GameObject* child : children_) child->notifyMoved(delta);
+    for (GameObject* child : children_)
+        child->notifyMoved(delta);
 }
 
 void GameObject::attach(std::unique_ptr<Component> c) {

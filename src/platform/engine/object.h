@@ -15,27 +15,31 @@ class Scene;
 
 // Base of everything attached to a scene object. Owned by its object; dies with its scene.
 class Component {
-public:
-    Component() : life_(std::make_shared<char>(0)) {}
+  public:
+    Component() : life_(std::make_shared<char>(0)), instanceId_(nextInstanceId_++) {}
     virtual ~Component() = default;
     Component(const Component&) = delete;
     Component& operator=(const Component&) = delete;
 
     GameObject& owner() const { return *owner_; }
+    // Unique for the life of the process, never reused (unlike an address).
+    uint64_t instanceId() const { return instanceId_; }
     // A switched-off component ignores the engine (a disabled button takes no press).
     bool enabled = true;
 
-private:
+  private:
     friend class GameObject;
     template <class T> friend class WeakRef;
     GameObject* owner_ = nullptr;
     std::shared_ptr<char> life_; // expires when the component is destroyed
+    uint64_t instanceId_;
+    static inline uint64_t nextInstanceId_ = 1;
 };
 
 // A reference to a component that may be destroyed before the holder: get() returns
 // nullptr once the component is gone, never a dangling pointer.
 template <class T> class WeakRef {
-public:
+  public:
     WeakRef() = default;
     WeakRef(T* c) : ptr_(c) {
         if (c) life_ = static_cast<Component*>(c)->life_;
@@ -45,7 +49,7 @@ public:
     // True while it refers to a component, alive or not (a stale reference).
     bool assigned() const { return ptr_ != nullptr; }
 
-private:
+  private:
     T* ptr_ = nullptr;
     std::weak_ptr<char> life_;
 };
@@ -53,13 +57,13 @@ private:
 // Notified of every position change, with the world positions before and after, for the
 // object and each descendant that moved with it. The trigger contacts are swept from this.
 class MotionListener {
-public:
+  public:
     virtual ~MotionListener() = default;
     virtual void moved(GameObject& object, Vec3 from, Vec3 to) = 0;
 };
 
 class GameObject {
-public:
+  public:
     GameObject(Scene& scene, std::string name, GameObject* parent, uint64_t id);
     GameObject(const GameObject&) = delete;
     GameObject& operator=(const GameObject&) = delete;
@@ -106,7 +110,7 @@ public:
     }
     const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
 
-private:
+  private:
     void notifyMoved(Vec3 delta);
 
     Scene* scene_;

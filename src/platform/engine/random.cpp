@@ -23,7 +23,8 @@ int Random::range(int lo, int hiExclusive) {
     // Reject the short top end so every value is equally likely.
     const uint32_t limit = static_cast<uint32_t>(-span) % span;
     uint32_t r;
-    do r = next();
+    do
+        r = next();
     while (r < limit);
     return static_cast<int>(static_cast<int64_t>(lo) + r % span);
 }

@@ -5,12 +5,14 @@
 
 namespace engine {
 
-Scene::Scene(Engine& engine, std::string name) : engine_(&engine), name_(std::move(name)) {}
+Scene::Scene(Engine& engine, std::string name) : engine_(&engine), name_(std::move(name)) {
+}
 
 Scene::~Scene() {
     // Destroy children before parents so no object outlives the one that contains it.
     motionListener_ = nullptr;
-    while (!objects_.empty()) objects_.pop_back();
+    while (!objects_.empty())
+        objects_.pop_back();
 }
 
 GameObject& Scene::create(std::string name, GameObject* parent) {

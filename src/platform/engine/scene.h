@@ -13,7 +13,7 @@ class Engine;
 
 // One loaded scene: owns its objects (and through them every component) in file order.
 class Scene {
-public:
+  public:
     Scene(Engine& engine, std::string name);
     ~Scene();
     Scene(const Scene&) = delete;
@@ -32,7 +32,8 @@ public:
     template <class T> std::vector<T*> all() const {
         std::vector<T*> out;
         for (auto& o : objects_)
-            for (T* c : o->getAll<T>()) out.push_back(c);
+            for (T* c : o->getAll<T>())
+                out.push_back(c);
         return out;
     }
     template <class T> T* first() const {
@@ -45,7 +46,7 @@ public:
     MotionListener* motionListener() const { return motionListener_; }
     void setMotionListener(MotionListener* l) { motionListener_ = l; }
 
-private:
+  private:
     Engine* engine_;
     std::string name_;
     std::vector<std::unique_ptr<GameObject>> objects_;

@@ -28,6 +28,8 @@ void Script::field(std::string name, FieldTarget target, bool required) {
     fields_.push_back(FieldDesc{std::move(name), target, required});
 }
 
-void Script::startRoutine(std::string_view name) { engine().startRoutine(*this, name); }
+void Script::startRoutine(std::string_view name) {
+    engine().startRoutine(*this, name);
+}
 
 } // namespace engine

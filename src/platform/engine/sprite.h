@@ -11,18 +11,18 @@ enum class Shape { Rect, Circle, Ring, Star, Triangle, Token, Die, Glow, Panel }
 // Something drawn in world space. The look is described, not a bitmap, so that the window
 // backend can draw it sharp at any resolution.
 class Sprite : public Component {
-public:
+  public:
     Shape shape = Shape::Rect;
     Vec2 size{1, 1};
     Color color{};
     bool hasColor2 = false;
     Color color2{0, 0, 0, 255};
-    float radius = 0;                  // rect and panel corner radius
-    float width = 4;                   // ring and glow line width
-    std::array<Vec2, 3> points{};      // triangle corners, offsets from the object
-    std::string symbol;                // token: circle, square, triangle, diamond
-    std::string label;                 // token numeral
-    int pips = 0;                      // die face, 0 for blank
+    float radius = 0;             // rect and panel corner radius
+    float width = 4;              // ring and glow line width
+    std::array<Vec2, 3> points{}; // triangle corners, offsets from the object
+    std::string symbol;           // token: circle, square, triangle, diamond
+    std::string label;            // token numeral
+    int pips = 0;                 // die face, 0 for blank
     int order = 0;
 
     // World-space bounding box: the size centred on the object.
@@ -33,7 +33,7 @@ public:
 };
 
 class Camera : public Component {
-public:
+  public:
     float orthographicSize = 500; // half the visible height in world units
     bool main = false;
     Color background{0, 0, 0, 255};

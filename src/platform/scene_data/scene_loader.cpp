@@ -18,8 +18,8 @@
 namespace scene_data {
 namespace {
 
-using nlohmann::json;
 using engine::GameObject;
+using nlohmann::json;
 
 struct LoadError {
     std::string where;
@@ -30,11 +30,13 @@ struct LoadError {
     throw LoadError{std::move(where), std::move(what)};
 }
 
-std::string typeName(const json& j) { return j.type_name(); }
+std::string typeName(const json& j) {
+    return j.type_name();
+}
 
 // Reads the properties of one JSON object, rejecting any key that is not read.
 class Props {
-public:
+  public:
     Props(const json& j, std::string where) : j_(j), where_(std::move(where)) {
         if (!j_.is_object()) fail(where_, "expected an object, found " + typeName(j_));
     }
@@ -116,7 +118,7 @@ public:
                 v.size() == 3 ? asNumber(v[2], where + "/2") : 0.0f};
     }
 
-private:
+  private:
     const json& j_;
     std::string where_;
     std::set<std::string> used_;
@@ -124,10 +126,10 @@ private:
 
 engine::Shape parseShape(const std::string& s, const std::string& where) {
     static const std::map<std::string, engine::Shape> shapes = {
-        {"rect", engine::Shape::Rect},   {"circle", engine::Shape::Circle},
-        {"ring", engine::Shape::Ring},   {"star", engine::Shape::Star},
+        {"rect", engine::Shape::Rect},         {"circle", engine::Shape::Circle},
+        {"ring", engine::Shape::Ring},         {"star", engine::Shape::Star},
         {"triangle", engine::Shape::Triangle}, {"token", engine::Shape::Token},
-        {"die", engine::Shape::Die},     {"glow", engine::Shape::Glow},
+        {"die", engine::Shape::Die},           {"glow", engine::Shape::Glow},
         {"panel", engine::Shape::Panel}};
     auto it = shapes.find(s);
     if (it == shapes.end()) fail(where, "unknown sprite shape \"" + s + "\"");
@@ -140,7 +142,7 @@ struct Deferred {
 };
 
 class Builder {
-public:
+  public:
     Builder(engine::Engine& engine, engine::Scene& scene) : engine_(engine), scene_(scene) {}
 
     void build(const json& root) {
@@ -148,15 +150,17 @@ public:
         const json& objects = top.need("objects");
         top.rejectUnknown();
         if (!objects.is_array()) fail("/objects", "expected an array, found " + typeName(objects));
-        for (size_t i = 0; i < objects.size(); ++i) buildObject(objects[i], "/objects/" + std::to_string(i));
-        for (auto& f : deferred_.refs) f();
+        for (size_t i = 0; i < objects.size(); ++i)
+            buildObject(objects[i], "/objects/" + std::to_string(i));
+        for (auto& f : deferred_.refs)
+            f();
         for (auto& [script, where] : scripts_) {
             std::string problem = script->validate();
             if (!problem.empty()) fail(where, problem);
         }
     }
 
-private:
+  private:
     GameObject& resolve(const std::string& path, const std::string& where) {
         const int n = scene_.countPath(path);
         if (n == 0) fail(where, "no object at path \"" + path + "\"");
@@ -177,8 +181,10 @@ private:
         GameObject& obj = scene_.create(name, parent);
         obj.setTag(p.string("tag", "Untagged"));
         obj.setActive(p.boolean("active", true));
-        if (const json* pos = p.get("position")) obj.setPosition(Props::asVec3(*pos, p.at("position")));
-        else if (parent) obj.setPosition(parent->position());
+        if (const json* pos = p.get("position"))
+            obj.setPosition(Props::asVec3(*pos, p.at("position")));
+        else if (parent)
+            obj.setPosition(parent->position());
         if (const json* comps = p.get("components")) {
             if (!comps->is_array()) fail(p.at("components"), "expected an array");
             for (size_t i = 0; i < comps->size(); ++i)
@@ -203,8 +209,11 @@ private:
             s.radius = p.number("radius", 0);
             s.width = p.number("width", 4);
             if (const json* pts = p.get("points")) {
-                if (!pts->is_array() || pts->size() != 3) fail(p.at("points"), "expected three [x, y] points");
-                for (size_t i = 0; i < 3; ++i) s.points[i] = Props::asVec2((*pts)[i], p.at("points") + "/" + std::to_string(i));
+                if (!pts->is_array() || pts->size() != 3)
+                    fail(p.at("points"), "expected three [x, y] points");
+                for (size_t i = 0; i < 3; ++i)
+                    s.points[i] =
+                        Props::asVec2((*pts)[i], p.at("points") + "/" + std::to_string(i));
             }
             s.symbol = p.string("symbol", "");
             s.label = p.string("label", "");
@@ -217,10 +226,14 @@ private:
             t.size = p.number("size", 24);
             t.color = p.color("color", t.color);
             const std::string align = p.string("align", "center");
-            if (align == "left") t.align = ui::Align::Left;
-            else if (align == "right") t.align = ui::Align::Right;
-            else if (align == "center") t.align = ui::Align::Center;
-            else fail(p.at("align"), "expected \"left\", \"center\" or \"right\"");
+            if (align == "left")
+                t.align = ui::Align::Left;
+            else if (align == "right")
+                t.align = ui::Align::Right;
+            else if (align == "center")
+                t.align = ui::Align::Center;
+            else
+                fail(p.at("align"), "expected \"left\", \"center\" or \"right\"");
             t.bold = p.boolean("bold", false);
             t.order = p.integer("order", 0);
         } else if (type == "Button") {
@@ -241,7 +254,8 @@ private:
                 for (engine::Script* s : b.target->getAll<engine::Script>())
                     found = found || s->hasOperation(b.operation);
                 if (!found)
-                    fail(opWhere, "no script on \"" + target + "\" has an operation \"" + b.operation + "\"");
+                    fail(opWhere, "no script on \"" + target + "\" has an operation \"" +
+                                      b.operation + "\"");
             });
         } else if (type == "Camera") {
             auto& c = obj.add<engine::Camera>();
@@ -272,7 +286,8 @@ private:
         p.rejectUnknown();
     }
 
-    template <class C> C& componentAt(const std::string& path, const std::string& where, const char* what) {
+    template <class C>
+    C& componentAt(const std::string& path, const std::string& where, const char* what) {
         GameObject& o = resolve(path, where);
         C* c = o.get<C>();
         if (!c) fail(where, "object \"" + path + "\" has no " + what);
@@ -298,7 +313,8 @@ private:
         }
         if (fields)
             for (auto it = fields->begin(); it != fields->end(); ++it)
-                if (!known.count(it.key())) fail(where + "/" + it.key(), "unknown field \"" + it.key() + "\"");
+                if (!known.count(it.key()))
+                    fail(where + "/" + it.key(), "unknown field \"" + it.key() + "\"");
     }
 
     static std::string pathOf(const json& v, const std::string& where) {
@@ -315,17 +331,22 @@ private:
                     deferred_.refs.push_back([=, this] { *dst = &resolve(path, at); });
                 } else if constexpr (std::is_same_v<T, ui::Button*>) {
                     std::string path = pathOf(v, at);
-                    deferred_.refs.push_back([=, this] { *dst = &componentAt<ui::Button>(path, at, "button"); });
+                    deferred_.refs.push_back(
+                        [=, this] { *dst = &componentAt<ui::Button>(path, at, "button"); });
                 } else if constexpr (std::is_same_v<T, ui::TextLabel*>) {
                     std::string path = pathOf(v, at);
-                    deferred_.refs.push_back([=, this] { *dst = &componentAt<ui::TextLabel>(path, at, "text label"); });
+                    deferred_.refs.push_back(
+                        [=, this] { *dst = &componentAt<ui::TextLabel>(path, at, "text label"); });
                 } else if constexpr (std::is_same_v<T, engine::Sprite*>) {
                     std::string path = pathOf(v, at);
-                    deferred_.refs.push_back([=, this] { *dst = &componentAt<engine::Sprite>(path, at, "sprite"); });
+                    deferred_.refs.push_back(
+                        [=, this] { *dst = &componentAt<engine::Sprite>(path, at, "sprite"); });
                 } else if constexpr (std::is_same_v<T, std::vector<GameObject*>>) {
-                    if (!v.is_array()) fail(at, "expected an array of object paths, found " + typeName(v));
+                    if (!v.is_array())
+                        fail(at, "expected an array of object paths, found " + typeName(v));
                     std::vector<std::string> paths;
-                    for (size_t i = 0; i < v.size(); ++i) paths.push_back(pathOf(v[i], at + "/" + std::to_string(i)));
+                    for (size_t i = 0; i < v.size(); ++i)
+                        paths.push_back(pathOf(v[i], at + "/" + std::to_string(i)));
                     deferred_.refs.push_back([=, this] {
                         dst->clear();
                         for (size_t i = 0; i < paths.size(); ++i)
@@ -344,7 +365,8 @@ private:
                     if (!v.is_string()) fail(at, "expected a string, found " + typeName(v));
                     *dst = v.get<std::string>();
                 } else if constexpr (std::is_same_v<T, audio::AudioClip*>) {
-                    if (!v.is_string()) fail(at, "expected a sound clip name, found " + typeName(v));
+                    if (!v.is_string())
+                        fail(at, "expected a sound clip name, found " + typeName(v));
                     const std::string clip = v.get<std::string>();
                     if (clip.empty() || clip.find_first_of("/\\.") != std::string::npos)
                         fail(at, "a clip name is a plain name like \"dice\"");
@@ -363,8 +385,10 @@ private:
 std::string lineColumn(std::string_view text, size_t byte) {
     size_t line = 1, col = 1;
     for (size_t i = 0; i < byte && i < text.size(); ++i) {
-        if (text[i] == '\n') ++line, col = 1;
-        else ++col;
+        if (text[i] == '\n')
+            ++line, col = 1;
+        else
+            ++col;
     }
     return "line " + std::to_string(line) + ", column " + std::to_string(col);
 }
@@ -381,8 +405,10 @@ std::unique_ptr<engine::Scene> loadSceneText(engine::Engine& engine, std::string
         if (error) {
             // The library's message ends with its own description of the fault.
             std::string what = e.what();
-            if (auto pos = what.find("syntax error"); pos != std::string::npos) what = what.substr(pos);
-            *error = file + ": " + lineColumn(text, e.byte > 0 ? e.byte - 1 : 0) + ": malformed JSON: " + what;
+            if (auto pos = what.find("syntax error"); pos != std::string::npos)
+                what = what.substr(pos);
+            *error = file + ": " + lineColumn(text, e.byte > 0 ? e.byte - 1 : 0) +
+                     ": malformed JSON: " + what;
         }
         return nullptr;
     }
@@ -399,7 +425,8 @@ std::unique_ptr<engine::Scene> loadSceneText(engine::Engine& engine, std::string
     return scene;
 }
 
-std::unique_ptr<engine::Scene> loadScene(engine::Engine& engine, const std::string& name, std::string* error) {
+std::unique_ptr<engine::Scene> loadScene(engine::Engine& engine, const std::string& name,
+                                         std::string* error) {
     const std::string file = engine.assetDir() + "/scenes/" + name + ".json";
     std::ifstream in(file, std::ios::binary);
     if (!in) {

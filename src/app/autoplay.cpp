@@ -1,0 +1,72 @@
+#include "autoplay.h"
+
+#include "match/game_script.h"
+#include "platform/ads/ads.h"
+#include "platform/engine/engine.h"
+#include "platform/engine/scene.h"
+#include "platform/ui/button.h"
+
+#include <algorithm>
+
+namespace ludo {
+
+bool pressPlayerChoice(engine::Engine& engine, int players) {
+    static const char* ops[] = {"", "", "two_player", "three_player", "four_player"};
+    if (!engine.scene() || players < 2 || players > 4) return false;
+    for (ui::Button* b : engine.scene()->all<ui::Button>()) {
+        if (b->operation == ops[players] && b->pressable()) {
+            engine.pressObject(b->owner().path());
+            return true;
+        }
+    }
+    return false;
+}
+
+bool Autoplay::step(engine::Engine& engine) {
+    if (engine.ads().interstitialShowing()) {
+        engine.ads().closeInterstitial();
+        return false;
+    }
+    engine::Scene* scene = engine.scene();
+    GameScript* g = scene ? scene->first<GameScript>() : nullptr;
+    if (!g || engine.loadPending()) return false;
+    if (g != lastBoard_) {
+        lastBoard_ = g;
+        finished_.clear();
+    }
+    for (Colour c : kAllColours) {
+        const std::string word(colourWord(c));
+        if (g->colours[index(c)].screen->showing() &&
+            std::find(finished_.begin(), finished_.end(), word) == finished_.end())
+            finished_.push_back(word);
+    }
+    if (g->gameCompletedScreen->showing()) {
+        if (completed_ + 1 >= games_) {
+            completed_ = games_;
+            return true;
+        }
+        for (ui::Button* b : scene->all<ui::Button>()) {
+            if (b->operation == "yesGameCompleted" && b->pressable()) {
+                ++completed_;
+                engine.pressObject(b->owner().path());
+                break;
+            }
+        }
+        return false;
+    }
+    if (g->DiceRollButton->pressable()) {
+        engine.pressObject(g->DiceRollButton->owner().path());
+        return false;
+    }
+    std::vector<ui::Button*> choices;
+    for (PieceState& p : g->pieces)
+        if (p.button->pressable()) choices.push_back(p.button);
+    if (!choices.empty()) {
+        ui::Button* pick =
+            choices[static_cast<size_t>(random_.range(0, static_cast<int>(choices.size())))];
+        engine.pressObject(pick->owner().path());
+    }
+    return false;
+}
+
+} // namespace ludo

@@ -1,0 +1,36 @@
+#pragma once
+#include "platform/engine/random.h"
+
+#include <string>
+#include <vector>
+
+namespace engine {
+class Engine;
+}
+
+namespace ludo {
+
+// Plays like a patient person: closes adverts, rolls whenever the roll button can be
+// pressed, picks one of the highlighted pieces, and answers the game-completed dialog.
+class Autoplay {
+  public:
+    Autoplay(uint64_t seed, int games) : random_(seed ^ 0xa11ce5eedULL), games_(games) {}
+    // Looks at the current scene and queues at most one press for the next frame.
+    // Returns true once the last match is over (its game-completed dialog is showing).
+    bool step(engine::Engine& engine);
+    // The colours in the order they finished, over the current match.
+    const std::vector<std::string>& finishOrder() const { return finished_; }
+    int gamesCompleted() const { return completed_; }
+
+  private:
+    engine::Random random_;
+    int games_;
+    int completed_ = 0;
+    const void* lastBoard_ = nullptr;
+    std::vector<std::string> finished_;
+};
+
+// Presses the menu's choice for `players` as a person would (queued for the next frame).
+bool pressPlayerChoice(engine::Engine& engine, int players);
+
+} // namespace ludo

@@ -1,0 +1,28 @@
+#include "game_scripts.h"
+
+#include "match/game_script.h"
+#include "menus/ad_script.h"
+#include "menus/main_menu.h"
+#include "platform/engine/engine.h"
+#include "presentation/resize_camera.h"
+#include "presentation/sound_manager.h"
+#include "tracking/piece_tracker.h"
+
+namespace ludo {
+
+namespace {
+template <class T> void add(engine::Engine& e, const char* name) {
+    e.registerScript(name, [] { return std::make_unique<T>(); });
+}
+} // namespace
+
+void registerGameScripts(engine::Engine& engine) {
+    add<GameScript>(engine, "GameScript");
+    add<SoundManagerScript>(engine, "SoundManagerScript");
+    add<ResizeCamera>(engine, "ResizeCamera");
+    add<MainMenuScript>(engine, "MainMenuScript");
+    add<Adscript>(engine, "Adscript");
+    PieceTracker::registerAll(engine);
+}
+
+} // namespace ludo

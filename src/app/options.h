@@ -1,0 +1,30 @@
+#pragma once
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace ludo {
+
+struct Options {
+    bool headless = false;
+    int players = 0; // 0: wait for the menu
+    std::optional<uint64_t> seed;
+    bool autoplay = false;
+    int games = 1;
+    std::string record;
+    std::string screenshot;
+    double at = 0;
+    std::optional<double> maxSeconds;
+    int windowWidth = 540;
+    int windowHeight = 960;
+    bool fullscreen = false;
+    bool ads = true;
+    std::string assets;
+    bool quiet = false;
+};
+
+// Parses the command line. Returns nullopt when the process should exit with `exitCode`
+// (0 after --help or --version, 2 after a bad option, with its one-line message printed).
+std::optional<Options> parseOptions(int argc, char** argv, int& exitCode);
+
+} // namespace ludo

@@ -1,0 +1,109 @@
+#include "game_script.h"
+
+#include "menus/main_menu.h"
+#include "platform/engine/engine.h"
+#include "platform/ui/button.h"
+#include "platform/ui/text_label.h"
+#include "tracking/block_names.h"
+
+#include <set>
+
+namespace ludo {
+
+GameScript::GameScript() {
+    // Construction defaults: playerTurn "RED", currentPlayer and currentPlayerName "none",
+    // empty movement paths, every int 0 (all set by the member initialisers above).
+    for (Colour c : kAllColours) {
+        const std::string lower(lowerName(c)), capital(capitalName(c));
+        ColourState& s = colour(c);
+        field("frame" + capital, &s.frame);
+        field(lower + "Screen", &s.screen);
+        field(lower + "RankText", &s.rankText);
+        field(lower + "DiceRollPos", &s.diceRollPos);
+        field(lower + "MovementBlocks", &s.movementBlocks);
+    }
+    for (int p = 0; p < kPieces; ++p) {
+        PieceState& s = pieces[p];
+        const std::string stem = pieceStem(p);
+        field(stem, &s.object);
+        field(stem + "_Border", &s.border);
+        field(pieceCapitalStem(p) + "_Button", &s.button);
+        // Public, but the set-up overwrites it with where the piece stands.
+        field(stem + "_Pos", &s.startPos, false);
+        operation(stem + "_UI", [this, p] { movePiece(p); });
+    }
+    field("diceRoll", &diceRoll);
+    field("DiceRollButton", &DiceRollButton);
+    for (int k = 0; k < 6; ++k)
+        field("dice" + std::to_string(k + 1) + "_Roll_Animation", &diceFaces[k]);
+    field("confirmScreen", &confirmScreen);
+    field("gameCompletedScreen", &gameCompletedScreen);
+
+    operation("DiceRoll", [this] { DiceRoll(); });
+    operation("InitializeDice", [this] { InitializeDice(); });
+    operation("ExitMethod", [this] { ExitMethod(); });
+    operation("yesMethod", [this] { yesMethod(); });
+    operation("noMethod", [this] { noMethod(); });
+    operation("yesGameCompleted", [this] { yesGameCompleted(); });
+    operation("noGameCompleted", [this] { noGameCompleted(); });
+    operation("onInterstitialAdReadyEvent", [this] { onInterstitialAdReadyEvent(); });
+    routine("PlayersNotInitialized", kEligibilityWait, [this] { PlayersNotInitialized(); });
+    routine("GameCompletedRoutine", kGameCompletedWait, [this] { GameCompletedRoutine(); });
+}
+
+std::string GameScript::validate() const {
+    // A board the rules cannot be played on is a fault of the scene file, caught at load.
+    std::set<std::string> capturable;
+    std::set<const engine::GameObject*> seen;
+    for (Colour c : kAllColours) {
+        const auto& path = colours[index(c)].movementBlocks;
+        const std::string field = std::string(lowerName(c)) + "MovementBlocks";
+        if (path.size() <= 6)
+            return field + ": a movement path needs more than six blocks, this one has " +
+                   std::to_string(path.size());
+        std::set<const engine::GameObject*> own;
+        for (const engine::GameObject* b : path) {
+            if (b->tag() != kBlockTag)
+                return field + ": \"" + b->path() + "\" is not tagged \"blocks\"";
+            if (b->name() == kNoBlock) return field + ": no block may be named \"none\"";
+            if (!own.insert(b).second)
+                return field + ": \"" + b->path() + "\" appears twice in one path";
+            if (b->name() != kSafeSquare && seen.insert(b).second &&
+                !capturable.insert(b->name()).second)
+                return field + ": two blocks are named \"" + b->name() +
+                       "\"; only \"Star\" squares may share a name";
+        }
+    }
+    return {};
+}
+
+void GameScript::start() {
+    engine::Engine& e = engine();
+    e.display().vSyncCount = 1;
+    e.display().targetFrameRate = 30;
+    randomNo = e.makeRandom();
+    for (engine::GameObject* face : diceFaces)
+        face->setActive(false);
+    for (PieceState& p : pieces)
+        p.startPos = p.object->position();
+    for (Colour c : {Colour::Red, Colour::Yellow, Colour::Blue, Colour::Green})
+        for (int n = 0; n < kPiecesPerColour; ++n)
+            piece(c, n).border->setActive(false);
+    for (Colour c : {Colour::Red, Colour::Green, Colour::Yellow, Colour::Blue})
+        colour(c).screen->setActive(false);
+
+    // Seating: the side to move, its turn frame, the dice, and the colours not playing.
+    const int players = MainMenuScript::howManyPlayers;
+    if (players != 2 && players != 3 && players != 4) return;
+    const Colour first = players == 3 ? Colour::Yellow : Colour::Red;
+    playerTurn = std::string(colourWord(first));
+    for (Colour c : kAllColours)
+        colour(c).frame->setActive(c == first);
+    if (players != 2) diceRoll->setPosition(colour(first).diceRollPos->position());
+    for (Colour c : {Colour::Red, Colour::Green, Colour::Blue, Colour::Yellow})
+        if (!isSeated(c, players))
+            for (int n = 0; n < kPiecesPerColour; ++n)
+                piece(c, n).object->setActive(false);
+}
+
+} // namespace ludo

@@ -1,0 +1,89 @@
+#pragma once
+#include "colours.h"
+#include "platform/engine/random.h"
+#include "platform/engine/script.h"
+
+#include <array>
+#include <string>
+#include <vector>
+
+namespace ui {
+class Button;
+class TextLabel;
+} // namespace ui
+
+namespace ludo {
+
+// One piece's row of the match state.
+struct PieceState {
+    engine::GameObject* object = nullptr; // redPlayerI ...
+    engine::GameObject* border = nullptr; // redPlayerI_Border ...
+    ui::Button* button = nullptr;         // RedPlayerI_Button ...
+    engine::Vec3 startPos;                // redPlayerI_Pos ...: where it stood at scene start
+    int steps = 0;                        // redPlayerI_Steps ...: 0 at start, L in the house
+};
+
+// One colour's row.
+struct ColourState {
+    engine::GameObject* frame = nullptr;             // frameRed ...: the turn frame
+    engine::GameObject* screen = nullptr;            // redScreen ...: the win screen
+    ui::TextLabel* rankText = nullptr;               // redRankText ...: scene data only
+    engine::GameObject* diceRollPos = nullptr;       // redDiceRollPos ...: the dice spot
+    std::vector<engine::GameObject*> movementBlocks; // redMovementBlocks ...: the path
+    int totalInHouse = 0;                            // totalRedInHouse ...
+};
+
+// The board controller: the whole state of a match, the turn loop and the dialogs. The
+// scene binds its fields by the names the board's data uses (frameRed, redPlayerI_Border,
+// ...); the game reaches the same state through the tables below, one row per piece and
+// per colour.
+class GameScript : public engine::Script {
+  public:
+    GameScript();
+    void start() override;
+    std::string validate() const override;
+
+    std::array<PieceState, kPieces> pieces{};
+    std::array<ColourState, kColours> colours{};
+
+    std::string playerTurn = "RED";
+    engine::GameObject* diceRoll = nullptr;
+    ui::Button* DiceRollButton = nullptr;
+    std::string currentPlayer = "none";
+    std::string currentPlayerName = "none";
+    int selectDiceNumAnimation = 0;
+    std::array<engine::GameObject*, 6> diceFaces{}; // dice1_Roll_Animation ... dice6_...
+    engine::Random randomNo;
+    engine::GameObject* confirmScreen = nullptr;
+    engine::GameObject* gameCompletedScreen = nullptr;
+
+    // Operations the engine calls by name.
+    void DiceRoll();
+    void InitializeDice();
+    void movePiece(int piece); // redPlayerI_UI ... yellowPlayerIV_UI
+    void ExitMethod();
+    void yesMethod();
+    void noMethod();
+    void yesGameCompleted();
+    void noGameCompleted();
+    void onInterstitialAdReadyEvent();
+
+    PieceState& piece(Colour c, int numeral) { return pieces[pieceIndex(c, numeral)]; }
+    ColourState& colour(Colour c) { return colours[index(c)]; }
+    int pathLength(Colour c) const {
+        return static_cast<int>(colours[index(c)].movementBlocks.size());
+    }
+
+    static constexpr float kEligibilityWait = 0.8f;
+    static constexpr float kGameCompletedWait = 1.5f;
+
+  private:
+    void PlayersNotInitialized(); // the body of the routine, after its wait
+    void GameCompletedRoutine();  // likewise
+    void standingsPhase();
+    void capturePhase();
+    void presentationPhase();
+    void placeFor(Colour c);
+};
+
+} // namespace ludo

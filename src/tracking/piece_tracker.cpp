@@ -1,0 +1,32 @@
+#include "piece_tracker.h"
+
+#include "block_names.h"
+#include "platform/engine/engine.h"
+#include "presentation/sound_manager.h"
+
+namespace ludo {
+
+void PieceTracker::start() {
+    colName[piece_] = std::string(kNoBlock);
+}
+
+void PieceTracker::onBeginTouch(engine::GameObject& other) {
+    if (other.tag() != kBlockTag) return;
+    colName[piece_] = other.name();
+    if (isSafeHouse(other.name())) audio::play(SoundManagerScript::safeHouseAudioSource);
+}
+
+std::string PieceTracker::className(int piece) {
+    return pieceCapitalStem(piece) + "_Script";
+}
+
+std::string PieceTracker::fieldName(int piece) {
+    return pieceStem(piece) + "_ColName";
+}
+
+void PieceTracker::registerAll(engine::Engine& engine) {
+    for (int p = 0; p < kPieces; ++p)
+        engine.registerScript(className(p), [p] { return std::make_unique<PieceTracker>(p); });
+}
+
+} // namespace ludo
