@@ -1,0 +1,270 @@
+// The engine on a tiny fixture scene: hierarchy, buttons, routines, scene loads.
+#include "platform/engine/engine.h"
+#include "platform/engine/scene.h"
+#include "platform/engine/script.h"
+#include "platform/scene_data/scene_loader.h"
+#include "platform/ui/button.h"
+#include "platform/ui/hit_test.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using engine::Engine;
+using engine::GameObject;
+
+// Records what happens to it; every operation appends its name to a shared journal.
+class Probe : public engine::Script {
+  public:
+    static inline std::vector<std::string> journal;
+    Probe() {
+        field("target", &target);
+        field("others", &others);
+        field("spot", &spot, false);
+        field("speed", &speed, false);
+        field("count", &count, false);
+        field("flag", &flag, false);
+        field("label", &label, false);
+        for (const char* op : {"hit", "cover", "tick"})
+            operation(op, [op] { journal.emplace_back(op); });
+        operation("load", [this] {
+            journal.emplace_back("load");
+            engine().loadScene("Second");
+            journal.emplace_back("load finished");
+        });
+        operation("late", [this] {
+            journal.emplace_back("late");
+            startRoutine("wait1");
+        });
+        routine("wait1", 1.0f, [] { journal.emplace_back("wait1"); });
+        routine("wait2", 2.0f, [] { journal.emplace_back("wait2"); });
+    }
+    void start() override { journal.push_back("start " + owner().scene().name()); }
+    void begin(std::string_view r) { startRoutine(r); }
+
+    GameObject* target = nullptr;
+    std::vector<GameObject*> others;
+    engine::Vec3 spot;
+    float speed = 0;
+    int count = 0;
+    bool flag = false;
+    std::string label;
+};
+
+struct EngineFixture : ::testing::Test {
+    EngineFixture() {
+        engine::EngineConfig c;
+        c.assetDir = std::string(LUDO_TEST_FIXTURES) + "/engine";
+        e = std::make_unique<Engine>(c);
+        e->registerScript("Probe", [] { return std::make_unique<Probe>(); });
+        Probe::journal.clear();
+        EXPECT_TRUE(e->loadSceneNow("Basic")) << e->fatalError();
+    }
+    GameObject& at(const char* path) { return *e->scene()->find(path); }
+    Probe& probe() { return *e->scene()->first<Probe>(); }
+    std::unique_ptr<Engine> e;
+};
+
+TEST_F(EngineFixture, FieldsAreBoundFromTheSceneFile) {
+    Probe& p = probe();
+    EXPECT_EQ(p.target, &at("Root/Child"));
+    ASSERT_EQ(p.others.size(), 2u);
+    EXPECT_EQ(p.others[1], &at("Root/Child/Leaf"));
+    EXPECT_EQ(p.spot, (engine::Vec3{1, 2, 3}));
+    EXPECT_FLOAT_EQ(p.speed, 2.5f);
+    EXPECT_EQ(p.count, 7);
+    EXPECT_TRUE(p.flag);
+    EXPECT_EQ(p.label, "hello");
+    EXPECT_EQ(Probe::journal, std::vector<std::string>{"start Basic"});
+}
+
+TEST_F(EngineFixture, ShowingNeedsEveryAncestorActive) {
+    GameObject &root = at("Root"), &leaf = at("Root/Child/Leaf");
+    EXPECT_TRUE(leaf.showing());
+    root.setActive(false);
+    EXPECT_TRUE(leaf.activeSelf());
+    EXPECT_FALSE(leaf.showing());
+    root.setActive(true);
+    at("Root/Child").setActive(false);
+    EXPECT_FALSE(leaf.showing());
+    EXPECT_TRUE(root.showing());
+}
+
+TEST_F(EngineFixture, ChildrenKeepTheirOffsetWhenTheParentMoves) {
+    GameObject &root = at("Root"), &leaf = at("Root/Child/Leaf");
+    root.setPosition({110, 220, 0});
+    EXPECT_EQ(leaf.position(), (engine::Vec3{116, 226, 0}));
+    leaf.setPosition({0, 0, 0});
+    root.setPosition({10, 20, 0});
+    EXPECT_EQ(leaf.position(), (engine::Vec3{-100, -200, 0}));
+}
+
+TEST_F(EngineFixture, TheTopmostPressableButtonTakesThePress) {
+    auto* leafButton = at("Root/Child/Leaf").get<ui::Button>();
+    auto* cover = at("Cover").get<ui::Button>();
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+        ui::Button* expected;
+    } cases[] = {
+        {"higher order wins", [] {}, cover},
+        {"a disabled component takes no press", [&] { cover->enabled = false; }, leafButton},
+        {"a non-interactable button takes no press", [&] { cover->interactable = false; },
+         leafButton},
+        {"a hidden ancestor hides the button",
+         [&] {
+             cover->enabled = false;
+             at("Root").setActive(false);
+         },
+         nullptr},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        cover->enabled = cover->interactable = true;
+        at("Root").setActive(true);
+        c.change();
+        EXPECT_EQ(ui::buttonAt(*e->scene(), {16, 26}), c.expected);
+    }
+    cover->enabled = true;
+    at("Root").setActive(true);
+    EXPECT_EQ(ui::buttonAt(*e->scene(), {40, 40}), nullptr);
+    EXPECT_EQ(ui::buttonAt(*e->scene(), {40, 40}, 30), cover) << "a widened hit area reaches it";
+}
+
+TEST_F(EngineFixture, PressesRunTheBoundOperationInTheInputPhase) {
+    e->pressAt({16, 26});
+    EXPECT_TRUE(Probe::journal.size() == 1) << "nothing runs before the next frame";
+    e->frame(0.01);
+    EXPECT_EQ(Probe::journal.back(), "cover");
+    e->pressKey("space");
+    e->frame(0.01);
+    EXPECT_EQ(Probe::journal.back(), "start Second") << "the key pressed the button bound to it";
+}
+
+TEST_F(EngineFixture, OperationsByNameAndUnknownNames) {
+    EXPECT_TRUE(e->invoke(at("Controller"), "tick"));
+    EXPECT_FALSE(e->invoke(at("Controller"), "no such operation"));
+    EXPECT_FALSE(e->invoke(at("Root"), "tick")) << "Root carries no script";
+    EXPECT_EQ(Probe::journal.back(), "tick");
+    EXPECT_EQ(Probe::journal.size(), 2u);
+}
+
+TEST_F(EngineFixture, RoutinesRunOnceAfterTheirWaitInOrder) {
+    Probe& p = probe();
+    p.begin("wait2");
+    p.begin("wait1");
+    p.begin("wait1"); // a second launch is a second, separate wait
+    p.begin("no such routine");
+    EXPECT_EQ(e->routineCount(), 3u);
+    for (int i = 0; i < 29; ++i)
+        e->frame(1.0 / 30);
+    EXPECT_EQ(Probe::journal.size(), 1u) << "0.97 s: nothing due yet";
+    e->frame(1.0 / 30 + 0.001);
+    EXPECT_EQ(Probe::journal, (std::vector<std::string>{"start Basic", "wait1", "wait1"}));
+    for (int i = 0; i < 60; ++i)
+        e->frame(1.0 / 30);
+    EXPECT_EQ(Probe::journal.back(), "wait2");
+    EXPECT_EQ(Probe::journal.size(), 4u);
+    EXPECT_EQ(e->routineCount(), 0u);
+}
+
+TEST_F(EngineFixture, ASceneLoadWaitsForTheEndOfTheFrameAndEndsTheOldScene) {
+    Probe& p = probe();
+    p.begin("wait1");
+    const GameObject* oldController = &at("Controller");
+    e->pressObject("Other");
+    e->pressObject("Cover"); // queued behind the load: the old scene no longer takes input
+    e->frame(0.01);
+    EXPECT_EQ(Probe::journal,
+              (std::vector<std::string>{"start Basic", "load", "load finished", "start Second"}))
+        << "the operation that asked for the load ran to its end first";
+    EXPECT_EQ(e->scene()->name(), "Second");
+    EXPECT_NE(e->scene()->find("Controller"), oldController);
+    EXPECT_EQ(e->routineCount(), 0u) << "the old scene's routine died with it";
+    for (int i = 0; i < 60; ++i)
+        e->frame(1.0 / 30);
+    EXPECT_EQ(Probe::journal.back(), "start Second");
+}
+
+TEST_F(EngineFixture, SeededGeneratorsRepeatAndStayInRange) {
+    engine::EngineConfig c;
+    c.seed = 42;
+    Engine a(c), b(c);
+    engine::Random ra = a.makeRandom(), rb = b.makeRandom();
+    for (int i = 0; i < 100; ++i) {
+        const int v = ra.range(1, 7);
+        EXPECT_EQ(v, rb.range(1, 7));
+        EXPECT_GE(v, 1);
+        EXPECT_LE(v, 6);
+    }
+    EXPECT_EQ(ra.range(5, 5), 5) << "an empty range gives its low end";
+}
+
+// Every way a scene file can be wrong gives one line naming the file, the place and the fault.
+TEST(SceneLoader, RejectsBadFilesWithOneLine) {
+    engine::Engine e;
+    e.registerScript("Probe", [] { return std::make_unique<Probe>(); });
+    const std::string probe =
+        R"({"type":"Script","class":"Probe","fields":{"target":"A","others":[]}})";
+    struct Case {
+        std::string text;
+        std::string expected; // the whole message after "f.json: "
+    } cases[] = {
+        {"{\n  \"objects\": [\n    {\"name\": \"A\",}\n  ]\n}",
+         "line 3, column 18: malformed JSON"},
+        {R"({"objects": {}})", "/objects: expected an array, found object"},
+        {R"({"objects": [], "extra": 1})", "/extra: unknown property \"extra\""},
+        {R"({"objects": [{"tag": "x"}]})", "/objects/0: missing required property \"name\""},
+        {R"({"objects": [{"name": "A", "components": [{"type": "Gizmo"}]}]})",
+         "/objects/0/components/0/type: unknown component type \"Gizmo\""},
+        {R"({"objects": [{"name": "A", "components": [{"type": "Script", "class": "Nope"}]}]})",
+         "/objects/0/components/0/class: unknown script class \"Nope\""},
+        {R"({"objects": [{"name": "A", "components": [{"type": "Script", "class": "Probe", "fields": {"others": []}}]}]})",
+         "/objects/0/components/0/fields: missing required field \"target\""},
+        {R"({"objects": [{"name": "A", "components": [{"type": "Script", "class": "Probe", "fields": {"target": "A", "others": [], "colour": 1}}]}]})",
+         "/objects/0/components/0/fields/colour: unknown field \"colour\""},
+        {R"({"objects": [{"name": "A", "components": [{"type": "Script", "class": "Probe", "fields": {"target": "B", "others": []}}]}]})",
+         "/objects/0/components/0/fields/target: no object at path \"B\""},
+        {R"({"objects": [{"name": "A", "components": [{"type": "Script", "class": "Probe", "fields": {"target": 5, "others": []}}]}]})",
+         "/objects/0/components/0/fields/target: expected an object path, found number"},
+        {R"({"objects": [{"name": "A", "components": [{"type": "Script", "class": "Probe", "fields": {"target": "A", "others": [], "count": 1.5}}]}]})",
+         "/objects/0/components/0/fields/count: expected an integer, found number"},
+        {R"({"objects": [{"name": "A"}, {"name": "A"}, {"name": "C", "components": [{"type": "Script", "class": "Probe", "fields": {"target": "A", "others": []}}]}]})",
+         "/objects/2/components/0/fields/target: path \"A\" names 2 objects"},
+        {R"({"objects": [{"name": "A", "components": [)" + probe +
+             R"(, {"type": "Button", "size": [1, 1], "target": "A", "operation": "fly"}]}]})",
+         "/objects/0/components/1/operation: no script on \"A\" has an operation \"fly\""},
+        {R"({"objects": [{"name": "A", "components": [{"type": "Sprite", "size": [1, 1], "color": "red"}]}]})",
+         "/objects/0/components/0/color: expected a colour like \"#rrggbb\" or \"#rrggbbaa\""},
+        {R"({"objects": [{"name": "A", "parent": "Z"}]})",
+         "/objects/0/parent: no object at path \"Z\""},
+        {R"({"objects": [{"name": "A/B"}]})",
+         "/objects/0/name: an object name must be non-empty and contain no \"/\""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        std::string error;
+        EXPECT_EQ(scene_data::loadSceneText(e, c.text, "S", "f.json", &error), nullptr);
+        EXPECT_EQ(error.substr(0, error.find(": syntax error") == std::string::npos
+                                      ? error.size()
+                                      : error.find(": syntax error")),
+                  "f.json: " + c.expected);
+        EXPECT_EQ(error.find('\n'), std::string::npos) << "one line";
+    }
+    EXPECT_TRUE(Probe::journal.empty() || Probe::journal.back() != "start S")
+        << "nothing of a rejected scene ran";
+}
+
+TEST(SceneLoader, AMissingFileStopsTheEngineWithItsName) {
+    engine::EngineConfig c;
+    c.assetDir = "/nonexistent";
+    Engine e(c);
+    EXPECT_FALSE(e.loadSceneNow("Ludo"));
+    EXPECT_EQ(e.fatalError(), "/nonexistent/scenes/Ludo.json: /: cannot open the scene file");
+    EXPECT_TRUE(e.quitRequested());
+}
+
+} // namespace
