@@ -1,0 +1,110 @@
+// Seeded autoplay matches from the menu to the game-completed dialog, checked line by
+// line against the rules through their match record.
+#include "app/options.h"
+#include "app/record_check.h"
+#include "app/run.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <string>
+
+namespace {
+
+struct Outcome {
+    int exitCode;
+    std::string problem;
+    int lines = 0, completed = 0, captures = 0, houseEntries = 0;
+};
+
+Outcome play(int players, uint64_t seed, int games = 1) {
+    ludo::Options o;
+    o.headless = true;
+    o.players = players;
+    o.seed = seed;
+    o.autoplay = true;
+    o.games = games;
+    o.quiet = true;
+    o.record = ::testing::TempDir() + "match-" + std::to_string(players) + "-" +
+               std::to_string(seed) + ".jsonl";
+    Outcome out{ludo::run(o, nullptr), {}};
+    std::ifstream in(o.record);
+    std::string text;
+    std::getline(in, text); // header
+    const auto header = nlohmann::json::parse(text);
+    EXPECT_EQ(header["seed"], seed);
+    ludo::RecordChecker check;
+    while (std::getline(in, text)) {
+        ++out.lines;
+        check.add(nlohmann::json::parse(text));
+    }
+    out.problem = check.problem();
+    out.completed = check.matchesCompleted();
+    out.captures = check.captures();
+    out.houseEntries = check.houseEntries();
+    std::remove(o.record.c_str());
+    return out;
+}
+
+TEST(WholeMatch, SeededAutoplayMatchesKeepEveryRuleToTheEnd) {
+    int captures = 0;
+    for (int players : {2, 3, 4}) {
+        for (uint64_t seed : {1u, 7u, 23u, 99u}) {
+            SCOPED_TRACE("players " + std::to_string(players) + " seed " + std::to_string(seed));
+            Outcome o = play(players, seed);
+            EXPECT_EQ(o.exitCode, 0);
+            EXPECT_EQ(o.problem, "");
+            EXPECT_EQ(o.completed, 1) << "the game-completed dialog showed";
+            // Every colour but the last needs all four pieces home.
+            EXPECT_GE(o.houseEntries, 4 * (players - 1));
+            captures += o.captures;
+        }
+    }
+    EXPECT_GT(captures, 0) << "twelve matches without a single capture";
+}
+
+TEST(WholeMatch, PlayAgainStartsFreshMatchesWithTheSamePlayers) {
+    Outcome o = play(4, 3, 3);
+    EXPECT_EQ(o.exitCode, 0);
+    EXPECT_EQ(o.problem, "");
+    EXPECT_EQ(o.completed, 3);
+}
+
+TEST(WholeMatch, TheSameSeedGivesTheSameMatch) {
+    Outcome a = play(3, 5), b = play(3, 5);
+    EXPECT_EQ(a.lines, b.lines);
+    EXPECT_EQ(a.captures, b.captures);
+}
+
+// The checker itself must catch a broken record.
+TEST(RecordChecker, CatchesAPieceThatWalksFurtherThanTheRoll) {
+    ludo::RecordChecker check;
+    auto state = [](int steps, int dice, const char* turn) {
+        nlohmann::json s;
+        s["players"] = 2;
+        s["playerTurn"] = turn;
+        s["dice"] = dice;
+        s["borders"] = s["buttons"] = s["winScreens"] = nlohmann::json::array();
+        s["currentPlayerName"] = "RED PLAYER I";
+        s["currentPlayer"] = "Track 3";
+        s["gameCompleted"] = false;
+        for (const char* c : {"RED", "GREEN", "BLUE", "YELLOW"}) {
+            s["inHouse"][c] = 0;
+            for (const char* n : {"I", "II", "III", "IV"}) {
+                const std::string name = std::string(c) + " PLAYER " + n;
+                s["steps"][name] = name == "RED PLAYER I" ? steps : 0;
+                s["recorded"][name] = "none";
+            }
+        }
+        return s;
+    };
+    EXPECT_TRUE(check.add({{"op", "DiceRoll"}, {"state", state(5, 3, "RED")}}));
+    EXPECT_FALSE(check.add({{"op", "redPlayerI_UI"}, {"state", state(9, 3, "GREEN")}}));
+    EXPECT_EQ(check.problem(), "line 3: RED PLAYER I moved 4 on a roll of 3");
+    ludo::RecordChecker seating;
+    EXPECT_FALSE(seating.add({{"op", "start"}, {"state", state(0, 0, "BLUE")}}));
+    EXPECT_EQ(seating.problem(), "line 2: side to move \"BLUE\" is not seated");
+}
+
+} // namespace
