@@ -1,0 +1,337 @@
+// The scene: shapes rasterised at their pixel size into cached textures, drawn in order.
+#include "internal.h"
+
+#include "../engine/engine.h"
+#include "../engine/scene.h"
+#include "../engine/sprite.h"
+#include "../ui/text_label.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace sdl {
+
+using raster::Kind;
+using raster::Spec;
+
+namespace {
+
+// Quarter-pixel positions: a moving piece stays smooth without a texture per frame.
+float quarter(float v) {
+    return std::round(v * 4) / 4;
+}
+
+inline engine::Color unpack(uint32_t p) {
+    return {static_cast<uint8_t>(p >> 16), static_cast<uint8_t>(p >> 8), static_cast<uint8_t>(p),
+            static_cast<uint8_t>(p >> 24)};
+}
+
+// Textures above this many pixels on a side are cut into nine slices.
+constexpr int kSliceAbove = 128;
+
+} // namespace
+
+const Window::Impl::Tex* Window::Impl::shapeTexture(const Spec& spec) {
+    if (spec.texWidth <= 0 || spec.texHeight <= 0) return nullptr;
+    if (spec.texWidth > 4096 || spec.texHeight > 4096) return nullptr;
+    const uint64_t key = raster::hash(spec);
+    auto it = shapes.find(key);
+    if (it != shapes.end()) {
+        it->second.used = frameNo;
+        return &it->second;
+    }
+    raster::rasterize(spec, scratch);
+    SDL_Texture* tex = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888,
+                                         SDL_TEXTUREACCESS_STATIC, spec.texWidth, spec.texHeight);
+    if (!tex) {
+        logError("cannot create a texture");
+        return nullptr;
+    }
+    if (SDL_UpdateTexture(tex, nullptr, scratch.data(), spec.texWidth * 4) != 0)
+        logError("cannot fill a texture");
+    if (SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND) != 0)
+        logError("cannot set a texture's blend mode");
+    SDL_SetTextureScaleMode(tex, SDL_ScaleModeNearest);
+    Tex t;
+    t.tex = tex;
+    t.w = spec.texWidth;
+    t.h = spec.texHeight;
+    t.centre = scratch[static_cast<size_t>(spec.texHeight / 2) * spec.texWidth + spec.texWidth / 2];
+    t.used = frameNo;
+    return &shapes.emplace(key, t).first->second;
+}
+
+void Window::Impl::blit(const Spec& spec, int x, int y) {
+    const Tex* t = shapeTexture(spec);
+    if (!t) return;
+    const SDL_Rect dst{x, y, t->w, t->h};
+    if (SDL_RenderCopy(renderer, t->tex, nullptr, &dst) != 0) logError("cannot draw a shape");
+}
+
+void Window::Impl::fillRect(int x, int y, int w, int h, engine::Color c) {
+    if (w <= 0 || h <= 0 || c.a == 0) return;
+    SDL_SetRenderDrawBlendMode(renderer, c.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+    SDL_SetRenderDrawColor(renderer, c.r, c.g, c.b, c.a);
+    const SDL_Rect r{x, y, w, h};
+    if (SDL_RenderFillRect(renderer, &r) != 0) logError("cannot fill a rectangle");
+    SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);
+}
+
+void Window::Impl::roundRect(Spec spec, int x0, int y0, int x1, int y1) {
+    const int w = x1 - x0, h = y1 - y0;
+    if (w <= 0 || h <= 0) return;
+    spec.radius = std::min(spec.radius, 0.5f * static_cast<float>(std::min(w, h)));
+    spec.halfW = 0.5f * static_cast<float>(w);
+    spec.halfH = 0.5f * static_cast<float>(h);
+    raster::prepare(spec);
+    const int m = raster::margin(spec);
+    const int ow = w + 2 * m, oh = h + 2 * m;
+    const int k = m + static_cast<int>(std::ceil(spec.radius + spec.line)) +
+                  static_cast<int>(std::ceil(spec.shadowDy)) + 3;
+    if ((ow <= kSliceAbove && oh <= kSliceAbove) || ow < 2 * k + 2 || oh < 2 * k + 2) {
+        spec.texWidth = ow;
+        spec.texHeight = oh;
+        spec.centerX = 0.5f * static_cast<float>(ow);
+        spec.centerY = 0.5f * static_cast<float>(oh);
+        blit(spec, x0 - m, y0 - m);
+        return;
+    }
+    // Nine slices: a (2k+1)-pixel square version whose middle row and column are exactly
+    // what the long straight sides of the real shape look like.
+    spec.texWidth = spec.texHeight = 2 * k + 1;
+    spec.halfW = spec.halfH = static_cast<float>(k - m) + 0.5f;
+    spec.centerX = spec.centerY = static_cast<float>(k) + 0.5f;
+    const Tex* t = shapeTexture(spec);
+    if (!t) return;
+    const int ox = x0 - m, oy = y0 - m;
+    const int midW = ow - 2 * k, midH = oh - 2 * k;
+    auto copy = [&](SDL_Rect src, SDL_Rect dst) {
+        if (dst.w > 0 && dst.h > 0 && SDL_RenderCopy(renderer, t->tex, &src, &dst) != 0)
+            logError("cannot draw a shape");
+    };
+    copy({0, 0, k, k}, {ox, oy, k, k});
+    copy({k + 1, 0, k, k}, {ox + ow - k, oy, k, k});
+    copy({0, k + 1, k, k}, {ox, oy + oh - k, k, k});
+    copy({k + 1, k + 1, k, k}, {ox + ow - k, oy + oh - k, k, k});
+    copy({k, 0, 1, k}, {ox + k, oy, midW, k});
+    copy({k, k + 1, 1, k}, {ox + k, oy + oh - k, midW, k});
+    copy({0, k, k, 1}, {ox, oy + k, k, midH});
+    copy({k + 1, k, k, 1}, {ox + ow - k, oy + k, k, midH});
+    fillRect(ox + k, oy + k, midW, midH, unpack(t->centre));
+}
+
+void Window::Impl::centred(Spec spec, float cx, float cy) {
+    raster::prepare(spec);
+    const int m = raster::margin(spec);
+    cx = quarter(cx);
+    cy = quarter(cy);
+    const int x0 = static_cast<int>(std::floor(cx - spec.halfW)) - m;
+    const int y0 = static_cast<int>(std::floor(cy - spec.halfH)) - m;
+    const int x1 = static_cast<int>(std::ceil(cx + spec.halfW)) + m;
+    const int y1 = static_cast<int>(std::ceil(cy + spec.halfH)) + m;
+    spec.texWidth = x1 - x0;
+    spec.texHeight = y1 - y0;
+    spec.centerX = cx - static_cast<float>(x0);
+    spec.centerY = cy - static_cast<float>(y0);
+    blit(spec, x0, y0);
+}
+
+void Window::Impl::drawSprite(const engine::Sprite& s, const View& view) {
+    if (s.color.a == 0 && !(s.hasColor2 && s.color2.a > 0)) return;
+    const engine::Vec3 pos = s.owner().position();
+    const engine::Vec2 c = view.worldToPixel({pos.x, pos.y});
+    const float k = view.scale;
+    const float hw = 0.5f * std::fabs(s.size.x) * k, hh = 0.5f * std::fabs(s.size.y) * k;
+    Spec spec;
+    spec.color = s.color;
+    spec.color2 = s.color2;
+    spec.hasColor2 = s.hasColor2;
+    spec.halfW = hw;
+    spec.halfH = hh;
+    // Rect-like shapes sit on whole pixels: neighbouring squares share their edges exactly.
+    const int x0 = static_cast<int>(std::lround(c.x - hw)),
+              x1 = static_cast<int>(std::lround(c.x + hw));
+    const int y0 = static_cast<int>(std::lround(c.y - hh)),
+              y1 = static_cast<int>(std::lround(c.y + hh));
+    switch (s.shape) {
+    case engine::Shape::Rect:
+        if (s.radius <= 0 && !s.hasColor2) {
+            fillRect(x0, y0, x1 - x0, y1 - y0, s.color);
+            return;
+        }
+        spec.kind = Kind::RoundRect;
+        spec.radius = std::round(s.radius * k * 4) / 4;
+        // Outlines: thin and whole pixels, a little heavier on big shapes.
+        spec.line =
+            s.hasColor2
+                ? std::max(1.f, std::round(
+                                    std::clamp(0.03f * std::min(s.size.x, s.size.y), 1.f, 3.f) * k))
+                : 0;
+        spec.shadow = s.radius > 0 && s.hasColor2;
+        roundRect(spec, x0, y0, x1, y1);
+        return;
+    case engine::Shape::Panel:
+        spec.kind = Kind::Panel;
+        spec.radius = std::round(s.radius * k * 4) / 4;
+        spec.line = s.hasColor2 ? std::max(1.f, std::round(2 * k)) : 0;
+        spec.shadow = true;
+        roundRect(spec, x0, y0, x1, y1);
+        return;
+    case engine::Shape::Glow: {
+        spec.kind = Kind::Glow;
+        spec.line = std::max(1.f, std::round(s.width * k * 4) / 4);
+        const float r =
+            s.radius > 0 ? s.radius : std::max(s.width, 0.1f * std::min(s.size.x, s.size.y));
+        spec.radius = std::round(r * k * 4) / 4;
+        roundRect(spec, x0, y0, x1, y1);
+        return;
+    }
+    case engine::Shape::Circle:
+        spec.kind = Kind::Circle;
+        break;
+    case engine::Shape::Ring:
+        spec.kind = Kind::Ring;
+        spec.line = std::max(1.f, std::round(s.width * k * 4) / 4);
+        break;
+    case engine::Shape::Star:
+        spec.kind = Kind::Star;
+        break;
+    case engine::Shape::Triangle: {
+        spec.kind = Kind::Triangle;
+        float minX = 0, maxX = 0, minY = 0, maxY = 0;
+        for (int i = 0; i < 3; ++i) {
+            const float px = quarter(s.points[i].x * k), py = quarter(-s.points[i].y * k);
+            spec.points[2 * i] = px;
+            spec.points[2 * i + 1] = py;
+            minX = std::min(minX, px);
+            maxX = std::max(maxX, px);
+            minY = std::min(minY, py);
+            maxY = std::max(maxY, py);
+        }
+        // The texture spans the points; keep it symmetric about the object.
+        spec.halfW = std::max(-minX, maxX);
+        spec.halfH = std::max(-minY, maxY);
+        spec.line = s.hasColor2 ? std::max(1.f, std::round(1.5f * k)) : 0;
+        break;
+    }
+    case engine::Shape::Token:
+        spec.kind = Kind::Token;
+        break;
+    case engine::Shape::Die:
+        spec.kind = Kind::Die;
+        spec.pips = s.pips;
+        break;
+    }
+    if (spec.kind == Kind::Token) spec.symbol = raster::parseSymbol(s.symbol.c_str());
+    spec.halfW = std::round(spec.halfW * 4) / 4;
+    spec.halfH = std::round(spec.halfH * 4) / 4;
+    if (spec.halfW <= 0 || spec.halfH <= 0) return;
+    centred(spec, c.x, c.y);
+    if (spec.kind == Kind::Token && !s.label.empty()) {
+        const float half = std::min(spec.halfW, spec.halfH);
+        const raster::LabelBox box = raster::tokenLabel(spec.symbol, half);
+        const engine::Color col =
+            spec.symbol == raster::Symbol::None
+                ? engine::Color{255, 255, 255, 255}
+                : raster::tokenLabelColor(s.color, s.hasColor2 ? s.color2
+                                                               : engine::Color{255, 255, 255, 255});
+        const int px =
+            fitSize(s.label, static_cast<int>(std::lround(box.pixelSize)), true, box.maxWidth);
+        if (px >= 4)
+            text(s.label, px, true, col, quarter(c.x) + box.dx, quarter(c.y) + box.dy,
+                 Align::Center);
+    }
+}
+
+void Window::Impl::drawScene(engine::Engine& engine, const View& view) {
+    const engine::Scene* scene = engine.scene();
+    if (!scene) return;
+    items.clear();
+    const auto& objects = scene->objects();
+    for (uint32_t i = 0; i < objects.size(); ++i) {
+        const engine::GameObject& o = *objects[i];
+        if (!o.showing()) continue;
+        const auto& comps = o.components();
+        for (uint16_t j = 0; j < comps.size(); ++j) {
+            const engine::Component* c = comps[j].get();
+            if (!c->enabled) continue;
+            if (auto* s = dynamic_cast<const engine::Sprite*>(c))
+                items.push_back({s->order, i, 0, j, c});
+            else if (auto* t = dynamic_cast<const ui::TextLabel*>(c))
+                items.push_back({t->order, i, 1, j, c});
+        }
+    }
+    std::sort(items.begin(), items.end(), [](const Item& a, const Item& b) {
+        if (a.order != b.order) return a.order < b.order;
+        if (a.object != b.object) return a.object < b.object;
+        if (a.kind != b.kind) return a.kind < b.kind;
+        return a.index < b.index;
+    });
+    for (const Item& it : items) {
+        if (it.kind == 0) {
+            drawSprite(*static_cast<const engine::Sprite*>(it.component), view);
+            continue;
+        }
+        const auto& t = *static_cast<const ui::TextLabel*>(it.component);
+        if (t.text.empty() || t.color.a == 0) continue;
+        const engine::Vec3 p = t.owner().position();
+        const engine::Vec2 at = view.worldToPixel({p.x, p.y});
+        const int px = static_cast<int>(std::lround(t.size * view.scale));
+        const Align a = t.align == ui::Align::Left    ? Align::Left
+                        : t.align == ui::Align::Right ? Align::Right
+                                                      : Align::Center;
+        if (px >= 2) text(t.text, px, t.bold, t.color, at.x, at.y, a);
+    }
+}
+
+void Window::Impl::evictUnused() {
+    // Entries not drawn this frame go once the caches grow: a resize leaves a whole set of
+    // textures at the old size behind.
+    if (shapes.size() > 384) {
+        for (auto it = shapes.begin(); it != shapes.end();) {
+            if (it->second.used + 2 < frameNo) {
+                SDL_DestroyTexture(it->second.tex);
+                it = shapes.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    }
+    if (texts.size() > 256) {
+        for (auto it = texts.begin(); it != texts.end();) {
+            if (it->second.used + 2 < frameNo) {
+                SDL_DestroyTexture(it->second.tex);
+                it = texts.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    }
+}
+
+void Window::Impl::renderFrame(engine::Engine& engine) {
+    ++frameNo;
+    updateOutputSize(engine);
+    const int want = engine.display().vSyncCount == 1 ? 1 : 0;
+    if (!software && want != vsync) {
+        if (SDL_RenderSetVSync(renderer, want) != 0) logError("cannot change vsync");
+        vsync = want;
+    }
+    const View view = computeView(engine, outW, outH);
+    engine::Color bg{0, 0, 0, 255};
+    if (engine.scene())
+        if (const engine::Camera* cam = engine.scene()->mainCamera()) bg = cam->background;
+    SDL_RenderSetClipRect(renderer, nullptr);
+    SDL_SetRenderDrawColor(renderer, bg.r, bg.g, bg.b, 255);
+    if (SDL_RenderClear(renderer) != 0) logError("cannot clear");
+    const View::PixelRect vp = view.viewport();
+    const SDL_Rect clip{vp.x, vp.y, vp.w, vp.h};
+    const bool clipped = vp.x > 0 || vp.y > 0 || vp.w < outW || vp.h < outH;
+    if (clipped && SDL_RenderSetClipRect(renderer, &clip) != 0) logError("cannot clip");
+    drawScene(engine, view);
+    if (clipped) SDL_RenderSetClipRect(renderer, nullptr);
+    drawAds(engine);
+    evictUnused();
+}
+
+} // namespace sdl

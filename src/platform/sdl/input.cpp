@@ -1,0 +1,211 @@
+// Events: mouse, touch and keys become engine presses; window changes ask for a redraw.
+#include "internal.h"
+
+#include "../ads/ads.h"
+#include "../engine/engine.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace sdl {
+
+namespace {
+
+// A finger is about 44 pixels wide: smaller buttons still take a press that close.
+constexpr float kMinTouchHalf = 22;
+
+const char* keyName(SDL_Keycode k) {
+    switch (k) {
+    case SDLK_SPACE:
+        return "space";
+    case SDLK_RETURN:
+    case SDLK_RETURN2:
+    case SDLK_KP_ENTER:
+        return "return";
+    case SDLK_ESCAPE:
+    case SDLK_AC_BACK:
+        return "escape";
+    case SDLK_1:
+    case SDLK_KP_1:
+        return "1";
+    case SDLK_2:
+    case SDLK_KP_2:
+        return "2";
+    case SDLK_3:
+    case SDLK_KP_3:
+        return "3";
+    case SDLK_4:
+    case SDLK_KP_4:
+        return "4";
+    default:
+        return nullptr;
+    }
+}
+
+SDL_Keycode keyCode(const std::string& name) {
+    if (name == "space") return SDLK_SPACE;
+    if (name == "return") return SDLK_RETURN;
+    if (name == "escape") return SDLK_ESCAPE;
+    if (name.size() == 1 && name[0] >= '1' && name[0] <= '4') return SDLK_1 + (name[0] - '1');
+    return SDLK_UNKNOWN;
+}
+
+bool inside(const View::PixelRect& r, engine::Vec2 p) {
+    const float x0 = static_cast<float>(r.x), y0 = static_cast<float>(r.y);
+    return p.x >= x0 && p.x < x0 + static_cast<float>(r.w) && p.y >= y0 &&
+           p.y < y0 + static_cast<float>(r.h);
+}
+
+} // namespace
+
+engine::Vec2 Window::Impl::windowToPixel(float x, float y) const {
+    int ww = 0, wh = 0;
+    SDL_GetWindowSize(window, &ww, &wh);
+    if (ww <= 0 || wh <= 0) return {x, y};
+    return {x * static_cast<float>(outW) / static_cast<float>(ww),
+            y * static_cast<float>(outH) / static_cast<float>(wh)};
+}
+
+void Window::Impl::press(engine::Engine& engine, engine::Vec2 pixel) {
+    ads::AdService& ads = engine.ads();
+    if (ads.interstitialShowing()) {
+        // The full-screen ad takes every press; only its close button does anything.
+        const AdLayout l = adLayout(outW, outH, ads.bannerPosition() == ads::BannerPosition::Top);
+        if (inside(l.closeButton, pixel)) {
+            ads.closeInterstitial();
+            engine.markChanged();
+        }
+        return;
+    }
+    const View v = computeView(engine, outW, outH);
+    engine.pressAt(v.pixelToWorld(pixel), kMinTouchHalf / v.scale);
+}
+
+bool Window::pollEvents(engine::Engine& engine, double maxWaitSeconds) {
+    Impl& m = *impl_;
+    bool redraw = false;
+    SDL_Event e;
+    bool have;
+    if (maxWaitSeconds > 0) {
+        const int ms = static_cast<int>(std::ceil(std::min(maxWaitSeconds, 3600.0) * 1000));
+        have = SDL_WaitEventTimeout(&e, ms) == 1;
+    } else {
+        have = SDL_PollEvent(&e) == 1;
+    }
+    for (; have; have = SDL_PollEvent(&e) == 1) {
+        switch (e.type) {
+        case SDL_QUIT:
+            engine.quit();
+            redraw = true;
+            break;
+        case SDL_WINDOWEVENT:
+            switch (e.window.event) {
+            case SDL_WINDOWEVENT_CLOSE:
+                engine.quit();
+                break;
+            case SDL_WINDOWEVENT_MINIMIZED:
+                m.minimized = true;
+                break;
+            case SDL_WINDOWEVENT_RESTORED:
+            case SDL_WINDOWEVENT_MAXIMIZED:
+            case SDL_WINDOWEVENT_SHOWN:
+                m.minimized = false;
+                break;
+            default:
+                break;
+            }
+            if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
+                e.window.event == SDL_WINDOWEVENT_RESIZED)
+                m.updateOutputSize(engine);
+            if (e.window.event != SDL_WINDOWEVENT_MOVED &&
+                e.window.event != SDL_WINDOWEVENT_ENTER &&
+                e.window.event != SDL_WINDOWEVENT_LEAVE) {
+                m.dirty = true;
+                redraw = true;
+            }
+            break;
+        case SDL_RENDER_TARGETS_RESET:
+        case SDL_RENDER_DEVICE_RESET:
+            // The textures may be gone with the device: draw everything afresh.
+            m.clearCaches();
+            m.dirty = true;
+            redraw = true;
+            break;
+        case SDL_MOUSEBUTTONDOWN:
+            // Touches arrive as fingers; SDL's mouse copies of them are dropped.
+            if (e.button.button != SDL_BUTTON_LEFT || e.button.which == SDL_TOUCH_MOUSEID) break;
+            m.press(engine, m.windowToPixel(static_cast<float>(e.button.x),
+                                            static_cast<float>(e.button.y)));
+            redraw = true;
+            break;
+        case SDL_FINGERDOWN:
+            m.press(engine, {e.tfinger.x * static_cast<float>(m.outW),
+                             e.tfinger.y * static_cast<float>(m.outH)});
+            redraw = true;
+            break;
+        case SDL_KEYDOWN: {
+            if (e.key.repeat) break;
+            const char* k = keyName(e.key.keysym.sym);
+            if (!k) break;
+            if (engine.ads().interstitialShowing()) {
+                // Escape closes the ad as its close button would; other keys wait.
+                if (std::string_view(k) == "escape") {
+                    engine.ads().closeInterstitial();
+                    engine.markChanged();
+                }
+            } else {
+                engine.pressKey(k);
+            }
+            redraw = true;
+            break;
+        }
+        default:
+            break;
+        }
+    }
+    return redraw;
+}
+
+void Window::pushClick(float x, float y) {
+    SDL_Event e{};
+    e.type = SDL_MOUSEBUTTONDOWN;
+    e.button.windowID = SDL_GetWindowID(impl_->window);
+    e.button.which = 0;
+    e.button.button = SDL_BUTTON_LEFT;
+    e.button.state = SDL_PRESSED;
+    e.button.clicks = 1;
+    e.button.x = static_cast<Sint32>(std::lround(x));
+    e.button.y = static_cast<Sint32>(std::lround(y));
+    if (SDL_PushEvent(&e) < 0) impl_->logError("cannot queue a click");
+}
+
+void Window::pushTouch(float x, float y) {
+    int ww = 1, wh = 1;
+    SDL_GetWindowSize(impl_->window, &ww, &wh);
+    SDL_Event e{};
+    e.type = SDL_FINGERDOWN;
+    e.tfinger.touchId = 1;
+    e.tfinger.fingerId = 1;
+    e.tfinger.x = x / static_cast<float>(std::max(ww, 1));
+    e.tfinger.y = y / static_cast<float>(std::max(wh, 1));
+    e.tfinger.pressure = 1;
+    e.tfinger.windowID = SDL_GetWindowID(impl_->window);
+    if (SDL_PushEvent(&e) < 0) impl_->logError("cannot queue a touch");
+}
+
+void Window::pushKey(const std::string& key) {
+    SDL_Event e{};
+    e.type = SDL_KEYDOWN;
+    e.key.windowID = SDL_GetWindowID(impl_->window);
+    e.key.state = SDL_PRESSED;
+    e.key.keysym.sym = keyCode(key);
+    if (SDL_PushEvent(&e) < 0) impl_->logError("cannot queue a key");
+}
+
+void Window::pushQuit() {
+    SDL_Event e{};
+    e.type = SDL_QUIT;
+    if (SDL_PushEvent(&e) < 0) impl_->logError("cannot queue a quit");
+}
+
+} // namespace sdl

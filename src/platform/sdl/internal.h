@@ -1,0 +1,120 @@
+#pragma once
+// Shared by the window's source files; nothing outside src/platform/sdl includes this.
+#include "raster.h"
+#include "window.h"
+
+#include <SDL.h>
+#include <SDL_ttf.h>
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+namespace engine {
+class Component;
+class Sprite;
+class Log;
+} // namespace engine
+
+namespace sdl {
+
+enum class Align { Left, Center, Right };
+
+struct Window::Impl {
+    ~Impl();
+
+    SDL_Window* window = nullptr;
+    SDL_Renderer* renderer = nullptr;
+    bool software = false;
+    int vsync = -1; // what the renderer was last told
+    bool ttfReady = false;
+    engine::Log* log = nullptr;
+    int errorLines = 0;
+    void logError(std::string_view what); // with SDL_GetError(), rate-limited
+    void logLine(const std::string& line);
+
+    // Window state.
+    bool dirty = true;
+    bool minimized = false;
+    uint64_t drawnChanges = ~0ULL;
+    int drawnAds = -1;
+    int outW = 0, outH = 0;
+    bool updateOutputSize(engine::Engine& engine); // true when it changed
+
+    // Shape textures by spec hash.
+    struct Tex {
+        SDL_Texture* tex = nullptr;
+        int w = 0, h = 0;
+        uint32_t centre = 0; // the middle pixel, for nine-slice fills
+        uint64_t used = 0;
+    };
+    std::unordered_map<uint64_t, Tex> shapes;
+    std::vector<uint32_t> scratch;
+    uint64_t frameNo = 0;
+    const Tex* shapeTexture(const raster::Spec& spec);
+    // Blits a whole shape texture with its top-left at (x, y).
+    void blit(const raster::Spec& spec, int x, int y);
+    // A rounded-rect-family shape covering the pixel rect [x0, x1) x [y0, y1) (its edges;
+    // shadows and glows spill outside). Large ones are drawn in nine slices.
+    void roundRect(raster::Spec spec, int x0, int y0, int x1, int y1);
+    void fillRect(int x, int y, int w, int h, engine::Color c);
+    // A shape centred on a fractional pixel position.
+    void centred(raster::Spec spec, float cx, float cy);
+
+    // Text.
+    std::string fontDir;
+    struct FontKey {
+        int px;
+        bool bold;
+        bool operator==(const FontKey&) const = default;
+    };
+    struct Font {
+        FontKey key;
+        TTF_Font* font = nullptr;
+        int capTop = 0; // pixels from the top of a rendered line to the top of a capital
+        int capHeight = 0;
+        uint64_t used = 0;
+    };
+    std::vector<Font> fonts;
+    bool fontMissingLogged = false;
+    Font* font(int px, bool bold);
+    struct TextTex {
+        SDL_Texture* tex = nullptr;
+        int w = 0, h = 0;
+        int capTop = 0, capHeight = 0;
+        uint64_t used = 0;
+    };
+    std::unordered_map<uint64_t, TextTex> texts;
+    const TextTex* textTexture(std::string_view text, int px, bool bold, engine::Color color);
+    // Draws text with its capitals centred vertically on y; x is the left edge, the centre or
+    // the right edge by `align`. False when nothing could be drawn.
+    bool text(std::string_view text, int px, bool bold, engine::Color color, float x, float y,
+              Align align);
+    // Fits text into maxWidth by lowering the size.
+    int fitSize(std::string_view text, int px, bool bold, float maxWidth);
+
+    void evictUnused();
+    void clearCaches();
+
+    // Drawing.
+    struct Item {
+        int order;
+        uint32_t object;
+        uint16_t kind; // 0 sprite, 1 text
+        uint16_t index;
+        const engine::Component* component;
+    };
+    std::vector<Item> items;
+    void renderFrame(engine::Engine& engine);
+    void drawScene(engine::Engine& engine, const View& view);
+    void drawSprite(const engine::Sprite& sprite, const View& view);
+    void drawAds(engine::Engine& engine);
+
+    // Input.
+    engine::Vec2 windowToPixel(float x, float y) const;
+    void press(engine::Engine& engine, engine::Vec2 pixel);
+};
+
+} // namespace sdl

@@ -1,0 +1,87 @@
+// Frames read back: screenshots and pixel checks.
+#include "internal.h"
+
+#include "../engine/engine.h"
+
+#include <SDL_image.h>
+
+#include <cstring>
+
+namespace sdl {
+
+engine::Color Image::at(int x, int y) const {
+    if (x < 0 || y < 0 || x >= width || y >= height) return {0, 0, 0, 0};
+    const uint32_t p = pixels[static_cast<size_t>(y) * width + x];
+    return {static_cast<uint8_t>(p >> 16), static_cast<uint8_t>(p >> 8), static_cast<uint8_t>(p),
+            static_cast<uint8_t>(p >> 24)};
+}
+
+Image Window::capture(engine::Engine& engine) {
+    Impl& m = *impl_;
+    m.renderFrame(engine);
+    Image img;
+    img.width = m.outW;
+    img.height = m.outH;
+    img.pixels.resize(static_cast<size_t>(img.width) * img.height);
+    if (SDL_RenderReadPixels(m.renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, img.pixels.data(),
+                             img.width * 4) != 0) {
+        m.logError("cannot read the frame back");
+        img = {};
+    }
+    SDL_RenderPresent(m.renderer);
+    return img;
+}
+
+bool Window::savePng(engine::Engine& engine, const std::string& path) {
+    Image img = capture(engine);
+    if (img.pixels.empty()) {
+        engine.log().error("screenshot: cannot write " + path + ": no frame to save");
+        return false;
+    }
+    // The window has no alpha worth keeping: save the frame opaque.
+    for (uint32_t& p : img.pixels)
+        p |= 0xff000000u;
+    SDL_Surface* surf = SDL_CreateRGBSurfaceWithFormatFrom(
+        img.pixels.data(), img.width, img.height, 32, img.width * 4, SDL_PIXELFORMAT_ARGB8888);
+    if (!surf) {
+        engine.log().error("screenshot: cannot write " + path + ": " + SDL_GetError());
+        return false;
+    }
+    const int rc = IMG_SavePNG(surf, path.c_str());
+    SDL_FreeSurface(surf);
+    if (rc != 0) {
+        engine.log().error("screenshot: cannot write " + path + ": " + IMG_GetError());
+        return false;
+    }
+    return true;
+}
+
+std::optional<Image> loadImage(const std::string& path, std::string* error) {
+    SDL_Surface* loaded = IMG_Load(path.c_str());
+    if (!loaded) {
+        if (error) *error = "cannot read " + path + ": " + IMG_GetError();
+        return std::nullopt;
+    }
+    SDL_Surface* argb = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ARGB8888, 0);
+    SDL_FreeSurface(loaded);
+    if (!argb) {
+        if (error) *error = "cannot convert " + path + ": " + SDL_GetError();
+        return std::nullopt;
+    }
+    Image img;
+    img.width = argb->w;
+    img.height = argb->h;
+    img.pixels.resize(static_cast<size_t>(img.width) * img.height);
+    if (SDL_LockSurface(argb) == 0) {
+        for (int y = 0; y < img.height; ++y)
+            std::memcpy(img.pixels.data() + static_cast<size_t>(y) * img.width,
+                        static_cast<const uint8_t*>(argb->pixels) +
+                            static_cast<size_t>(y) * argb->pitch,
+                        static_cast<size_t>(img.width) * 4);
+        SDL_UnlockSurface(argb);
+    }
+    SDL_FreeSurface(argb);
+    return img;
+}
+
+} // namespace sdl

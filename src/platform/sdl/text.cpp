@@ -1,0 +1,137 @@
+// Text: SDL_ttf at the exact pixel size, one cached texture per (text, size, weight, colour).
+#include "internal.h"
+
+#include "../engine/log.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace sdl {
+
+namespace {
+
+uint64_t textKey(std::string_view text, int px, bool bold, engine::Color c) {
+    uint64_t h = 0xcbf29ce484222325ULL;
+    for (unsigned char ch : text)
+        h = (h ^ ch) * 0x100000001b3ULL;
+    const uint64_t extra = (static_cast<uint64_t>(px) << 33) ^ (bold ? 1ULL << 32 : 0) ^
+                           (static_cast<uint64_t>(c.r) << 24 | c.g << 16 | c.b << 8 | c.a);
+    h ^= extra + 0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2);
+    return h;
+}
+
+} // namespace
+
+Window::Impl::Font* Window::Impl::font(int px, bool bold) {
+    if (!ttfReady || px <= 0) return nullptr;
+    px = std::min(px, 1024);
+    for (Font& f : fonts)
+        if (f.key == FontKey{px, bold}) {
+            f.used = frameNo;
+            return &f;
+        }
+    const std::string path = fontDir + (bold ? "/DejaVuSans-Bold.ttf" : "/DejaVuSans.ttf");
+    TTF_Font* tf = TTF_OpenFont(path.c_str(), px);
+    if (!tf) {
+        if (!fontMissingLogged && log)
+            log->error("window: cannot open the font " + path + " (" + TTF_GetError() +
+                       "); text is not drawn");
+        fontMissingLogged = true;
+        return nullptr;
+    }
+    TTF_SetFontHinting(tf, TTF_HINTING_LIGHT);
+    // Fonts for sizes not drawn lately go first; a resize storm opens many sizes.
+    if (fonts.size() >= 24) {
+        auto oldest =
+            std::min_element(fonts.begin(), fonts.end(),
+                             [](const Font& a, const Font& b) { return a.used < b.used; });
+        TTF_CloseFont(oldest->font);
+        fonts.erase(oldest);
+    }
+    Font f;
+    f.key = {px, bold};
+    f.font = tf;
+    f.used = frameNo;
+    int minx, maxx, miny, maxy, adv;
+    if (TTF_GlyphMetrics(tf, 'H', &minx, &maxx, &miny, &maxy, &adv) == 0) {
+        f.capTop = TTF_FontAscent(tf) - maxy;
+        f.capHeight = maxy;
+    } else {
+        f.capTop = 0;
+        f.capHeight = TTF_FontHeight(tf);
+    }
+    fonts.push_back(f);
+    return &fonts.back();
+}
+
+const Window::Impl::TextTex* Window::Impl::textTexture(std::string_view text, int px, bool bold,
+                                                       engine::Color color) {
+    const uint64_t key = textKey(text, px, bold, color);
+    auto it = texts.find(key);
+    if (it != texts.end()) {
+        it->second.used = frameNo;
+        return &it->second;
+    }
+    Font* f = font(px, bold);
+    if (!f) return nullptr;
+    const std::string s(text);
+    const SDL_Color c{color.r, color.g, color.b, color.a};
+    SDL_Surface* surf = TTF_RenderUTF8_Blended(f->font, s.c_str(), c);
+    if (!surf) {
+        if (++errorLines <= 20 && log)
+            log->error("window: cannot render text \"" + s + "\": " + TTF_GetError());
+        return nullptr;
+    }
+    SDL_Texture* tex = SDL_CreateTextureFromSurface(renderer, surf);
+    TextTex t;
+    t.w = surf->w;
+    t.h = surf->h;
+    SDL_FreeSurface(surf);
+    if (!tex) {
+        logError("cannot create a text texture");
+        return nullptr;
+    }
+    SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
+    t.tex = tex;
+    t.capTop = f->capTop;
+    t.capHeight = f->capHeight;
+    t.used = frameNo;
+    return &texts.emplace(key, t).first->second;
+}
+
+int Window::Impl::fitSize(std::string_view text, int px, bool bold, float maxWidth) {
+    const std::string s(text);
+    for (int tries = 0; px >= 4 && tries < 6; ++tries) {
+        Font* f = font(px, bold);
+        int w = 0, h = 0;
+        if (!f || TTF_SizeUTF8(f->font, s.c_str(), &w, &h) != 0 ||
+            static_cast<float>(w) <= maxWidth)
+            return px;
+        px = std::min(px - 1,
+                      static_cast<int>(static_cast<float>(px) * maxWidth / static_cast<float>(w)));
+    }
+    return px;
+}
+
+bool Window::Impl::text(std::string_view s, int px, bool bold, engine::Color color, float x,
+                        float y, Align align) {
+    const TextTex* t = textTexture(s, px, bold, color);
+    if (!t) return false;
+    float left = x;
+    const float w = static_cast<float>(t->w);
+    if (align == Align::Center)
+        left = x - w * 0.5f;
+    else if (align == Align::Right)
+        left = x - w;
+    // Capitals centred on y: what reads as the middle of a line.
+    const float top = y - static_cast<float>(t->capTop) - static_cast<float>(t->capHeight) * 0.5f;
+    const SDL_Rect dst{static_cast<int>(std::lround(left)), static_cast<int>(std::lround(top)),
+                       t->w, t->h};
+    if (SDL_RenderCopy(renderer, t->tex, nullptr, &dst) != 0) {
+        logError("cannot draw text");
+        return false;
+    }
+    return true;
+}
+
+} // namespace sdl

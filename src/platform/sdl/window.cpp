@@ -1,0 +1,250 @@
+#include "internal.h"
+
+#include "../ads/ads.h"
+#include "../engine/engine.h"
+#include "../engine/scene.h"
+#include "../engine/sprite.h"
+
+#include <SDL_image.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+namespace sdl {
+
+View::PixelRect View::viewport() const {
+    const float w = viewWidth * scale, h = viewHeight * scale;
+    // A hair of tolerance so that an exact fit is not widened by rounding.
+    const int x0 = std::max(0, static_cast<int>(std::floor(halfW() - 0.5f * w + 0.01f)));
+    const int y0 = std::max(0, static_cast<int>(std::floor(halfH() - 0.5f * h + 0.01f)));
+    const int x1 = std::min(pixelWidth, static_cast<int>(std::ceil(halfW() + 0.5f * w - 0.01f)));
+    const int y1 = std::min(pixelHeight, static_cast<int>(std::ceil(halfH() + 0.5f * h - 0.01f)));
+    return {x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
+}
+
+View computeView(float orthographicSize, engine::Vec2 camera, int sceneWidth, int sceneHeight,
+                 int pixelWidth, int pixelHeight) {
+    View v;
+    v.pixelWidth = std::max(1, pixelWidth);
+    v.pixelHeight = std::max(1, pixelHeight);
+    v.camera = camera;
+    v.viewHeight = 2 * (orthographicSize > 0 ? orthographicSize : 500.f);
+    const float aspect = sceneWidth > 0 && sceneHeight > 0
+                             ? static_cast<float>(sceneWidth) / static_cast<float>(sceneHeight)
+                             : static_cast<float>(v.pixelWidth) / static_cast<float>(v.pixelHeight);
+    v.viewWidth = v.viewHeight * aspect;
+    v.scale = std::min(2 * v.halfW() / v.viewWidth, 2 * v.halfH() / v.viewHeight);
+    return v;
+}
+
+View computeView(const engine::Engine& engine, int pixelWidth, int pixelHeight) {
+    float ortho = 500;
+    engine::Vec2 at{};
+    if (const engine::Scene* scene = engine.scene()) {
+        if (const engine::Camera* cam = scene->mainCamera()) {
+            ortho = cam->orthographicSize;
+            const engine::Vec3 p = cam->owner().position();
+            at = {p.x, p.y};
+        }
+    }
+    return computeView(ortho, at, engine.sceneScreenWidth(), engine.sceneScreenHeight(), pixelWidth,
+                       pixelHeight);
+}
+
+void Window::Impl::logLine(const std::string& line) {
+    if (log) log->error(line);
+}
+
+void Window::Impl::logError(std::string_view what) {
+    // A fault that repeats every frame would flood the log: the first few lines tell enough.
+    if (++errorLines > 20) return;
+    std::string line = "window: " + std::string(what) + ": " + SDL_GetError();
+    if (errorLines == 20) line += " (further window errors are not logged)";
+    logLine(line);
+}
+
+bool Window::Impl::updateOutputSize(engine::Engine& engine) {
+    int w = 0, h = 0;
+    if (SDL_GetRendererOutputSize(renderer, &w, &h) != 0) {
+        logError("cannot read the drawable size");
+        SDL_GetWindowSize(window, &w, &h);
+    }
+    w = std::max(w, 1);
+    h = std::max(h, 1);
+    if (w == outW && h == outH) return false;
+    outW = w;
+    outH = h;
+    engine.setScreenSize(w, h);
+    return true;
+}
+
+void Window::Impl::clearCaches() {
+    for (auto& [k, t] : shapes)
+        SDL_DestroyTexture(t.tex);
+    shapes.clear();
+    for (auto& [k, t] : texts)
+        SDL_DestroyTexture(t.tex);
+    texts.clear();
+}
+
+Window::Impl::~Impl() {
+    clearCaches();
+    for (Font& f : fonts)
+        TTF_CloseFont(f.font);
+    fonts.clear();
+    if (ttfReady) TTF_Quit();
+    if (renderer) SDL_DestroyRenderer(renderer);
+    if (window) SDL_DestroyWindow(window);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+Window::Window(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {
+}
+Window::~Window() = default;
+
+namespace {
+
+bool envSet(const char* name) {
+    const char* v = std::getenv(name);
+    return v && *v && std::strcmp(v, "0") != 0;
+}
+
+bool isDir(const std::string& path) {
+    SDL_RWops* rw = SDL_RWFromFile((path + "/DejaVuSans.ttf").c_str(), "rb");
+    if (!rw) return false;
+    SDL_RWclose(rw);
+    return true;
+}
+
+} // namespace
+
+std::unique_ptr<Window> Window::open(const WindowOptions& options, engine::Engine& engine,
+                                     std::string* error) {
+    auto fail = [&](const std::string& line) -> std::unique_ptr<Window> {
+        if (error) *error = line;
+        return nullptr;
+    };
+    SDL_SetHint(SDL_HINT_WINDOWS_DPI_AWARENESS, "permonitorv2");
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+        return fail(std::string("cannot open a window (no display?): ") + SDL_GetError() +
+                    "; try --headless");
+
+    auto impl = std::make_unique<Impl>();
+    impl->log = &engine.log();
+
+    int w = std::max(options.width, 64), h = std::max(options.height, 64);
+    // Keep a portrait window on a small screen: shrink it to the usable area, same shape.
+    // Hidden and off-screen windows keep the size asked for: screenshots need it exact.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const bool realDisplay =
+        driver && std::strcmp(driver, "offscreen") != 0 && std::strcmp(driver, "dummy") != 0;
+    SDL_Rect usable;
+    if (options.visible && realDisplay && !options.fullscreen &&
+        SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.w > 0 && usable.h > 0 &&
+        (w > usable.w || h > usable.h)) {
+        const double k = std::min(usable.w * 0.95 / w, usable.h * 0.95 / h);
+        w = std::max(64, static_cast<int>(w * k));
+        h = std::max(64, static_cast<int>(h * k));
+    }
+    Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+    flags |= options.visible ? SDL_WINDOW_SHOWN : SDL_WINDOW_HIDDEN;
+    if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    impl->window =
+        SDL_CreateWindow("Ludo", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags);
+    if (!impl->window)
+        return fail(std::string("cannot open a window (no display?): ") + SDL_GetError() +
+                    "; try --headless");
+    SDL_SetWindowMinimumSize(impl->window, 120, 160);
+
+    const bool vsync = engine.display().vSyncCount == 1;
+    impl->software = envSet("LUDO_SOFTWARE_RENDER");
+    if (!impl->software) {
+        impl->renderer = SDL_CreateRenderer(
+            impl->window, -1, SDL_RENDERER_ACCELERATED | (vsync ? SDL_RENDERER_PRESENTVSYNC : 0));
+        if (!impl->renderer) {
+            engine.log().info(std::string("window: no accelerated renderer (") + SDL_GetError() +
+                              "); drawing in software");
+            impl->software = true;
+        }
+    }
+    if (!impl->renderer)
+        impl->renderer = SDL_CreateRenderer(impl->window, -1, SDL_RENDERER_SOFTWARE);
+    if (!impl->renderer) return fail(std::string("cannot create a renderer: ") + SDL_GetError());
+    impl->vsync = impl->software ? 0 : (vsync ? 1 : 0);
+    if (SDL_SetRenderDrawBlendMode(impl->renderer, SDL_BLENDMODE_BLEND) != 0)
+        impl->logError("cannot set the blend mode");
+
+    if (TTF_Init() != 0) {
+        engine.log().error(std::string("window: no text (") + TTF_GetError() + ")");
+    } else {
+        impl->ttfReady = true;
+    }
+    impl->fontDir = options.fontDir;
+    if (impl->fontDir.empty()) {
+        impl->fontDir = engine.assetDir() + "/fonts";
+        if (!isDir(impl->fontDir)) impl->fontDir = "/usr/share/fonts/truetype/dejavu";
+    }
+
+    // The window icon, if the artwork can be read; the game runs the same without it.
+    if (SDL_Surface* icon = IMG_Load((engine.assetDir() + "/icon.svg").c_str())) {
+        SDL_SetWindowIcon(impl->window, icon);
+        SDL_FreeSurface(icon);
+    }
+
+    impl->updateOutputSize(engine);
+    return std::unique_ptr<Window>(new Window(std::move(impl)));
+}
+
+View Window::view(const engine::Engine& engine) const {
+    return computeView(engine, impl_->outW, impl_->outH);
+}
+
+int Window::pixelWidth() const {
+    return impl_->outW;
+}
+int Window::pixelHeight() const {
+    return impl_->outH;
+}
+bool Window::minimized() const {
+    return impl_->minimized;
+}
+
+void Window::resize(int width, int height) {
+    SDL_SetWindowSize(impl_->window, std::max(width, 1), std::max(height, 1));
+    impl_->dirty = true;
+}
+
+namespace {
+int adState(const engine::Engine& engine) {
+    auto& ads = const_cast<engine::Engine&>(engine).ads();
+    return (ads.bannerShowing() ? 1 : 0) | (ads.interstitialShowing() ? 2 : 0) |
+           (ads.bannerPosition() == ads::BannerPosition::Top ? 4 : 0);
+}
+} // namespace
+
+bool Window::needsRedraw(const engine::Engine& engine) const {
+    if (impl_->minimized) return false;
+    return impl_->dirty || engine.changes() != impl_->drawnChanges ||
+           adState(engine) != impl_->drawnAds;
+}
+
+double Window::idleWait(const engine::Engine& engine, double idleSeconds) {
+    if (engine.animating()) return 0;
+    double wait = idleSeconds;
+    if (auto due = engine.nextRoutineDue()) wait = std::min(wait, *due - engine.time());
+    return std::max(wait, 0.0);
+}
+
+void Window::draw(engine::Engine& engine) {
+    Impl& m = *impl_;
+    m.renderFrame(engine);
+    SDL_RenderPresent(m.renderer);
+    m.drawnChanges = engine.changes();
+    m.drawnAds = adState(engine);
+    m.dirty = false;
+}
+
+} // namespace sdl

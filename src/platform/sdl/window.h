@@ -1,0 +1,156 @@
+#pragma once
+// The SDL2 window backend: a window that draws the engine's current scene, turns mouse,
+// touch and keyboard input into engine presses, saves screenshots, and an SDL_mixer mixer.
+// Nothing in this header needs SDL; the SDL types stay inside src/platform/sdl.
+#include "../audio/audio.h"
+#include "../engine/math.h"
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace engine {
+class Engine;
+class Log;
+} // namespace engine
+
+namespace sdl {
+
+struct WindowOptions {
+    int width = 540, height = 960;
+    bool fullscreen = false;
+    bool visible = true;
+    std::string fontDir; // empty: <assetDir>/fonts, then the system's DejaVu fonts
+};
+
+// How the camera's view sits in the drawable: the view (world height 2*orthographicSize, the
+// width from the aspect of the screen the scene started on) scaled uniformly to fit the
+// drawable and centred; the rest is letterbox. World y is up, pixel y is down.
+struct View {
+    float scale = 1;       // pixels per world unit
+    engine::Vec2 camera{}; // world point at the centre of the view
+    float viewWidth = 0;   // world units
+    float viewHeight = 0;  // world units
+    int pixelWidth = 0;    // the drawable
+    int pixelHeight = 0;
+
+    engine::Vec2 worldToPixel(engine::Vec2 world) const {
+        return {halfW() + (world.x - camera.x) * scale, halfH() - (world.y - camera.y) * scale};
+    }
+    engine::Vec2 pixelToWorld(engine::Vec2 pixel) const {
+        return {camera.x + (pixel.x - halfW()) / scale, camera.y - (pixel.y - halfH()) / scale};
+    }
+    float halfW() const { return 0.5f * static_cast<float>(pixelWidth); }
+    float halfH() const { return 0.5f * static_cast<float>(pixelHeight); }
+    // The drawable area the view covers, in pixels: x, y, w, h (rounded outwards).
+    struct PixelRect {
+        int x = 0, y = 0, w = 0, h = 0;
+    };
+    PixelRect viewport() const;
+};
+
+// The mapping for a camera of `orthographicSize` at `camera`, a scene started on a screen of
+// sceneWidth x sceneHeight (0 or less: the drawable itself), shown in a drawable of
+// pixelWidth x pixelHeight. Drawing and hit testing both use this one function.
+View computeView(float orthographicSize, engine::Vec2 camera, int sceneWidth, int sceneHeight,
+                 int pixelWidth, int pixelHeight);
+// The same for the engine's current scene: its main camera, or an ortho 500 camera at the
+// origin when there is none.
+View computeView(const engine::Engine& engine, int pixelWidth, int pixelHeight);
+
+// Pixels read back from a frame or a PNG: row-major, 0xAARRGGBB.
+struct Image {
+    int width = 0, height = 0;
+    std::vector<uint32_t> pixels;
+    engine::Color at(int x, int y) const;
+};
+
+// Reads a PNG (or any format SDL_image knows); nullopt and `error` set on failure.
+std::optional<Image> loadImage(const std::string& path, std::string* error = nullptr);
+
+// Screen-space rectangles of the test ads, for a drawable of w x h pixels.
+struct AdLayout {
+    View::PixelRect banner;      // at the bottom centre or the top centre
+    View::PixelRect card;        // the interstitial's card
+    View::PixelRect closeButton; // the interstitial's close button, at least 44 px square
+};
+AdLayout adLayout(int pixelWidth, int pixelHeight, bool bannerAtTop);
+
+class Window {
+  public:
+    // Opens the window and its renderer; nullptr with `error` set to one line when there is
+    // no display. Tells the engine the drawable size.
+    static std::unique_ptr<Window> open(const WindowOptions& options, engine::Engine& engine,
+                                        std::string* error);
+    ~Window();
+    Window(const Window&) = delete;
+    Window& operator=(const Window&) = delete;
+
+    // Waits up to maxWaitSeconds for the first event (0: no wait), then handles every queued
+    // event. True when something happened that needs a redraw.
+    bool pollEvents(engine::Engine& engine, double maxWaitSeconds);
+    // Draws the current scene and the ad overlays, and presents.
+    void draw(engine::Engine& engine);
+    // Something changed since the last draw: the engine, the window or the ads.
+    bool needsRedraw(const engine::Engine& engine) const;
+    // How long the loop may sleep in pollEvents: 0 while something animates, else until the
+    // next timed routine is due, at most `idleSeconds` (ads and clocks still get a frame).
+    static double idleWait(const engine::Engine& engine, double idleSeconds = 0.5);
+
+    // Draws a frame and writes it as a PNG; false with a log line on failure.
+    bool savePng(engine::Engine& engine, const std::string& path);
+    // Draws a frame and reads it back.
+    Image capture(engine::Engine& engine);
+
+    // The current mapping between the engine's world and the drawable.
+    View view(const engine::Engine& engine) const;
+    int pixelWidth() const;
+    int pixelHeight() const;
+    bool minimized() const;
+    // Asks for a new window size in window coordinates (the drawable follows).
+    void resize(int width, int height);
+
+    // Queues real input events, handled by the next pollEvents: autoplay, demos and tests.
+    // Positions in window coordinates.
+    void pushClick(float x, float y);
+    void pushTouch(float x, float y);
+    void pushKey(const std::string& key); // "space", "return", "escape", "1".."4"
+    void pushQuit();
+
+    struct Impl;
+
+  private:
+    explicit Window(std::unique_ptr<Impl> impl);
+    std::unique_ptr<Impl> impl_;
+};
+
+// Sound through SDL_mixer. The log must outlive the mixer.
+class SdlMixer : public audio::Mixer {
+  public:
+    // nullptr after one log line when there is no audio device: use a NullMixer then.
+    static std::unique_ptr<SdlMixer> open(engine::Log& log);
+    ~SdlMixer() override;
+    SdlMixer(const SdlMixer&) = delete;
+    SdlMixer& operator=(const SdlMixer&) = delete;
+
+    // -1 when the file cannot be loaded; the reason is in lastError().
+    int load(const std::string& path) override;
+    // Playing a source again while its sound still plays restarts it.
+    void play(const audio::AudioClip& clip, uint64_t source, float volume, bool loop) override;
+
+    const std::string& lastError() const { return lastError_; }
+    // Channels playing now.
+    int playing() const;
+
+  private:
+    explicit SdlMixer(engine::Log& log) : log_(&log) {}
+    engine::Log* log_;
+    std::vector<void*> chunks_;                    // Mix_Chunk*
+    std::vector<std::pair<uint64_t, int>> voices_; // source -> channel
+    std::string lastError_;
+    bool warnedFull_ = false;
+};
+
+} // namespace sdl
