@@ -8,9 +8,16 @@
 #include "platform/engine/engine.h"
 #include "platform/engine/scene.h"
 
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <random>
+#include <thread>
+
+#ifdef LUDO_HAVE_SDL
+#include "platform/sdl/window.h"
+#endif
 
 namespace ludo {
 
@@ -29,6 +36,13 @@ void logToStderr(engine::Engine& e) {
     });
 }
 
+std::string finishLine(const Autoplay& autoplay) {
+    std::string order;
+    for (const std::string& c : autoplay.finishOrder())
+        order += (order.empty() ? "" : ", ") + c;
+    return "game completed; finished in order: " + order;
+}
+
 // Drives the game on a virtual clock: one frame is 1/30 s of game time, and when nothing
 // walks and nothing can be pressed the clock jumps straight to the next thing due.
 int runHeadless(engine::Engine& e, const Options& o, uint64_t seed) {
@@ -39,10 +53,7 @@ int runHeadless(engine::Engine& e, const Options& o, uint64_t seed) {
     while (!e.quitRequested()) {
         if (!choicePressed) choicePressed = pressPlayerChoice(e, o.players);
         if (autoplay && autoplay->step(e)) {
-            std::string order;
-            for (const std::string& c : autoplay->finishOrder())
-                order += (order.empty() ? "" : ", ") + c;
-            std::printf("game completed; finished in order: %s\n", order.c_str());
+            std::printf("%s\n", finishLine(*autoplay).c_str());
             return 0;
         }
         if (o.maxSeconds && e.time() >= *o.maxSeconds) return 0;
@@ -60,6 +71,84 @@ int runHeadless(engine::Engine& e, const Options& o, uint64_t seed) {
     }
     return e.fatalError().empty() ? 0 : 2;
 }
+
+#ifdef LUDO_HAVE_SDL
+// The desktop game: real time, real input. When nothing animates and nothing is due the
+// loop sleeps in the event wait instead of redrawing.
+int runWindow(engine::Engine& e, const Options& o, uint64_t seed) {
+    const bool shot = !o.screenshot.empty();
+    if (shot || o.headless) {
+        // Screenshots render offscreen: no display needed.
+        setenv("SDL_VIDEODRIVER", "offscreen", 0);
+        setenv("LUDO_SOFTWARE_RENDER", "1", 0);
+    }
+    sdl::WindowOptions wo;
+    wo.width = o.windowWidth;
+    wo.height = o.windowHeight;
+    wo.fullscreen = o.fullscreen;
+    wo.visible = !shot;
+    std::string error;
+    std::unique_ptr<sdl::Window> window = sdl::Window::open(wo, e, &error);
+    if (!window) {
+        std::fprintf(stderr, "ludo: %s\n", error.c_str());
+        return 2;
+    }
+    std::unique_ptr<sdl::SdlMixer> mixer;
+    if (!shot) {
+        mixer = sdl::SdlMixer::open(e.log());
+        if (mixer) e.setMixer(mixer.get());
+    }
+    if (!e.loadSceneNow("Main Menu")) return 2;
+
+    std::unique_ptr<Autoplay> autoplay;
+    if (o.autoplay) autoplay = std::make_unique<Autoplay>(seed, o.games);
+    bool choicePressed = o.players == 0;
+    int exitCode = 0;
+    if (shot) {
+        // A virtual clock up to the moment asked for, then one frame to a PNG.
+        constexpr double kFrame = 1.0 / 30.0;
+        while (!e.quitRequested() && e.time() + 1e-9 < o.at) {
+            if (!choicePressed) choicePressed = pressPlayerChoice(e, o.players);
+            if (autoplay && autoplay->step(e)) break;
+            e.frame(std::min(kFrame, o.at - e.time()));
+        }
+        window->pollEvents(e, 0);
+        if (!window->savePng(e, o.screenshot)) return 2;
+        return e.fatalError().empty() ? 0 : 2;
+    }
+
+    using Clock = std::chrono::steady_clock;
+    auto last = Clock::now();
+    double lastAutoPress = -1;
+    while (!e.quitRequested()) {
+        const bool busy = autoplay || !choicePressed || e.inputPending();
+        window->pollEvents(e, busy ? 0.0 : sdl::Window::idleWait(e));
+        const auto now = Clock::now();
+        const double dt = std::chrono::duration<double>(now - last).count();
+        last = now;
+        if (!choicePressed) choicePressed = pressPlayerChoice(e, o.players);
+        if (autoplay && e.time() - lastAutoPress > 0.35) {
+            // Pace the presses so a watcher can follow the match.
+            const uint64_t before = e.changes();
+            if (autoplay->step(e)) {
+                std::printf("%s\n", finishLine(*autoplay).c_str());
+                break;
+            }
+            if (e.inputPending() || e.changes() != before) lastAutoPress = e.time();
+        }
+        e.frame(dt);
+        if (o.maxSeconds && e.time() >= *o.maxSeconds) break;
+        if (window->needsRedraw(e)) window->draw(e);
+        if (e.animating() || autoplay) {
+            // Keep to the target frame rate when vertical sync does not.
+            const int fps = e.display().targetFrameRate > 0 ? e.display().targetFrameRate : 30;
+            std::this_thread::sleep_until(now + std::chrono::microseconds(1000000 / fps));
+        }
+    }
+    if (!e.fatalError().empty()) exitCode = 2;
+    return exitCode;
+}
+#endif
 
 } // namespace
 
@@ -84,8 +173,12 @@ int run(const Options& o, const char* argv0) {
         }
     }
     if (!o.headless || !o.screenshot.empty()) {
-        std::fprintf(stderr, "ludo: this build has no window yet; run with --headless\n");
+#ifdef LUDO_HAVE_SDL
+        return runWindow(e, o, seed);
+#else
+        std::fprintf(stderr, "ludo: this build has no window; run with --headless\n");
         return 2;
+#endif
     }
     if (!e.loadSceneNow("Main Menu")) return 2;
     return runHeadless(e, o, seed);
