@@ -18,6 +18,9 @@
 #ifdef LUDO_HAVE_SDL
 #include "platform/sdl/window.h"
 #endif
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
 
 namespace ludo {
 
@@ -73,6 +76,50 @@ int runHeadless(engine::Engine& e, const Options& o, uint64_t seed) {
 }
 
 #ifdef LUDO_HAVE_SDL
+// One frame of the game in a window: events, autoplay, the engine's frame, the drawing.
+// When nothing animates and nothing is due, a blocking loop sleeps in the event wait
+// instead of redrawing; in a browser the page's animation frames pace it instead.
+struct WindowLoop {
+    engine::Engine& e;
+    const Options& o;
+    sdl::Window& window;
+    Autoplay* autoplay;
+    bool choicePressed;
+    bool blocking = true;
+    int exitCode = 0;
+    std::chrono::steady_clock::time_point last = std::chrono::steady_clock::now();
+    double lastAutoPress = -1;
+
+    // False once the game is over.
+    bool frame() {
+        if (e.quitRequested()) return false;
+        const bool busy = autoplay || !choicePressed || e.inputPending() || !blocking;
+        window.pollEvents(e, busy ? 0.0 : sdl::Window::idleWait(e));
+        const auto now = std::chrono::steady_clock::now();
+        const double dt = std::chrono::duration<double>(now - last).count();
+        last = now;
+        if (!choicePressed) choicePressed = pressPlayerChoice(e, o.players);
+        if (autoplay && e.time() - lastAutoPress > 0.35) {
+            // Pace the presses so a watcher can follow the match.
+            const uint64_t before = e.changes();
+            if (autoplay->step(e)) {
+                std::printf("%s\n", finishLine(*autoplay).c_str());
+                return false;
+            }
+            if (e.inputPending() || e.changes() != before) lastAutoPress = e.time();
+        }
+        e.frame(dt);
+        if (o.maxSeconds && e.time() >= *o.maxSeconds) return false;
+        if (window.needsRedraw(e)) window.draw(e);
+        if (blocking && (e.animating() || autoplay)) {
+            // Keep to the target frame rate when vertical sync does not.
+            const int fps = e.display().targetFrameRate > 0 ? e.display().targetFrameRate : 30;
+            std::this_thread::sleep_until(now + std::chrono::microseconds(1000000 / fps));
+        }
+        return !e.quitRequested();
+    }
+};
+
 // The desktop game: real time, real input. When nothing animates and nothing is due the
 // loop sleeps in the event wait instead of redrawing.
 int runWindow(engine::Engine& e, const Options& o, uint64_t seed) {
@@ -103,7 +150,6 @@ int runWindow(engine::Engine& e, const Options& o, uint64_t seed) {
     std::unique_ptr<Autoplay> autoplay;
     if (o.autoplay) autoplay = std::make_unique<Autoplay>(seed, o.games);
     bool choicePressed = o.players == 0;
-    int exitCode = 0;
     if (shot) {
         // A virtual clock up to the moment asked for, then one frame to a PNG.
         constexpr double kFrame = 1.0 / 30.0;
@@ -117,36 +163,22 @@ int runWindow(engine::Engine& e, const Options& o, uint64_t seed) {
         return e.fatalError().empty() ? 0 : 2;
     }
 
-    using Clock = std::chrono::steady_clock;
-    auto last = Clock::now();
-    double lastAutoPress = -1;
-    while (!e.quitRequested()) {
-        const bool busy = autoplay || !choicePressed || e.inputPending();
-        window->pollEvents(e, busy ? 0.0 : sdl::Window::idleWait(e));
-        const auto now = Clock::now();
-        const double dt = std::chrono::duration<double>(now - last).count();
-        last = now;
-        if (!choicePressed) choicePressed = pressPlayerChoice(e, o.players);
-        if (autoplay && e.time() - lastAutoPress > 0.35) {
-            // Pace the presses so a watcher can follow the match.
-            const uint64_t before = e.changes();
-            if (autoplay->step(e)) {
-                std::printf("%s\n", finishLine(*autoplay).c_str());
-                break;
-            }
-            if (e.inputPending() || e.changes() != before) lastAutoPress = e.time();
-        }
-        e.frame(dt);
-        if (o.maxSeconds && e.time() >= *o.maxSeconds) break;
-        if (window->needsRedraw(e)) window->draw(e);
-        if (e.animating() || autoplay) {
-            // Keep to the target frame rate when vertical sync does not.
-            const int fps = e.display().targetFrameRate > 0 ? e.display().targetFrameRate : 30;
-            std::this_thread::sleep_until(now + std::chrono::microseconds(1000000 / fps));
-        }
+    WindowLoop loop{e, o, *window, autoplay.get(), choicePressed};
+#ifdef __EMSCRIPTEN__
+    // The browser calls one frame per animation frame; nothing may block inside it.
+    loop.blocking = false;
+    static WindowLoop* current = nullptr;
+    current = &loop;
+    emscripten_set_main_loop(
+        [] {
+            if (!current->frame()) emscripten_cancel_main_loop();
+        },
+        0, 1);
+#else
+    while (loop.frame()) {
     }
-    if (!e.fatalError().empty()) exitCode = 2;
-    return exitCode;
+#endif
+    return e.fatalError().empty() ? loop.exitCode : 2;
 }
 #endif
 
