@@ -2,6 +2,7 @@
 #include "../engine/math.h"
 #include "../engine/object.h"
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -76,6 +77,8 @@ private:
     struct Tween;
     engine::Engine& engine_;
     std::vector<std::unique_ptr<Tween>> tweens_;
+    bool stepping_ = false;   // inside step(): mark tweens dead instead of erasing them
+    uint64_t generation_ = 0; // grows with every clear(), so a step notices one mid-way
 };
 
 // The move-to operation: hands the request to the tween system of the object's engine.

@@ -1,0 +1,283 @@
+#include "platform/physics2d/physics2d.h"
+#include "platform/tween/tween.h"
+
+#include "tween_fixture.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+using engine::Vec3;
+using testing::ElementsAreArray;
+using tween::Hash;
+using tween::Path;
+using tween_fixture::box;
+using tween_fixture::circle;
+using tween_fixture::object;
+using tween_fixture::recorder;
+using tween_fixture::World;
+
+namespace {
+
+// Who `name`'s scripts heard touching them, in order.
+std::vector<std::string> touchesOf(const World& w, std::string_view name) {
+    std::vector<std::string> out;
+    for (auto& e : w.events)
+        if (e.what == "touch" && e.self == name) out.push_back(e.other);
+    return out;
+}
+
+std::string cellName(int i) {
+    return "Cell " + std::to_string(100 + i).substr(1);
+}
+
+// A body token at the origin and a row of 30x30 cells every 40 units along x, with gaps.
+nlohmann::json rowScene(int cells) {
+    auto objects =
+        nlohmann::json::array({object("Token", {0, 0, 0}, {circle(5, true), recorder()})});
+    for (int i = 0; i < cells; ++i)
+        objects.push_back(
+            object(cellName(i), {40.f * float(i + 1), 0, 0}, {box(30, 30), recorder()}));
+    return objects;
+}
+
+std::vector<std::string> cellNames(int cells) {
+    std::vector<std::string> out;
+    for (int i = 0; i < cells; ++i)
+        out.push_back(cellName(i));
+    return out;
+}
+
+} // namespace
+
+TEST(Contacts, AFastMoveEntersEveryCellOnceAndInOrderEvenAtALowFrameRate) {
+    const int cells = 20;
+    struct Motion {
+        const char* name;
+        std::function<void(World&)> run;
+    };
+    const Motion motions[] = {
+        {"one jump",
+         [](World& w) {
+             w.obj("Token").setPosition({900, 0, 0});
+         }},
+        {"line tween at 10 fps",
+         [](World& w) {
+             tween::MoveTo(w.obj("Token"), Hash({"position", Vec3{900, 0, 0}, "speed", 3000}));
+             for (int i = 0; i < 10; ++i)
+                 w.engine->frame(0.1);
+         }},
+        {"path tween at 10 fps",
+         [](World& w) {
+             tween::MoveTo(w.obj("Token"),
+                           Hash({"path", Path{{400, 0, 0}, {900, 0, 0}}, "speed", 3000}));
+             for (int i = 0; i < 10; ++i)
+                 w.engine->frame(0.1);
+         }},
+    };
+    for (const Motion& m : motions) {
+        SCOPED_TRACE(m.name);
+        World w;
+        w.load("row", rowScene(cells));
+        m.run(w);
+        EXPECT_EQ(w.engine->tweens().count(), 0u);
+        EXPECT_NEAR(w.obj("Token").position().x, 900, 1); // a path stops just short
+        EXPECT_THAT(touchesOf(w, "Token"), ElementsAreArray(cellNames(cells)));
+        for (int i = 0; i < cells; ++i)
+            EXPECT_THAT(touchesOf(w, cellName(i)), testing::ElementsAre("Token")) << cellName(i);
+        EXPECT_EQ(w.engine->physics().touchingCount(), 0u) << "everything was left behind";
+    }
+}
+
+TEST(Contacts, OnlyTheBodyMovingBeginsATouch) {
+    World w;
+    auto objects = rowScene(3);
+    objects.push_back(object("Slider", {0, 100, 0}, {box(30, 30), recorder()}));
+    w.load("row", objects);
+    // A plain trigger sweeping over the cells and over the resting token begins nothing.
+    w.obj("Slider").setPosition({200, 0, 0});
+    w.obj("Slider").setPosition({0, 0, 0});
+    w.obj("Slider").setPosition({0, -100, 0});
+    EXPECT_TRUE(w.events.empty());
+    // The token moving over the slider's place: it is just another trigger to a body.
+    w.obj("Token").setPosition({0, -200, 0});
+    EXPECT_THAT(touchesOf(w, "Token"), testing::ElementsAre("Slider"));
+    EXPECT_THAT(touchesOf(w, "Slider"), testing::ElementsAre("Token"));
+}
+
+TEST(Contacts, LeavingAndComingBackIsANewBeginButMovingInsideIsNot) {
+    World w;
+    w.load("row", rowScene(1)); // the cell spans x 25..55
+    engine::GameObject& token = w.obj("Token");
+    token.setPosition({40, 0, 0});
+    token.setPosition({45, 5, 0});
+    token.setPosition({38, -3, 0});
+    EXPECT_EQ(touchesOf(w, "Token").size(), 1u);
+    EXPECT_EQ(w.engine->physics().touchingCount(), 1u);
+    token.setPosition({100, 0, 0});
+    EXPECT_EQ(w.engine->physics().touchingCount(), 0u);
+    EXPECT_EQ(touchesOf(w, "Token").size(), 1u) << "leaving is silent";
+    token.setPosition({40, 0, 0});
+    EXPECT_THAT(touchesOf(w, "Token"), testing::ElementsAre("Cell 00", "Cell 00"));
+    EXPECT_THAT(touchesOf(w, "Cell 00"), testing::ElementsAre("Token", "Token"));
+}
+
+TEST(Contacts, RestingOverlapAtTheStartIsNoBegin) {
+    World w;
+    auto objects = rowScene(1);
+    objects[0]["position"] = {40, 0, 0}; // the token starts on the cell
+    w.load("row", objects);
+    engine::GameObject& token = w.obj("Token");
+    token.setPosition({45, 0, 0});
+    EXPECT_TRUE(w.events.empty());
+    token.setPosition({0, 0, 0});
+    token.setPosition({40, 0, 0});
+    EXPECT_THAT(touchesOf(w, "Token"), testing::ElementsAre("Cell 00"));
+}
+
+TEST(Contacts, HiddenObjectsAndSwitchedOffTriggersOrScriptsTakeNoPart) {
+    struct Case {
+        const char* name;
+        std::function<void(World&)> change;
+        std::vector<std::string> tokenHears, cellHears; // about Cell 01
+        size_t neighbourBegins;                         // Cell 02, left alone
+    };
+    auto trigger = [](World& w, const char* path) {
+        return w.obj(path).components().front().get();
+    };
+    const std::vector<std::string> none, token{"Token"}, cell{"Cell 01"};
+    const Case cases[] = {
+        {"cell hidden", [](World& w) { w.obj("Cell 01").setActive(false); }, none, none, 1},
+        {"cell trigger off", [&](World& w) { trigger(w, "Cell 01")->enabled = false; }, none, none,
+         1},
+        {"cell script off", [](World& w) { w.script("Cell 01").enabled = false; }, cell, none, 1},
+        {"token script off", [](World& w) { w.script("Token").enabled = false; }, none, token, 1},
+        {"token trigger off", [&](World& w) { trigger(w, "Token")->enabled = false; }, none, none,
+         0},
+        {"token hidden", [](World& w) { w.obj("Token").setActive(false); }, none, none, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        World w;
+        w.load("row", rowScene(3));
+        c.change(w);
+        w.obj("Token").setPosition({200, 0, 0});
+        auto tokenHeard = touchesOf(w, "Token");
+        std::erase_if(tokenHeard, [](auto& n) { return n != "Cell 01"; });
+        EXPECT_EQ(tokenHeard, c.tokenHears);
+        EXPECT_EQ(touchesOf(w, "Cell 01"), c.cellHears);
+        EXPECT_EQ(touchesOf(w, "Cell 02").size(), c.neighbourBegins);
+    }
+}
+
+TEST(Contacts, SweptShapesMeetWhereTheirOutlinesFirstOverlap) {
+    struct Case {
+        const char* name;
+        nlohmann::json body, other;
+        Vec3 from, to;
+        bool begins;
+    };
+    // The other trigger sits at the origin; each body passes it once in a straight line.
+    const Case cases[] = {
+        {"circle grazes box side",
+         circle(10, true),
+         box(40, 40),
+         {-100, 29, 0},
+         {100, 29, 0},
+         true},
+        {"circle misses box side",
+         circle(10, true),
+         box(40, 40),
+         {-100, 31, 0},
+         {100, 31, 0},
+         false},
+        {"circle on box outline",
+         circle(10, true),
+         box(40, 40),
+         {-100, 30, 0},
+         {100, 30, 0},
+         false},
+        // Past the corner (20, 20) along x + y = const: inside the square hull of box and
+        // circle, but 12 from the corner itself.
+        {"circle clears box corner",
+         circle(10, true),
+         box(40, 40),
+         {-11.5f, 68.5f, 0},
+         {68.5f, -11.5f, 0},
+         false},
+        {"circle clips box corner",
+         circle(10, true),
+         box(40, 40),
+         {-14, 66, 0},
+         {66, -14, 0},
+         true},
+        {"circle grazes circle", circle(10, true), circle(15), {-100, 24, 0}, {100, 24, 0}, true},
+        {"circle misses circle", circle(10, true), circle(15), {-100, 26, 0}, {100, 26, 0}, false},
+        {"box grazes box", box(20, 20, true), box(40, 40), {29, -100, 0}, {29, 100, 0}, true},
+        {"box misses box", box(20, 20, true), box(40, 40), {31, -100, 0}, {31, 100, 0}, false},
+        {"box clears circle",
+         box(20, 20, true),
+         circle(10),
+         {-1.5f, 38.5f, 0},
+         {38.5f, -1.5f, 0},
+         false},
+        {"box clips circle", box(20, 20, true), circle(10), {-4, 36, 0}, {36, -4, 0}, true},
+        {"box body ignores box body",
+         box(20, 20, true),
+         box(40, 40, true),
+         {-100, 0, 0},
+         {100, 0, 0},
+         false},
+        {"ends inside", circle(10, true), box(40, 40), {-100, 0, 0}, {0, 0, 0}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        World w;
+        w.load("shapes", nlohmann::json::array({object("Body", c.from, {c.body, recorder()}),
+                                                object("Area", {0, 0, 0}, {c.other, recorder()})}));
+        w.obj("Body").setPosition(c.to);
+        EXPECT_EQ(touchesOf(w, "Body").size(), c.begins ? 1u : 0u);
+        EXPECT_EQ(touchesOf(w, "Area").size(), c.begins ? 1u : 0u);
+    }
+}
+
+TEST(Contacts, EntriesWithinOneMoveComeInTheOrderTheyAreReached) {
+    World w;
+    // Listed in the scene out of their order along the way, and of mixed shapes.
+    w.load("order", nlohmann::json::array({
+                        object("Token", {0, 0, 0}, {circle(4, true), recorder()}),
+                        object("Far", {300, 0, 0}, {circle(10)}),
+                        object("Near", {50, 0, 0}, {box(10, 10)}),
+                        object("Wide", {180, 0, 0}, {box(200, 10)}), // begins at x = 80
+                        object("Tie B", {120, 0, 0}, {circle(5)}),
+                        object("Tie A", {120, 0, 0}, {box(10, 10)}),
+                    }));
+    engine::GameObject& token = w.obj("Token");
+    token.setPosition({400, 0, 0});
+    EXPECT_THAT(touchesOf(w, "Token"),
+                testing::ElementsAre("Near", "Wide", "Tie B", "Tie A", "Far"));
+    // Moving back enters them again, now in the opposite order.
+    w.events.clear();
+    token.setPosition({0, 0, 0});
+    EXPECT_THAT(touchesOf(w, "Token"),
+                testing::ElementsAre("Far", "Wide", "Tie B", "Tie A", "Near"));
+}
+
+TEST(Contacts, ScriptsMayChangeTheWorldWhileHearingABegin) {
+    World w;
+    w.load("row", rowScene(20));
+    engine::GameObject& token = w.obj("Token");
+    // Cell 05 hides the next cell and sends the token home, replacing the running walk.
+    w.script("Cell 05").onTouch = [&](engine::GameObject& other) {
+        w.obj("Cell 06").setActive(false);
+        tween::MoveTo(other, Hash({"position", Vec3{0, 0, 0}, "time", 0.2f, "oncomplete", "done"}));
+    };
+    tween::MoveTo(token, Hash({"position", Vec3{900, 0, 0}, "speed", 3000, "oncomplete", "chain"}));
+    for (int i = 0; i < 20; ++i)
+        w.engine->frame(0.1);
+    EXPECT_THAT(touchesOf(w, "Token"),
+                ElementsAreArray({"Cell 00", "Cell 01", "Cell 02", "Cell 03", "Cell 04", "Cell 05",
+                                  "Cell 04", "Cell 03", "Cell 02", "Cell 01", "Cell 00"}));
+    EXPECT_TRUE(w.named("chain").empty()) << "the replaced walk never completes";
+    ASSERT_EQ(w.named("done").size(), 1u);
+    EXPECT_EQ(token.position(), (Vec3{0, 0, 0}));
+}

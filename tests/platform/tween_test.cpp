@@ -1,0 +1,415 @@
+#include "platform/tween/tween.h"
+
+#include "tween_fixture.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+using engine::Vec3;
+using tween::Hash;
+using tween::Path;
+using tween_fixture::Event;
+using tween_fixture::object;
+using tween_fixture::recorder;
+using tween_fixture::World;
+
+namespace {
+
+constexpr double kFrame = 1 / 30.;
+
+double dist(Vec3 a, Vec3 b) {
+    return (a - b).length();
+}
+
+// A Catmull-Rom reference written in Hermite form, independent of the library's
+// polynomial, with the curve's arc length measured by dense sampling in double.
+class ReferenceCurve {
+  public:
+    ReferenceCurve(Vec3 start, const Path& pts) {
+        std::vector<Vec3> c{start};
+        c.insert(c.end(), pts.begin(), pts.end());
+        const size_t n = c.size();
+        ctrl_.push_back(c[0] * 2 - c[1]);
+        ctrl_.insert(ctrl_.end(), c.begin(), c.end());
+        ctrl_.push_back(c[n - 1] * 2 - c[n - 2]);
+        const int samples = 40000;
+        Vec3 prev = uniform(0);
+        arc_.push_back({0, 0});
+        for (int k = 1; k <= samples; ++k) {
+            const double u = double(k) / samples;
+            const Vec3 p = uniform(u);
+            arc_.push_back({u, arc_.back().second + dist(prev, p)});
+            prev = p;
+        }
+    }
+    double length() const { return arc_.back().second; }
+    // The point at a fraction of the curve's length.
+    Vec3 atLength(double fraction) const {
+        const double s = fraction * length();
+        size_t k = 1;
+        while (k + 1 < arc_.size() && arc_[k].second < s)
+            ++k;
+        const auto [u0, s0] = arc_[k - 1];
+        const auto [u1, s1] = arc_[k];
+        return uniform(u0 + (u1 - u0) * (s1 > s0 ? (s - s0) / (s1 - s0) : 0));
+    }
+
+  private:
+    Vec3 uniform(double u) const {
+        const size_t segs = ctrl_.size() - 3;
+        const size_t i = std::min(size_t(u * double(segs)), segs - 1);
+        const float t = float(u * double(segs) - double(i));
+        const Vec3 p1 = ctrl_[i + 1], p2 = ctrl_[i + 2];
+        const Vec3 m1 = (ctrl_[i + 2] - ctrl_[i]) * 0.5f, m2 = (ctrl_[i + 3] - ctrl_[i + 1]) * 0.5f;
+        const float t2 = t * t, t3 = t2 * t;
+        return p1 * (2 * t3 - 3 * t2 + 1) + m1 * (t3 - 2 * t2 + t) + p2 * (3 * t2 - 2 * t3) +
+               m2 * (t3 - t2);
+    }
+    std::vector<Vec3> ctrl_;
+    std::vector<std::pair<double, double>> arc_; // (uniform parameter, length so far)
+};
+
+// One walker with a recorder, and a second object for callbacks aimed elsewhere.
+nlohmann::json walkerScene() {
+    return nlohmann::json::array(
+        {object("Walker", {0, 0, 0}, {recorder()}), object("Other", {500, 500, 0}, {recorder()})});
+}
+
+// Game time from the request to the walker's "done", stepping frames of 1/30 s.
+double measure(World& w, std::vector<tween::Value> args) {
+    args.insert(args.end(), {"oncomplete", "done"});
+    const double t0 = w.engine->time();
+    tween::MoveTo(w.obj("Walker"), Hash(std::move(args)));
+    if (w.runUntilDone(kFrame) < 0) return -1;
+    return w.named("done").back().time - t0;
+}
+
+// A duration measured in whole frames: the end is seen on the first frame at or after it.
+void expectDuration(double measured, double expected) {
+    EXPECT_GE(measured, expected - 1e-4);
+    EXPECT_LE(measured, expected + kFrame + 1e-4);
+}
+
+} // namespace
+
+TEST(TweenTable, PairsKeysWithValuesAndFindsTheFirstMatch) {
+    auto* none = static_cast<engine::GameObject*>(nullptr);
+    const tween::Hashtable h =
+        Hash({"time", 2, 7, "dropped with its key", "time", 3.5f, "ref", none, "lonely"});
+    ASSERT_EQ(h.entries().size(), 3u);
+    EXPECT_EQ(std::get<int>(*h.find("time")), 2);
+    EXPECT_TRUE(std::holds_alternative<engine::GameObject*>(*h.find("ref")));
+    EXPECT_EQ(h.find("lonely"), nullptr);
+    EXPECT_EQ(h.find("dropped with its key"), nullptr);
+}
+
+TEST(TweenEase, EveryCurveRisesFromZeroToOneWithoutOvershoot) {
+    using tween::Ease;
+    const std::pair<const char*, Ease> eases[] = {{"linear", Ease::Linear},
+                                                  {"easeInQuad", Ease::EaseInQuad},
+                                                  {"easeOutQuad", Ease::EaseOutQuad},
+                                                  {"easeInOutQuad", Ease::EaseInOutQuad},
+                                                  {"easeInCubic", Ease::EaseInCubic},
+                                                  {"easeOutCubic", Ease::EaseOutCubic},
+                                                  {"easeInOutCubic", Ease::EaseInOutCubic},
+                                                  {"easeOutExpo", Ease::EaseOutExpo}};
+    for (auto [name, ease] : eases) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(tween::easeByName(name), ease);
+        EXPECT_FLOAT_EQ(tween::evaluate(ease, 0), 0);
+        float prev = 0;
+        for (int k = 1; k <= 100; ++k) {
+            const float v = tween::evaluate(ease, float(k) / 100);
+            EXPECT_GE(v, prev);
+            EXPECT_LE(v, 1);
+            prev = v;
+        }
+        EXPECT_FLOAT_EQ(tween::evaluate(ease, 2), tween::evaluate(ease, 1)); // clamped
+    }
+    // The in-out curves are point-symmetric about the middle; the outs lead, the ins lag.
+    for (Ease e : {Ease::EaseInOutQuad, Ease::EaseInOutCubic})
+        for (float u : {0.1f, 0.3f, 0.45f})
+            EXPECT_NEAR(tween::evaluate(e, u) + tween::evaluate(e, 1 - u), 1, 1e-6);
+    EXPECT_FLOAT_EQ(tween::evaluate(Ease::EaseInCubic, 0.5f), 0.125f);
+    EXPECT_FLOAT_EQ(tween::evaluate(Ease::EaseOutQuad, 0.5f), 0.75f);
+    EXPECT_FLOAT_EQ(tween::evaluate(Ease::EaseOutExpo, 1), 1 - std::exp2(-10.f));
+    EXPECT_EQ(tween::easeByName("elastic"), std::nullopt);
+}
+
+TEST(TweenDuration, SpeedWinsOverTimeAndTimeAloneOrTheDefaultOtherwise) {
+    struct Case {
+        const char* name;
+        std::vector<tween::Value> args;
+        double expected;
+    };
+    const Case cases[] = {
+        {"250 at 125", {"position", Vec3{250, 0, 0}, "speed", 125, "time", 9}, 2},
+        {"125 at 125", {"position", Vec3{0, 125, 0}, "time", 0.25f, "speed", 125.f}, 1},
+        {"float speed", {"position", Vec3{0, 0, 100}, "speed", 62.5f}, 1.6},
+        {"time alone", {"position", Vec3{40, 30, 0}, "time", 0.5f}, 0.5},
+        {"neither", {"position", Vec3{40, 30, 0}}, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        World w;
+        w.load("walk", walkerScene());
+        expectDuration(measure(w, c.args), c.expected);
+    }
+}
+
+TEST(TweenDuration, PathTimeCoversTheCurvePlusItsFirstAndLastLegs) {
+    const Vec3 start{0, 0, 0};
+    const Path paths[] = {
+        {{100, 0, 0}, {100, 100, 0}, {0, 100, 0}},
+        {{60, 0, 0}, {60, 60, 0}, {120, 60, 0}, {120, 180, 0}, {300, 180, 0}},
+    };
+    for (const Path& path : paths) {
+        World w;
+        w.load("walk", walkerScene());
+        const ReferenceCurve ref(start, path);
+        const Vec3 beforeLast = path[path.size() - 2];
+        const double travel =
+            ref.length() + dist(start, path.front()) + dist(beforeLast, path.back());
+        expectDuration(measure(w, {"path", path, "speed", 50, "time", 1}), travel / 50);
+    }
+}
+
+TEST(TweenMotion, DefaultEaseOutIsFastestFirstAndLandsExactlyOnThePoint) {
+    World w;
+    w.load("walk", walkerScene());
+    engine::GameObject& walker = w.obj("Walker");
+    tween::MoveTo(walker, Hash({"position", Vec3{300, 0, 0}, "time", 1, "oncomplete", "done"}));
+    EXPECT_EQ(walker.position(), (Vec3{0, 0, 0})) << "nothing moves inside the request";
+
+    const double dt = 1 / 16.; // exact in binary: the 16th frame ends the second
+    float prevX = 0, prevStep = std::numeric_limits<float>::infinity();
+    for (int k = 1; k <= 16; ++k) {
+        w.engine->frame(dt);
+        const float x = walker.position().x;
+        if (k < 16) {
+            EXPECT_NEAR(x, 300 * (1 - std::exp2(-10.0 * k / 16)), 1e-3) << k;
+        }
+        EXPECT_LE(x, 300.f);
+        if (k < 16) { // the last frame also closes the 2^-10 the curve leaves
+            EXPECT_LT(x - prevX, prevStep) << "slower every frame, frame " << k;
+        }
+        prevStep = x - prevX;
+        prevX = x;
+    }
+    EXPECT_EQ(walker.position(), (Vec3{300, 0, 0}));
+    ASSERT_EQ(w.named("done").size(), 1u);
+    EXPECT_EQ(w.named("done")[0].pos, (Vec3{300, 0, 0}));
+}
+
+TEST(TweenMotion, PathRunsAlongTheCurveByLengthAndStopsShortOfTheLastPoint) {
+    const Path path{{20, 0, 0}, {200, 0, 0}, {200, 40, 0}, {260, 200, 0}};
+    const ReferenceCurve ref({0, 0, 0}, path);
+    {
+        SCOPED_TRACE("linear: even pace by length, however unevenly the points are spaced");
+        World w;
+        w.load("walk", walkerScene());
+        tween::MoveTo(w.obj("Walker"), Hash({"path", path, "time", 1, "easetype", "linear"}));
+        for (int k = 1; k < 16; ++k) {
+            w.engine->frame(1 / 16.);
+            EXPECT_LT(dist(w.obj("Walker").position(), ref.atLength(k / 16.)), 0.05) << k;
+        }
+    }
+    {
+        SCOPED_TRACE("default ease: the end is the ease value at u = 1");
+        World w;
+        w.load("walk", walkerScene());
+        tween::MoveTo(w.obj("Walker"), Hash({"path", path, "time", 1, "oncomplete", "done"}));
+        ASSERT_GT(w.runUntilDone(kFrame), 0);
+        const Vec3 end = w.obj("Walker").position();
+        EXPECT_LT(dist(end, ref.atLength(1 - std::exp2(-10.0))), 0.05);
+        EXPECT_GT(dist(end, path.back()), 0.1);
+        EXPECT_EQ(w.named("done")[0].pos, end);
+    }
+}
+
+TEST(TweenMotion, EveryStepIsSweptInShortPieces) {
+    struct Listener : engine::MotionListener {
+        std::vector<std::pair<Vec3, Vec3>> moves;
+        void moved(engine::GameObject&, Vec3 from, Vec3 to) override {
+            moves.push_back({from, to});
+        }
+    };
+    const tween::Hashtable requests[] = {
+        Hash({"position", Vec3{3000, -400, 0}, "speed", 6000}),
+        Hash({"path", Path{{900, 0, 0}, {900, 900, 0}, {0, 900, 0}}, "speed", 6000}),
+    };
+    for (const auto& args : requests) {
+        World w;
+        engine::Scene& scene = w.load("walk", walkerScene());
+        Listener listener;
+        scene.setMotionListener(&listener);
+        tween::MoveTo(w.obj("Walker"), args);
+        for (int i = 0; i < 10; ++i)
+            w.engine->frame(0.1);
+        EXPECT_EQ(w.engine->tweens().count(), 0u);
+        ASSERT_GT(listener.moves.size(), 200u);
+        Vec3 at{0, 0, 0};
+        for (auto& [from, to] : listener.moves) {
+            EXPECT_LT(dist(from, at), 1e-3);
+            EXPECT_LE(dist(from, to), 6.0);
+            at = to;
+        }
+        EXPECT_EQ(at, w.obj("Walker").position());
+    }
+}
+
+TEST(TweenCallback, RunsOnceAfterTheFinalPositionAndNeverInTheFrameOfItsRequest) {
+    World w;
+    w.load("walk", walkerScene());
+    tween::MoveTo(w.obj("Walker"),
+                  Hash({"position", Vec3{10, 0, 0}, "time", 0, "oncomplete", "done"}));
+    EXPECT_TRUE(w.events.empty()) << "a zero-length move still completes in a later frame";
+    EXPECT_EQ(w.engine->tweens().count(), 1u);
+    w.engine->frame(kFrame);
+    ASSERT_EQ(w.named("done").size(), 1u);
+    EXPECT_EQ(w.named("done")[0].pos, (Vec3{10, 0, 0}));
+    EXPECT_EQ(w.engine->tweens().count(), 0u);
+    for (int i = 0; i < 30; ++i)
+        w.engine->frame(kFrame);
+    EXPECT_EQ(w.named("done").size(), 1u);
+
+    // A request made by a callback during a frame waits for the next frame's step.
+    tween_fixture::Recorder& walker = w.script("Walker");
+    walker.requestFromOperation = [&] {
+        tween::MoveTo(walker.owner(),
+                      Hash({"position", Vec3{20, 0, 0}, "time", 0, "oncomplete", "done"}));
+    };
+    tween::MoveTo(walker.owner(),
+                  Hash({"position", Vec3{15, 0, 0}, "time", 0.1f, "oncomplete", "chain"}));
+    ASSERT_GT(w.runUntilDone(kFrame, 20), 0);
+    const auto chain = w.named("chain");
+    ASSERT_EQ(chain.size(), 1u);
+    EXPECT_EQ(w.named("done").back().frame, chain[0].frame + 1);
+    EXPECT_EQ(w.named("done").back().pos, (Vec3{20, 0, 0}));
+
+    // So does one made earlier in the frame than the tween step (here by a routine).
+    w.engine->startRoutine(walker, "request");
+    ASSERT_GT(w.runUntilDone(kFrame, 20), 0);
+    const auto routine = w.named("routine");
+    ASSERT_EQ(routine.size(), 1u);
+    EXPECT_EQ(w.named("done").back().frame, routine[0].frame + 1);
+}
+
+TEST(TweenCallback, AllMovesOfAStepComeBeforeItsCallbacksInRequestOrder) {
+    World w;
+    auto scene = walkerScene();
+    scene.push_back(
+        object("Watcher", {0, 0, 0},
+               {{{"type", "Script"}, {"class", "Recorder"}, {"fields", {{"watch", "Other"}}}}}));
+    w.load("walk", scene);
+    engine::GameObject* watcher = &w.obj("Watcher");
+    tween::MoveTo(w.obj("Walker"), Hash({"position", Vec3{100, 0, 0}, "time", 0.5f, "oncomplete",
+                                         "done", "oncompletetarget", watcher}));
+    tween::MoveTo(w.obj("Other"),
+                  Hash({"position", Vec3{-100, 0, 0}, "time", 0.5f, "oncomplete", "done"}));
+    ASSERT_GT(w.runUntilDone(kFrame), 0);
+    w.engine->frame(kFrame);
+    const auto done = w.named("done");
+    ASSERT_EQ(done.size(), 2u);
+    EXPECT_EQ(done[0].self, "Watcher") << "the callback goes to the named target only";
+    EXPECT_EQ(done[0].watchPos, (Vec3{-100, 0, 0})) << "the later tween had already landed";
+    EXPECT_EQ(done[1].self, "Other");
+    EXPECT_EQ(done[0].frame, done[1].frame);
+}
+
+TEST(TweenCallback, ANewRequestReplacesTheRunningOneWithoutItsCallback) {
+    World w;
+    w.load("walk", walkerScene());
+    engine::GameObject& walker = w.obj("Walker");
+    tween::MoveTo(walker, Hash({"position", Vec3{100, 0, 0}, "time", 0.2f, "oncomplete", "chain"}));
+    w.engine->frame(kFrame);
+    const Vec3 mid = walker.position();
+    tween::MoveTo(walker, Hash({"position", Vec3{0, 100, 0}, "time", 0.5f, "oncomplete", "done",
+                                "easetype", "linear"}));
+    EXPECT_EQ(w.engine->tweens().count(), 1u);
+    ASSERT_GT(w.runUntilDone(kFrame), 0);
+    for (int i = 0; i < 20; ++i)
+        w.engine->frame(kFrame);
+    EXPECT_TRUE(w.named("chain").empty());
+    ASSERT_EQ(w.named("done").size(), 1u);
+    EXPECT_EQ(walker.position(), (Vec3{0, 100, 0}));
+    EXPECT_GT(mid.x, 0) << "the first tween did move before it was replaced";
+}
+
+TEST(TweenCallback, LoadingAnotherSceneMidWalkMeansNoCallbackEver) {
+    World w;
+    w.writeScene("elsewhere", nlohmann::json::array({object("Walker", {0, 0, 0}, {recorder()})}));
+    w.load("walk", walkerScene());
+    tween::MoveTo(w.obj("Walker"), Hash({"path", Path{{100, 0, 0}, {100, 100, 0}}, "time", 0.5f,
+                                         "oncomplete", "done"}));
+    for (int i = 0; i < 5; ++i)
+        w.engine->frame(kFrame);
+    w.engine->loadScene("elsewhere");
+    for (int i = 0; i < 60; ++i)
+        w.engine->frame(kFrame);
+    EXPECT_EQ(w.engine->scene()->name(), "elsewhere");
+    EXPECT_EQ(w.engine->tweens().count(), 0u);
+    EXPECT_TRUE(w.named("done").empty());
+    EXPECT_EQ(w.obj("Walker").position(), (Vec3{0, 0, 0}));
+}
+
+TEST(TweenRequest, UnknownEaseNameWarnsOnceAndUsesTheDefault) {
+    World w;
+    w.load("walk", walkerScene());
+    engine::LogCapture log(w.engine->log());
+    tween::MoveTo(w.obj("Walker"), Hash({"position", Vec3{300, 0, 0}, "time", 1, "easetype",
+                                         "elastic", "oncomplete", "done"}));
+    w.engine->frame(1 / 16.);
+    EXPECT_NEAR(w.obj("Walker").position().x, 300 * (1 - std::exp2(-10.0 / 16)), 1e-3);
+    ASSERT_GT(w.runUntilDone(kFrame), 0);
+    EXPECT_THAT(log.lines,
+                testing::ElementsAre("tween: unknown ease type \"elastic\"; using easeOutExpo"));
+}
+
+TEST(TweenRequest, BadValuesAreIgnoredWithAWarningAndNeverBreakTheMove) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    auto* none = static_cast<engine::GameObject*>(nullptr);
+    struct Case {
+        const char* name;
+        std::vector<tween::Value> args;
+        double duration;
+        Vec3 end;
+        size_t warnings;
+    };
+    const Vec3 p{60, 80, 0}, home{0, 0, 0};
+    const Case cases[] = {
+        {"NaN speed", {"position", p, "speed", nan, "time", 0.5f}, 0.5, p, 1},
+        {"negative speed", {"position", p, "speed", -5}, 1, p, 1},
+        {"zero speed", {"position", p, "speed", 0, "time", 0.5f}, 0.5, p, 1},
+        {"infinite time", {"position", p, "time", inf}, 1, p, 1},
+        {"negative time", {"position", p, "time", -2}, 1, p, 1},
+        {"speed as text", {"position", p, "speed", "fast"}, 1, p, 1},
+        {"position as text", {"position", "there", "time", 0.5f}, 0.5, home, 2},
+        {"NaN position", {"position", Vec3{nan, 0, 0}, "time", 0.5f}, 0.5, home, 2},
+        {"empty path", {"path", Path{}, "time", 0.5f}, 0.5, home, 2},
+        {"empty path, good position", {"path", Path{}, "position", p, "time", 0.5f}, 0.5, p, 1},
+        {"zero distance", {"position", home, "speed", 100}, 0, home, 0},
+        {"ease as number", {"position", p, "easetype", 3, "time", 0.5f}, 0.5, p, 1},
+        {"loop requested", {"position", p, "looptype", "pingPong", "time", 0.5f}, 0.5, p, 1},
+        {"null target", {"position", p, "time", 0.5f, "oncompletetarget", none}, 0.5, p, 1},
+        {"target as text", {"position", p, "time", 0.5f, "oncompletetarget", "Other"}, 0.5, p, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        World w;
+        w.load("walk", walkerScene());
+        engine::LogCapture log(w.engine->log());
+        const double measured = measure(w, c.args);
+        if (c.duration == 0)
+            EXPECT_NEAR(measured, kFrame, 1e-6) << "ends on the next frame";
+        else
+            expectDuration(measured, c.duration);
+        EXPECT_EQ(w.obj("Walker").position(), c.end);
+        EXPECT_EQ(w.named("done").back().self, "Walker");
+        EXPECT_EQ(log.lines.size(), c.warnings) << testing::PrintToString(log.lines);
+    }
+}
