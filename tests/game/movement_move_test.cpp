@@ -5,7 +5,7 @@
 namespace ludo::test {
 namespace {
 
-class MoveTest : public testing::Test {
+class MovementCommand : public testing::Test {
 protected:
     void SetUp() override { g = &game.board(4); }
 
@@ -25,7 +25,7 @@ protected:
     GameScript* g = nullptr;
 };
 
-TEST_F(MoveTest, EachMoveWalksItsBlocksInOrderAndLeavesTheTurnAsTheRulesSay) {
+TEST_F(MovementCommand, EachMoveWalksItsBlocksInOrderAndLeavesTheTurnAsTheRulesSay) {
     struct Case {
         const char* what;
         int steps, dice;
@@ -78,7 +78,7 @@ TEST_F(MoveTest, EachMoveWalksItsBlocksInOrderAndLeavesTheTurnAsTheRulesSay) {
     }
 }
 
-TEST_F(MoveTest, TheTurnPreparationRunsOnceWithThePieceAlreadyOnItsBlock) {
+TEST_F(MovementCommand, TheTurnPreparationRunsOnceWithThePieceAlreadyOnItsBlock) {
     engine::Vec3 atCallback{1e9f, 0, 0};
     int calls = 0;
     game.engine->afterOperation = [&](std::string_view op) {
@@ -97,7 +97,7 @@ TEST_F(MoveTest, TheTurnPreparationRunsOnceWithThePieceAlreadyOnItsBlock) {
     EXPECT_LT((atCallback - g->colour(Colour::Red).movementBlocks[13]->position()).length(), 0.5f);
 }
 
-TEST_F(MoveTest, AHomePieceIsSwitchedOffForTheRestOfTheMatch) {
+TEST_F(MovementCommand, AHomePieceIsSwitchedOffForTheRestOfTheMatch) {
     place(54);
     ASSERT_TRUE(rollAndPress(3));
     EXPECT_FALSE(game.press(piecePath(kPiece))); // a second press is not delivered
@@ -109,7 +109,7 @@ TEST_F(MoveTest, AHomePieceIsSwitchedOffForTheRestOfTheMatch) {
     EXPECT_EQ(g->pieces[kPiece].steps, 57);
 }
 
-TEST_F(MoveTest, ARefusedPiecePassesTheTurnOnlyWhenItsColourIsOtherwiseStuck) {
+TEST_F(MovementCommand, ARefusedPiecePassesTheTurnOnlyWhenItsColourIsOtherwiseStuck) {
     struct Case {
         const char* what;
         int steps, dice;
@@ -199,7 +199,7 @@ TEST_F(MoveTest, ARefusedPiecePassesTheTurnOnlyWhenItsColourIsOtherwiseStuck) {
     }
 }
 
-TEST(MoveNextColour, AMoveBelowSixPassesTheTurnByTheTableForThePlayerCount) {
+TEST(MovementNextColour, AMoveBelowSixPassesTheTurnByTheTableForThePlayerCount) {
     struct Case {
         int players;
         Colour mover;
@@ -226,7 +226,7 @@ TEST(MoveNextColour, AMoveBelowSixPassesTheTurnByTheTableForThePlayerCount) {
     }
 }
 
-TEST_F(MoveTest, AMoveTouchesOnlyItsOwnColoursBordersAndButtons) {
+TEST_F(MovementCommand, AMoveTouchesOnlyItsOwnColoursBordersAndButtons) {
     placePiece(*g, kPiece, 10);
     g->playerTurn = "RED";
     g->selectDiceNumAnimation = 4;
@@ -244,7 +244,7 @@ TEST_F(MoveTest, AMoveTouchesOnlyItsOwnColoursBordersAndButtons) {
 }
 
 // The request the move commands hand to the tweening library.
-TEST(MoveRequest, ListsThePointsThenTheSameSixSettingsInOrder) {
+TEST(MovementRequest, ListsThePointsThenTheSameSixSettingsInOrder) {
     Game game;
     GameScript& g = game.board(4);
     engine::GameObject& controller = g.owner();

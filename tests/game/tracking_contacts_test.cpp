@@ -4,7 +4,7 @@
 namespace ludo::test {
 namespace {
 
-class TrackerTest : public testing::Test {
+class TrackingContact : public testing::Test {
 protected:
     void SetUp() override { g = &game.board(4); }
     PieceTracker& tracker(int piece) { return *g->pieces[piece].object->get<PieceTracker>(); }
@@ -17,7 +17,7 @@ protected:
     GameScript* g = nullptr;
 };
 
-TEST_F(TrackerTest, OnlyBlocksAreRecordedAndOnlySafeHouseNamesSound) {
+TEST_F(TrackingContact, OnlyBlocksAreRecordedAndOnlySafeHouseNamesSound) {
     struct Case {
         const char* name;
         const char* tag;
@@ -52,7 +52,7 @@ TEST_F(TrackerTest, OnlyBlocksAreRecordedAndOnlySafeHouseNamesSound) {
 
 // An entry move from each start position must leave the piece recorded on its entry square,
 // whatever blocks it grazes on the way there.
-TEST_F(TrackerTest, EntryMoveRecordsTheEntrySquareForEveryPiece) {
+TEST_F(TrackingContact, EntryMoveRecordsTheEntrySquareForEveryPiece) {
     for (int p = 0; p < kPieces; ++p) {
         SCOPED_TRACE(pieceName(p));
         Game fresh;
@@ -69,7 +69,7 @@ TEST_F(TrackerTest, EntryMoveRecordsTheEntrySquareForEveryPiece) {
 // every walk the tracker holds the block it stopped on; on the way it entered the blocks it
 // stepped on, in order, and the five safe-house blocks of its own home column were
 // the only ones to sound.
-TEST(TrackerWalk, EveryMoveOfAWholePathRecordsTheBlockItStopsOn) {
+TEST(TrackingWalk, EveryMoveOfAWholePathRecordsTheBlockItStopsOn) {
     const int dice[] = {6, 6, 5, 4, 3, 2, 1, 6, 5, 4, 3, 2, 1, 6, 5, 3};
     for (Colour c : kAllColours) {
         SCOPED_TRACE(std::string(colourWord(c)));
@@ -100,7 +100,7 @@ TEST(TrackerWalk, EveryMoveOfAWholePathRecordsTheBlockItStopsOn) {
     }
 }
 
-TEST_F(TrackerTest, OneWalkOverTwoSafeHouseBlocksSoundsTwice) {
+TEST_F(TrackingContact, OneWalkOverTwoSafeHouseBlocksSoundsTwice) {
     // Red from its last track square: three blocks, the first two of them safe houses.
     const int p = pieceIndex(Colour::Red, 1);
     placePiece(*g, p, 51);
@@ -122,7 +122,7 @@ TEST_F(TrackerTest, OneWalkOverTwoSafeHouseBlocksSoundsTwice) {
     EXPECT_EQ(game.plays("safe_house"), 1);
 }
 
-TEST_F(TrackerTest, PiecesOnTwoDifferentStarsReadTheSameNameAndNobodyIsCaptured) {
+TEST_F(TrackingContact, PiecesOnTwoDifferentStarsReadTheSameNameAndNobodyIsCaptured) {
     // Green I rests on the Star of red's block 8; red I enters on its own Star (block 0).
     const int green = pieceIndex(Colour::Green, 0), red = pieceIndex(Colour::Red, 0);
     placePiece(*g, green, 35); // green's block 34 is red's block 8
@@ -140,7 +140,7 @@ TEST_F(TrackerTest, PiecesOnTwoDifferentStarsReadTheSameNameAndNobodyIsCaptured)
     EXPECT_EQ(game.plays("dismissal"), 0);
 }
 
-TEST_F(TrackerTest, ACapturedPieceReadsNoneAtItsStartPosition) {
+TEST_F(TrackingContact, ACapturedPieceReadsNoneAtItsStartPosition) {
     const int red = pieceIndex(Colour::Red, 2), blue = pieceIndex(Colour::Blue, 3);
     placePiece(*g, blue, 10); // blue's block 9 is red's block 22, "Track 23"
     placePiece(*g, red, 20);
@@ -154,7 +154,7 @@ TEST_F(TrackerTest, ACapturedPieceReadsNoneAtItsStartPosition) {
     EXPECT_EQ(g->pieces[blue].object->position(), g->pieces[blue].startPos);
 }
 
-TEST(TrackerScene, LoadingTheBoardAgainResetsEveryPieceInPlay) {
+TEST(TrackingScene, LoadingTheBoardAgainResetsEveryPieceInPlay) {
     for (int players : {2, 3, 4}) {
         SCOPED_TRACE(std::to_string(players) + " players");
         Game game;
