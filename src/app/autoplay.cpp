@@ -28,12 +28,13 @@ bool Autoplay::step(engine::Engine& engine) {
         return false;
     }
     engine::Scene* scene = engine.scene();
-    GameScript* g = scene ? scene->first<GameScript>() : nullptr;
-    if (!g || engine.loadPending()) return false;
-    if (g != lastBoard_) {
-        lastBoard_ = g;
+    if (engine.sceneGeneration() != generation_) {
+        generation_ = engine.sceneGeneration();
+        board_ = scene ? scene->first<GameScript>() : nullptr;
         finished_.clear();
     }
+    GameScript* g = board_;
+    if (!g || engine.loadPending()) return false;
     for (Colour c : kAllColours) {
         const std::string word(colourWord(c));
         if (g->colours[index(c)].screen->showing() &&

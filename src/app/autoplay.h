@@ -10,10 +10,12 @@ class Engine;
 
 namespace ludo {
 
+class GameScript;
+
 // Plays like a patient person: closes adverts, rolls whenever the roll button can be
 // pressed, picks one of the highlighted pieces, and answers the game-completed dialog.
 class Autoplay {
-  public:
+public:
     Autoplay(uint64_t seed, int games) : random_(seed ^ 0xa11ce5eedULL), games_(games) {}
     // Looks at the current scene and queues at most one press for the next frame.
     // Returns true once the last match is over (its game-completed dialog is showing).
@@ -22,11 +24,12 @@ class Autoplay {
     const std::vector<std::string>& finishOrder() const { return finished_; }
     int gamesCompleted() const { return completed_; }
 
-  private:
+private:
     engine::Random random_;
     int games_;
     int completed_ = 0;
-    const void* lastBoard_ = nullptr;
+    uint64_t generation_ = 0;
+    GameScript* board_ = nullptr; // the current scene's controller, if any
     std::vector<std::string> finished_;
 };
 

@@ -73,6 +73,7 @@ bool Engine::loadSceneNow(const std::string& name) {
     }
     scene_ = std::move(scene);
     scene_->setMotionListener(physics_.get());
+    ++sceneGeneration_;
     sceneW_ = screenW_;
     sceneH_ = screenH_;
     ++changes_;

@@ -52,7 +52,7 @@ struct EngineConfig {
 // The small engine the game's scripts run in. Single-threaded: everything is delivered on
 // the thread that calls frame(), between frames, one event at a time.
 class Engine {
-  public:
+public:
     explicit Engine(EngineConfig config = {});
     ~Engine();
     Engine(const Engine&) = delete;
@@ -67,6 +67,9 @@ class Engine {
     void loadScene(std::string name);
     bool loadSceneNow(const std::string& name);
     Scene* scene() const { return scene_.get(); }
+    // Grows with every scene load: a cheap way to tell "the same scene" apart from a new
+    // one that happens to sit at the same address.
+    uint64_t sceneGeneration() const { return sceneGeneration_; }
     bool loadPending() const { return pendingLoad_.has_value(); }
     // Set when a scene file could not be loaded; the process should exit with code 2.
     const std::string& fatalError() const { return fatalError_; }
@@ -136,7 +139,7 @@ class Engine {
     // Called after a scene's start hooks have all run.
     std::function<void(Scene&)> afterSceneStart;
 
-  private:
+private:
     struct Routine {
         double due;
         uint64_t seq;
@@ -171,6 +174,7 @@ class Engine {
     int screenW_, screenH_;
     int sceneW_ = 0, sceneH_ = 0;
     uint64_t changes_ = 0;
+    uint64_t sceneGeneration_ = 0;
     Log log_;
     uint64_t randomCount_ = 0;
     std::map<std::string, std::unique_ptr<audio::AudioClip>, std::less<>> clips_;

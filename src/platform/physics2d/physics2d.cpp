@@ -33,6 +33,8 @@ struct Shape {
     bool circle;
     D2 half;
     double radius;
+    double extentX() const { return circle ? radius : half.x; }
+    double extentY() const { return circle ? radius : half.y; }
 };
 
 std::optional<Shape> shapeOf(const Component& c, bool* body) {
@@ -139,72 +141,172 @@ void deliver(GameObject& to, GameObject& about) {
 
 } // namespace
 
+struct Begins {
+    std::vector<Begin> list;
+};
+
 PhysicsWorld::PhysicsWorld(engine::Engine& engine) : engine_(engine) {
 }
 
 void PhysicsWorld::clear() {
     touching_.clear();
+    bodies_.clear();
+    areas_.clear();
+    areaObjects_.clear();
+    areaIndex_.clear();
+    grid_.clear();
+    cachedScene_ = nullptr;
+}
+
+// Triggers come from the scene file, so they are gathered once per scene (and again when
+// the scene gains objects or an area moves), into a grid that a move looks up instead of
+// testing every area of the board.
+void PhysicsWorld::gather(const engine::Scene& scene) {
+    if (cachedScene_ == &scene && cachedObjects_ == scene.objects().size()) return;
+    bodies_.clear();
+    areas_.clear();
+    areaObjects_.clear();
+    areaIndex_.clear();
+    size_t order = 0;
+    for (auto& o : scene.objects()) {
+        for (auto& c : o->components()) {
+            bool body = false;
+            if (const std::optional<Shape> shape = shapeOf(*c, &body)) {
+                const Vec3 p = o->position();
+                Trigger t{c.get(),          o.get(),          body, ++order, shape->circle,
+                          shape->extentX(), shape->extentY(), p.x,  p.y};
+                if (body) {
+                    bodies_.push_back(t);
+                } else {
+                    areaIndex_[c.get()] = static_cast<uint32_t>(areas_.size());
+                    areas_.push_back(t);
+                    areaObjects_.insert(o.get());
+                }
+            }
+        }
+    }
+    double x0 = kInf, y0 = kInf, x1 = -kInf, y1 = -kInf;
+    for (const Trigger& a : areas_) {
+        x0 = std::min(x0, a.x - a.halfX), x1 = std::max(x1, a.x + a.halfX);
+        y0 = std::min(y0, a.y - a.halfY), y1 = std::max(y1, a.y + a.halfY);
+    }
+    grid_.clear();
+    gridW_ = gridH_ = 0;
+    if (!areas_.empty() && std::isfinite(x0) && std::isfinite(x1) && std::isfinite(y0) &&
+        std::isfinite(y1)) {
+        cell_ = std::max({48.0, (x1 - x0) / 64, (y1 - y0) / 64});
+        gridX0_ = x0 - cell_, gridY0_ = y0 - cell_;
+        gridW_ = static_cast<int>((x1 - gridX0_) / cell_) + 2;
+        gridH_ = static_cast<int>((y1 - gridY0_) / cell_) + 2;
+        grid_.resize(static_cast<size_t>(gridW_) * gridH_);
+        for (uint32_t i = 0; i < areas_.size(); ++i) {
+            const Trigger& a = areas_[i];
+            const int cx0 = cellX(a.x - a.halfX - 1), cx1 = cellX(a.x + a.halfX + 1);
+            const int cy0 = cellY(a.y - a.halfY - 1), cy1 = cellY(a.y + a.halfY + 1);
+            for (int cy = cy0; cy <= cy1; ++cy)
+                for (int cx = cx0; cx <= cx1; ++cx)
+                    grid_[static_cast<size_t>(cy) * gridW_ + cx].push_back(i);
+        }
+    }
+    stamp_.assign(areas_.size(), 0);
+    stampNow_ = 0;
+    cachedScene_ = &scene;
+    cachedObjects_ = scene.objects().size();
+}
+
+int PhysicsWorld::cellX(double x) const {
+    return std::clamp(static_cast<int>(std::floor((x - gridX0_) / cell_)), 0, gridW_ - 1);
+}
+int PhysicsWorld::cellY(double y) const {
+    return std::clamp(static_cast<int>(std::floor((y - gridY0_) / cell_)), 0, gridH_ - 1);
 }
 
 void PhysicsWorld::moved(GameObject& object, Vec3 from, Vec3 to) {
     engine::Scene* scene = engine_.scene();
-    if (!scene || &object.scene() != scene || !object.showing()) return;
+    if (!scene || &object.scene() != scene) return;
+    gather(*scene);
+    if (areaObjects_.count(&object)) {
+        // An area moved: gather again before the next move looks it up.
+        cachedScene_ = nullptr;
+        return;
+    }
+    if (!object.showing()) return;
 
     // Collected for the whole call, then delivered: the scripts that hear a begin may move,
     // hide or switch off anything, including this object.
-    std::vector<Begin> begins;
-    for (auto& bodyComponent : object.components()) {
-        bool isBody = false;
-        const Component* bodyTrigger = bodyComponent.get();
-        const std::optional<Shape> bodyShape = shapeOf(*bodyTrigger, &isBody);
-        if (!bodyShape || !isBody || !bodyTrigger->enabled) continue;
+    Begins begins;
+    for (const Trigger& body : bodies_)
+        if (body.object == &object && body.component->enabled) bodyMoved(body, from, to, begins);
+    if (begins.list.empty()) return;
 
-        const D2 d{double(to.x) - from.x, double(to.y) - from.y};
-        size_t order = 0;
-        for (auto& o : scene->objects()) {
-            GameObject& other = *o;
-            for (auto& c : other.components()) {
-                bool otherBody = false;
-                const std::optional<Shape> shape = shapeOf(*c, &otherBody);
-                if (!shape) continue;
-                ++order;
-                if (&other == &object || otherBody) continue;
-                const auto key =
-                    std::make_pair(bodyTrigger, static_cast<const Component*>(c.get()));
-                const auto it = touching_.find(key);
-                if (!c->enabled || !other.showing()) {
-                    if (it != touching_.end()) touching_.erase(it);
-                    continue;
-                }
-                const Vec3 centre = other.position();
-                const Sum sum = sumOf(*bodyShape, *shape);
-                const D2 s{double(from.x) - centre.x, double(from.y) - centre.y};
-                const D2 e{double(to.x) - centre.x, double(to.y) - centre.y};
-                const bool wasTouching = it != touching_.end() ? signedDistance(sum, s) < kEdge
-                                                               : signedDistance(sum, s) < -kEdge;
-                const bool touchingNow = signedDistance(sum, e) < 0;
-                if (!wasTouching) {
-                    // Entered somewhere on the way, even if already out again at the end.
-                    std::optional<double> t = entry(sum, s, d);
-                    if (!t && touchingNow) t = 1;
-                    if (t) begins.push_back({*t, order, &other});
-                }
-                if (touchingNow && it == touching_.end())
-                    touching_.insert(key);
-                else if (!touchingNow && it != touching_.end())
-                    touching_.erase(it);
-            }
-        }
-    }
-    if (begins.empty()) return;
-
-    std::stable_sort(begins.begin(), begins.end(), [](const Begin& a, const Begin& b) {
+    std::stable_sort(begins.list.begin(), begins.list.end(), [](const Begin& a, const Begin& b) {
         return a.t != b.t ? a.t < b.t : a.order < b.order;
     });
-    for (const Begin& b : begins) {
+    for (const Begin& b : begins.list) {
         if (engine_.scene() != scene) return; // a script ended the scene
         deliver(object, *b.other);
         deliver(*b.other, object);
+    }
+}
+
+void PhysicsWorld::bodyMoved(const Trigger& body, Vec3 from, Vec3 to, Begins& out) {
+    auto shapeOf = [](const Trigger& t) {
+        return t.circle ? Shape{true, {}, t.halfX} : Shape{false, {t.halfX, t.halfY}, 0};
+    };
+    const Shape bodyShape = shapeOf(body);
+    const D2 d{double(to.x) - from.x, double(to.y) - from.y};
+    auto visit = [&](const Trigger& t) {
+        const auto key = std::make_pair(body.component, t.component);
+        const D2 s{double(from.x) - t.x, double(from.y) - t.y};
+        const D2 e{double(to.x) - t.x, double(to.y) - t.y};
+        const auto it = touching_.find(key);
+        if (!t.component->enabled || !t.object->showing()) {
+            if (it != touching_.end()) touching_.erase(it);
+            return;
+        }
+        const Sum sum = sumOf(bodyShape, shapeOf(t));
+        const bool wasTouching = it != touching_.end() ? signedDistance(sum, s) < kEdge
+                                                       : signedDistance(sum, s) < -kEdge;
+        const bool touchingNow = signedDistance(sum, e) < 0;
+        if (!wasTouching) {
+            // Entered somewhere on the way, even if already out again at the end.
+            std::optional<double> at = entry(sum, s, d);
+            if (!at && touchingNow) at = 1;
+            if (at) out.list.push_back({*at, t.order, t.object});
+        }
+        if (touchingNow && it == touching_.end())
+            touching_.insert(key);
+        else if (!touchingNow && it != touching_.end())
+            touching_.erase(it);
+    };
+
+    // The areas whose cells the swept body covers; each visited once.
+    if (++stampNow_ == 0) {
+        std::fill(stamp_.begin(), stamp_.end(), 0);
+        stampNow_ = 1;
+    }
+    const double m = 2 * kEdge + 1;
+    const int cx0 = cellX(std::min(from.x, to.x) - bodyShape.extentX() - m);
+    const int cx1 = cellX(std::max(from.x, to.x) + bodyShape.extentX() + m);
+    const int cy0 = cellY(std::min(from.y, to.y) - bodyShape.extentY() - m);
+    const int cy1 = cellY(std::max(from.y, to.y) + bodyShape.extentY() + m);
+    if (!grid_.empty()) {
+        for (int cy = cy0; cy <= cy1; ++cy) {
+            for (int cx = cx0; cx <= cx1; ++cx) {
+                for (uint32_t i : grid_[static_cast<size_t>(cy) * gridW_ + cx]) {
+                    if (stamp_[i] == stampNow_) continue;
+                    stamp_[i] = stampNow_;
+                    visit(areas_[i]);
+                }
+            }
+        }
+    }
+    // A pair recorded as touching whose area was not near this move has been left.
+    for (auto it = touching_.lower_bound({body.component, nullptr});
+         it != touching_.end() && it->first == body.component;) {
+        const auto area = areaIndex_.find(it->second);
+        const bool visited = area != areaIndex_.end() && stamp_[area->second] == stampNow_;
+        it = visited ? std::next(it) : touching_.erase(it);
     }
 }
 

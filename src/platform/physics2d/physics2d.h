@@ -4,11 +4,15 @@
 
 #include <cstdint>
 #include <set>
+#include <unordered_map>
+#include <unordered_set>
 #include <utility>
+#include <vector>
 
 namespace engine {
 class Engine;
-}
+class Scene;
+} // namespace engine
 
 namespace physics2d {
 
@@ -39,8 +43,35 @@ public:
     size_t touchingCount() const { return touching_.size(); }
 
 private:
+    struct Trigger {
+        const engine::Component* component;
+        engine::GameObject* object;
+        bool body;
+        size_t order; // scene order, for begins reached at the same moment
+        bool circle;
+        double halfX, halfY; // a box's half extents, or a circle's radius in both
+        double x, y;         // centre, for the triggers that do not move
+    };
+    void gather(const engine::Scene& scene);
+    int cellX(double x) const;
+    int cellY(double y) const;
+    void bodyMoved(const Trigger& body, engine::Vec3 from, engine::Vec3 to, struct Begins& out);
+    friend struct Begins;
+
     engine::Engine& engine_;
     std::set<std::pair<const engine::Component*, const engine::Component*>> touching_;
+    // Gathered once per scene: the moving bodies, and a grid over the areas they can enter.
+    std::vector<Trigger> bodies_;
+    std::vector<Trigger> areas_;
+    std::unordered_set<const engine::GameObject*> areaObjects_;
+    std::unordered_map<const engine::Component*, uint32_t> areaIndex_;
+    std::vector<std::vector<uint32_t>> grid_; // cell -> indices into areas_
+    double gridX0_ = 0, gridY0_ = 0, cell_ = 48;
+    int gridW_ = 0, gridH_ = 0;
+    std::vector<uint32_t> stamp_;
+    uint32_t stampNow_ = 0;
+    const engine::Scene* cachedScene_ = nullptr;
+    size_t cachedObjects_ = 0;
 };
 
 } // namespace physics2d
