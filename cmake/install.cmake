@@ -1,0 +1,142 @@
+# Installing the game as a desktop application, and packaging it as a .deb with CPack.
+#
+#   cmake --install build/default --prefix /usr/local
+#   cpack --config build/package/CPackConfig.cmake -G DEB    (scripts/package.sh does it all)
+#
+# Layout under the prefix:
+#   bin/ludo
+#   share/ludo/assets/{scenes,sounds,fonts}        found by the binary from ../share/ludo/assets
+#   share/applications/<id>.desktop
+#   share/metainfo/<id>.metainfo.xml
+#   share/icons/hicolor/scalable/apps/<id>.svg     (+ 256x256/apps/<id>.png when it can be drawn)
+#   share/man/man6/ludo.6[.gz]
+
+include(GNUInstallDirs)
+
+set(LUDO_APP_ID "io.github.ludo_studio.Ludo" CACHE STRING "Reverse-DNS application id")
+set(LUDO_EXEC_NAME "ludo")
+set(LUDO_RELEASE_DATE "2026-12-23" CACHE STRING "Release date of this version (YYYY-MM-DD)")
+set(LUDO_PROJECT_LICENSE "LicenseRef-proprietary" CACHE STRING "SPDX licence of the game")
+set(LUDO_PACKAGE_MAINTAINER "Ludo Studio <maintainers@ludo-studio.example>"
+    CACHE STRING "Maintainer named in the .deb")
+
+set(LUDO_SHARE_DIR "${CMAKE_INSTALL_DATADIR}/ludo")
+set(LUDO_PACKAGING_OUT "${CMAKE_CURRENT_BINARY_DIR}/packaging")
+
+configure_file(packaging/ludo.desktop.in ${LUDO_PACKAGING_OUT}/${LUDO_APP_ID}.desktop @ONLY)
+configure_file(packaging/ludo.metainfo.xml.in
+               ${LUDO_PACKAGING_OUT}/${LUDO_APP_ID}.metainfo.xml @ONLY)
+configure_file(packaging/ludo.6.in ${LUDO_PACKAGING_OUT}/ludo.6 @ONLY)
+
+# The copyright file: ours, then the bundled fonts' own stanza (without its Debian packaging part).
+file(READ assets/fonts/LICENSE-DejaVu.txt LUDO_FONT_LICENSE)
+string(FIND "${LUDO_FONT_LICENSE}" "\nFiles: *\n" LUDO_FONT_BEGIN)
+string(FIND "${LUDO_FONT_LICENSE}" "\nFiles: debian/" LUDO_FONT_END)
+if(LUDO_FONT_BEGIN LESS 0 OR LUDO_FONT_END LESS LUDO_FONT_BEGIN)
+  message(FATAL_ERROR "assets/fonts/LICENSE-DejaVu.txt: no 'Files: *' stanza to copy")
+endif()
+math(EXPR LUDO_FONT_LENGTH "${LUDO_FONT_END} - ${LUDO_FONT_BEGIN} - 1")
+math(EXPR LUDO_FONT_BEGIN "${LUDO_FONT_BEGIN} + 1")
+string(SUBSTRING "${LUDO_FONT_LICENSE}" ${LUDO_FONT_BEGIN} ${LUDO_FONT_LENGTH} LUDO_FONT_COPYRIGHT)
+string(REPLACE "Files: *" "Files: assets/fonts/*" LUDO_FONT_COPYRIGHT
+       "${LUDO_FONT_COPYRIGHT}")
+string(STRIP "${LUDO_FONT_COPYRIGHT}" LUDO_FONT_COPYRIGHT)
+configure_file(packaging/copyright.in ${LUDO_PACKAGING_OUT}/copyright @ONLY)
+
+# --- the program and its assets -------------------------------------------------------------
+install(TARGETS ludo RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(DIRECTORY assets/scenes assets/sounds assets/fonts
+        DESTINATION ${LUDO_SHARE_DIR}/assets)
+install(FILES ${LUDO_PACKAGING_OUT}/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
+
+# --- desktop integration --------------------------------------------------------------------
+install(FILES ${LUDO_PACKAGING_OUT}/${LUDO_APP_ID}.desktop
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+install(FILES ${LUDO_PACKAGING_OUT}/${LUDO_APP_ID}.metainfo.xml
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+install(FILES assets/icon.svg DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps
+        RENAME ${LUDO_APP_ID}.svg)
+
+# A bitmap icon for launchers that take no SVG, drawn from the same SVG when a renderer is here.
+find_program(LUDO_RSVG_CONVERT rsvg-convert)
+find_program(LUDO_MAGICK NAMES magick convert)
+set(LUDO_ICON_PNG ${LUDO_PACKAGING_OUT}/${LUDO_APP_ID}-256.png)
+if(LUDO_RSVG_CONVERT)
+  set(LUDO_ICON_COMMAND ${LUDO_RSVG_CONVERT} -w 256 -h 256 -o ${LUDO_ICON_PNG}
+      ${CMAKE_CURRENT_SOURCE_DIR}/assets/icon.svg)
+elseif(LUDO_MAGICK)
+  set(LUDO_ICON_COMMAND ${LUDO_MAGICK} -background none -density 96
+      ${CMAKE_CURRENT_SOURCE_DIR}/assets/icon.svg -resize 256x256 PNG32:${LUDO_ICON_PNG})
+endif()
+if(LUDO_ICON_COMMAND)
+  add_custom_command(OUTPUT ${LUDO_ICON_PNG}
+                     COMMAND ${LUDO_ICON_COMMAND}
+                     DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/assets/icon.svg
+                     COMMENT "Drawing the 256x256 icon"
+                     VERBATIM)
+  add_custom_target(ludo_icon_png ALL DEPENDS ${LUDO_ICON_PNG})
+  install(FILES ${LUDO_ICON_PNG} DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/256x256/apps
+          RENAME ${LUDO_APP_ID}.png)
+else()
+  message(STATUS "ludo: no rsvg-convert or ImageMagick; installing the SVG icon only")
+endif()
+
+# --- manual page, compressed as Debian wants it when gzip is here -----------------------------
+find_program(LUDO_GZIP gzip)
+if(LUDO_GZIP)
+  set(LUDO_MAN_GZ ${LUDO_PACKAGING_OUT}/ludo.6.gz)
+  add_custom_command(OUTPUT ${LUDO_MAN_GZ}
+                     COMMAND ${LUDO_GZIP} -9 -n -c ${LUDO_PACKAGING_OUT}/ludo.6 > ${LUDO_MAN_GZ}
+                     DEPENDS ${LUDO_PACKAGING_OUT}/ludo.6
+                     COMMENT "Compressing the manual page")
+  add_custom_target(ludo_man_page ALL DEPENDS ${LUDO_MAN_GZ})
+  install(FILES ${LUDO_MAN_GZ} DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
+else()
+  install(FILES ${LUDO_PACKAGING_OUT}/ludo.6 DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
+endif()
+
+# --- the installed tree, checked from the test suite -------------------------------------------
+if(LUDO_BUILD_TESTS)
+  add_test(NAME packaging.install
+           COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/tests/packaging/install_test.sh
+                   ${CMAKE_COMMAND} ${CMAKE_CURRENT_BINARY_DIR} ${CMAKE_CURRENT_SOURCE_DIR}
+                   ${LUDO_APP_ID})
+  set_tests_properties(packaging.install PROPERTIES
+    TIMEOUT 120
+    ENVIRONMENT "SDL_VIDEODRIVER=offscreen;SDL_AUDIODRIVER=dummy")
+endif()
+
+# --- CPack: the .deb --------------------------------------------------------------------------
+set(CPACK_PACKAGE_NAME "ludo")
+set(CPACK_PACKAGE_VENDOR "Ludo Studio")
+set(CPACK_PACKAGE_VERSION "${PROJECT_VERSION}")
+set(CPACK_PACKAGE_CONTACT "${LUDO_PACKAGE_MAINTAINER}")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "dice race board game for two to four players on one device")
+set(CPACK_PACKAGE_DESCRIPTION "\
+Ludo is the classic race game for two, three or four people sharing one
+screen. Each player rolls the die to bring four pieces out of a coloured
+base, once around the board and home, and landing on an opponent sends that
+piece back to its base.
+
+It plays with a mouse, a touch screen or the keyboard, and has a headless
+mode with automatic play for testing.")
+set(CPACK_PACKAGE_INSTALL_DIRECTORY "ludo")
+set(CPACK_STRIP_FILES ON)
+set(CPACK_SOURCE_GENERATOR "")
+
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${LUDO_PACKAGE_MAINTAINER}")
+set(CPACK_DEBIAN_PACKAGE_SECTION "games")
+set(CPACK_DEBIAN_PACKAGE_PRIORITY "optional")
+set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
+find_program(LUDO_DPKG_SHLIBDEPS dpkg-shlibdeps)
+if(LUDO_DPKG_SHLIBDEPS)
+  # The libraries the binary links, with the versions it needs, read off the binary itself.
+  set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+else()
+  message(STATUS "ludo: no dpkg-shlibdeps (dpkg-dev); the .deb lists its libraries by hand")
+  set(CPACK_DEBIAN_PACKAGE_DEPENDS
+      "libc6, libstdc++6, libgcc-s1, libsdl2-2.0-0, libsdl2-mixer-2.0-0, libsdl2-ttf-2.0-0, libsdl2-image-2.0-0")
+endif()
+
+include(CPack)

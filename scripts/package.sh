@@ -1,0 +1,19 @@
+#!/usr/bin/env bash
+# Builds the game for /usr and packs it as a Debian package: build/package/ludo_<version>_<arch>.deb
+# Needs dpkg-dev for the library dependencies (dpkg-shlibdeps); without it they are listed by hand.
+#   scripts/package.sh [extra cmake -D options]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+OUT=build/package
+cmake -S . -B "$OUT" -G Ninja \
+  -DCMAKE_BUILD_TYPE=Release \
+  -DCMAKE_INSTALL_PREFIX=/usr \
+  -DLUDO_BUILD_TESTS=OFF -DLUDO_BUILD_BENCH=OFF -DLUDO_FUZZ=OFF \
+  "$@" >/dev/null
+cmake --build "$OUT"
+rm -f "$OUT"/*.deb
+cpack --config "$OUT/CPackConfig.cmake" -B "$OUT" -G DEB
+rm -rf "$OUT/_CPack_Packages"
+deb=$(ls "$OUT"/*.deb)
+echo "package: $deb"
+dpkg-deb --field "$deb" Package Version Architecture Depends Section
