@@ -28,7 +28,7 @@ configure_file(packaging/ludo.metainfo.xml.in
                ${LUDO_PACKAGING_OUT}/${LUDO_APP_ID}.metainfo.xml @ONLY)
 configure_file(packaging/ludo.6.in ${LUDO_PACKAGING_OUT}/ludo.6 @ONLY)
 
-# The copyright file: ours, then the bundled fonts' own stanza (without its Debian packaging part).
+# The copyright file: ours, then the bundled fonts' own stanza (less the stanza about its Debian packaging).
 file(READ assets/fonts/LICENSE-DejaVu.txt LUDO_FONT_LICENSE)
 string(FIND "${LUDO_FONT_LICENSE}" "\nFiles: *\n" LUDO_FONT_BEGIN)
 string(FIND "${LUDO_FONT_LICENSE}" "\nFiles: debian/" LUDO_FONT_END)
