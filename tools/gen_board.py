@@ -71,7 +71,10 @@ HOUSE_BOX = 0.7              # house trigger, in cells
 TOKEN_SIZE = 30
 BORDER_SIZE = 42             # highlight ring around a piece that can move
 BORDER_COLOUR = "#ffc400"
-PIECE_RADIUS = 5             # the piece's trigger body
+PIECE_RADIUS = 2             # the piece's trigger body
+# Block triggers leave a hair of gap between neighbouring squares, so that a piece cutting
+# close past a square's corner on its way out of the base never grazes it.
+BLOCK_TRIGGER = CELL - 4
 START_SPOT = 44
 START_SPACING = 2            # start spots sit +-1 cell from the base centre (2 cells apart)
 BASE_INNER = 4               # white inner area of a base, in cells
@@ -200,9 +203,12 @@ def text(value, size, order, **props):
     return d
 
 
-def button(size, target, operation, order, interactable=True, enabled=True):
-    return {"type": "Button", "size": list(size), "target": target, "operation": operation,
-            "interactable": interactable, "enabled": enabled, "order": order}
+def button(size, target, operation, order, interactable=True, enabled=True, key=None):
+    d = {"type": "Button", "size": list(size), "target": target, "operation": operation,
+         "interactable": interactable, "enabled": enabled, "order": order}
+    if key:
+        d["key"] = key  # keyboard shortcut(s), comma separated
+    return d
 
 
 def script(cls, fields=None):
@@ -210,11 +216,11 @@ def script(cls, fields=None):
 
 
 def add_text_button(scene, name, pos, size, label, colour, target, operation, order,
-                    parent=None, text_size=26, ink="#ffffff"):
+                    parent=None, text_size=26, ink="#ffffff", key=None):
     return scene.add(name, pos, [
         sprite("rect", size, order, color=colour, color2=shade(colour, 0.35), radius=14),
         text(label, text_size, order + 1, color=ink, bold=True),
-        button(size, target, operation, order),
+        button(size, target, operation, order, key=key),
     ], parent=parent)
 
 
@@ -250,7 +256,7 @@ def build_board():
         cell = s.add("Cell %02d-%02d" % (r, c), (x, y),
                      [sprite("rect", (CELL, CELL), Z_TRACK, color=fill, color2=line)],
                      parent="Board")
-        block = [{"type": "BoxTrigger", "size": [CELL, CELL], "body": False}]
+        block = [{"type": "BoxTrigger", "size": [BLOCK_TRIGGER, BLOCK_TRIGGER], "body": False}]
         if i in stars:
             star_ink = "#ffffff" if owner else "#b0bec5"
             block.insert(0, sprite("star", (CELL * 0.7, CELL * 0.7), Z_MARK, color=star_ink))
@@ -269,7 +275,8 @@ def build_board():
                          [sprite("rect", (CELL, CELL), Z_TRACK, color=col["hex"],
                                  color2=shade(col["hex"], 0.3))], parent="Board")
             home.append(s.add("%s Safe House %d" % (col["name"], k + 1), (x, y),
-                              [{"type": "BoxTrigger", "size": [CELL, CELL], "body": False}],
+                              [{"type": "BoxTrigger", "size": [BLOCK_TRIGGER, BLOCK_TRIGGER],
+                                "body": False}],
                               parent=cell, tag="blocks"))
         pts = triangle_points(col)
         s.add("%s Triangle" % col["name"], (0, 0),
@@ -316,7 +323,8 @@ def build_board():
                 sprite("token", (TOKEN_SIZE, TOKEN_SIZE), Z_TOKEN, color=col["hex"],
                        color2=col["ink"], symbol=col["symbol"], label=roman),
                 {"type": "CircleTrigger", "radius": PIECE_RADIUS, "body": True},
-                button((50, 50), CONTROLLER, op, Z_PIECE_BUTTON, interactable=False),
+                button((50, 50), CONTROLLER, op, Z_PIECE_BUTTON, interactable=False,
+                       key=str(k + 1)),
                 script("%sPlayer%s_Script" % (col["name"], roman)),
             ], tag="Player")
             border = s.add("Border", (x, y),
@@ -332,7 +340,7 @@ def build_board():
     dx, dy = dice_spot(COLOURS[0])
     dice = s.add("Dice", (dx, dy), [
         sprite("die", (DIE_SIZE, DIE_SIZE), Z_DIE, color="#ffffff", color2="#263238", pips=0),
-        button((DIE_BUTTON, DIE_BUTTON), CONTROLLER, "DiceRoll", Z_DIE),
+        button((DIE_BUTTON, DIE_BUTTON), CONTROLLER, "DiceRoll", Z_DIE, key="space,return"),
     ])
     faces = []
     for k in range(1, 7):
@@ -361,17 +369,18 @@ def build_board():
         screens[col["key"]] = win
 
     add_text_button(s, "Exit Button", (0, EXIT_Y), (120, 48), "EXIT", "#455a64",
-                    CONTROLLER, "ExitMethod", Z_EXIT, text_size=24)
+                    CONTROLLER, "ExitMethod", Z_EXIT, text_size=24, key="escape")
 
     # Dialogs.
     bw, bh = BACKGROUND
     dialogs = {}
     for name, message, buttons in [
             ("Exit Dialog", "Leave this match?",
-             [("Yes", "yesMethod", "#e53935", 160), ("No", "noMethod", "#546e7a", 160)]),
+             [("Yes", "yesMethod", "#e53935", 160, None),
+              ("No", "noMethod", "#546e7a", 160, "escape")]),
             ("Game Completed Dialog", "Game completed!",
-             [("Play again", "yesGameCompleted", "#43a047", 190),
-              ("Menu", "noGameCompleted", "#546e7a", 190)])]:
+             [("Play again", "yesGameCompleted", "#43a047", 190, "space,return"),
+              ("Menu", "noGameCompleted", "#546e7a", 190, None)])]:
         d = s.add(name, (0, 0), [], active=False)
         s.add("Dim", (0, 0), [sprite("rect", (bw * 3, bh * 3), Z_DIALOG, color="#000000a0")],
               parent=d)
@@ -379,10 +388,10 @@ def build_board():
                                        radius=20)], parent=d)
         s.add("Message", (0, 50), [text(message, 32, Z_DIALOG + 2, color="#263238",
                                         bold=True)], parent=d)
-        for k, (label, op, colour, w) in enumerate(buttons):
+        for k, (label, op, colour, w, key) in enumerate(buttons):
             x = (-1 if k == 0 else 1) * (w / 2 + 15)
             add_text_button(s, label, (x, -55), (w, 64), label, colour, CONTROLLER, op,
-                            Z_DIALOG + 3, parent=d)
+                            Z_DIALOG + 3, parent=d, key=key)
         dialogs[name] = d
 
     # The controller and its wiring.
@@ -447,7 +456,7 @@ def build_menu():
             ("2 Players", "two_player", "#e53935"), ("3 Players", "three_player", "#1e88e5"),
             ("4 Players", "four_player", "#43a047"), ("Quit", "quit", "#546e7a")]):
         add_text_button(s, label, (0, 20 - k * 110), (320, 84), label, colour, "Menu", op,
-                        10, text_size=34)
+                        10, text_size=34, key=label[0] if k < 3 else "escape")
     return s.data()
 
 
@@ -476,7 +485,7 @@ COMPONENT_PROPS = {
                           "label", "pips", "order"}),
     "Text": (set(), {"text", "size", "color", "align", "bold", "order"}),
     "Button": ({"size", "target", "operation"}, {"offset", "interactable", "enabled",
-                                                 "order"}),
+                                                 "order", "key"}),
     "Camera": (set(), {"size", "main", "background"}),
     "BoxTrigger": (set(), {"size", "body"}),
     "CircleTrigger": (set(), {"radius", "body"}),

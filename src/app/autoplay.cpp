@@ -24,7 +24,7 @@ bool pressPlayerChoice(engine::Engine& engine, int players) {
 
 bool Autoplay::step(engine::Engine& engine) {
     if (engine.ads().interstitialShowing()) {
-        engine.ads().closeInterstitial();
+        engine.closeAd();
         return false;
     }
     engine::Scene* scene = engine.scene();

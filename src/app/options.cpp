@@ -12,7 +12,8 @@ std::optional<Options> parseOptions(int argc, char** argv, int& exitCode) {
     CLI::App app{"Ludo: a race game for two, three or four people on one device.", "ludo"};
     app.set_version_flag("--version", std::string("ludo ") + LUDO_VERSION);
     app.add_flag("--headless", o.headless, "Run without a window or sound (virtual clock)");
-    app.add_option("--players", o.players, "Press the menu's choice for N players (2, 3 or 4)")
+    app.add_option("--players", o.players,
+                   "Press the menu's choice for N players (2, 3 or 4; default: wait on the menu)")
         ->check(CLI::Range(2, 4));
     app.add_option("--seed", o.seed, "Seed for the dice and autoplay (default: from the system)");
     app.add_flag("--autoplay", o.autoplay,
@@ -20,23 +21,26 @@ std::optional<Options> parseOptions(int argc, char** argv, int& exitCode) {
     app.add_option("--games", o.games, "With --autoplay: matches to play, answering play again")
         ->check(CLI::Range(1, 1000000))
         ->capture_default_str();
-    app.add_option("--record", o.record, "Write the match record (JSON lines) to FILE");
+    app.add_option("--record", o.record, "Write the match record (JSON lines) to FILE")
+        ->option_text("FILE");
     app.add_option("--screenshot", o.screenshot,
                    "Render the moment given by --at to a PNG and exit");
     app.add_option("--at", o.at, "Game time in seconds for --screenshot")
         ->check(CLI::NonNegativeNumber)
         ->capture_default_str();
-    app.add_option("--max-seconds", o.maxSeconds, "Stop after this much game time")
+    app.add_option("--max-seconds", o.maxSeconds,
+                   "Stop after this much game time (default: no limit)")
         ->check(CLI::PositiveNumber);
     std::string window;
-    app.add_option("--window", window, "Window size WxH (default 540x960)");
+    app.add_option("--window", window, "Window size WxH (default 540x960)")->option_text("WxH");
     app.add_flag("--fullscreen", o.fullscreen, "Start in full screen");
     std::string adsMode = "on";
     app.add_option("--ads", adsMode, "Serve test advertisements: on or off")
         ->check(CLI::IsMember({"on", "off"}))
         ->capture_default_str();
     app.add_option("--assets", o.assets,
-                   "Folder with scenes, sounds and fonts (default: found beside the binary)");
+                   "Folder with scenes, sounds and fonts (default: found beside the binary)")
+        ->option_text("DIR");
     app.add_flag("--quiet", o.quiet, "Do not copy the engine log to stderr");
 
     try {

@@ -104,16 +104,21 @@ bool Engine::invoke(GameObject& target, std::string_view op) {
     return false;
 }
 
+void Engine::queue(Input input) {
+    if (onInput) onInput(input);
+    presses_.push_back(std::move(input));
+}
+
 void Engine::pressAt(Vec2 world, float minHalf) {
-    presses_.push_back({Press::At, {}, world, minHalf});
+    queue({Input::At, {}, world, minHalf});
 }
 
 void Engine::pressObject(std::string path) {
-    presses_.push_back({Press::Path, std::move(path), {}, 0});
+    queue({Input::Path, std::move(path), {}, 0});
 }
 
 void Engine::pressKey(std::string key) {
-    presses_.push_back({Press::Key, std::move(key), {}, 0});
+    queue({Input::Key, std::move(key), {}, 0});
 }
 
 bool Engine::pressObjectNow(std::string_view path) {
@@ -128,18 +133,25 @@ bool Engine::pressObjectNow(std::string_view path) {
     return false;
 }
 
-void Engine::runPress(const Press& p) {
+void Engine::runPress(const Input& p) {
+    if (p.kind == Input::CloseAd) {
+        if (ads_->interstitialShowing()) ++changes_;
+        ads_->closeInterstitial();
+        return;
+    }
     if (!scene_ || ads_->interstitialShowing()) return;
     ui::Button* b = nullptr;
     switch (p.kind) {
-    case Press::Path:
-        pressObjectNow(p.path);
+    case Input::Path:
+        pressObjectNow(p.text);
         return;
-    case Press::At:
+    case Input::At:
         b = ui::buttonAt(*scene_, p.world, p.minHalf);
         break;
-    case Press::Key:
-        b = ui::buttonForKey(*scene_, p.path);
+    case Input::Key:
+        b = ui::buttonForKey(*scene_, p.text);
+        break;
+    case Input::CloseAd:
         break;
     }
     if (b && b->target) invoke(*b->target, b->operation);
@@ -200,6 +212,7 @@ void Engine::runRoutines() {
 }
 
 void Engine::frame(double dt) {
+    if (onFrame) onFrame(dt);
     ++frames_;
     // The cap keeps a stall from making a walking piece jump; with nothing walking, time
     // runs as it came (the window sleeps until the next routine is due).
@@ -209,7 +222,7 @@ void Engine::frame(double dt) {
 
     // Input.
     while (!presses_.empty() && !pendingLoad_) {
-        Press p = std::move(presses_.front());
+        Input p = std::move(presses_.front());
         presses_.pop_front();
         runPress(p);
     }

@@ -80,6 +80,13 @@ public:
     uint64_t frameCount() const { return frames_; }
 
     // Input, queued until the next frame's input phase.
+    struct Input {
+        enum Kind { At, Path, Key, CloseAd } kind;
+        std::string text; // the object path or the key
+        Vec2 world{};
+        float minHalf = 0;
+    };
+    void queue(Input input);
     void pressAt(Vec2 world, float minHalf = 0);
     // Presses the button on the object at `path` as a finger would, if it is pressable.
     void pressObject(std::string path);
@@ -89,6 +96,8 @@ public:
     // "return", "escape", "1" to "4"), queued like any press.
     void pressKey(std::string key);
     bool inputPending() const { return !presses_.empty(); }
+    // Closes the full-screen advert as its close button does (queued like a press).
+    void closeAd() { queue({Input::CloseAd, {}, {}, 0}); }
 
     // Operations by name. invoke() runs the first script on `target` that has `op`, then
     // tells the afterOperation hook; an unknown name does nothing.
@@ -138,6 +147,10 @@ public:
     std::function<void(std::string_view op)> afterOperation;
     // Called after a scene's start hooks have all run.
     std::function<void(Scene&)> afterSceneStart;
+    // Called for every input as it is queued, and at the start of every frame with the
+    // frame's delta as given: together they are everything a replay needs.
+    std::function<void(const Input&)> onInput;
+    std::function<void(double dt)> onFrame;
 
 private:
     struct Routine {
@@ -146,13 +159,7 @@ private:
         std::string name;
         Script* script;
     };
-    struct Press {
-        enum Kind { At, Path, Key } kind;
-        std::string path; // or key
-        Vec2 world;
-        float minHalf;
-    };
-    void runPress(const Press& p);
+    void runPress(const Input& p);
     void runRoutines();
     void finishLoad();
     void destroyScene();
@@ -164,7 +171,7 @@ private:
     std::unique_ptr<Scene> scene_;
     std::optional<std::string> pendingLoad_;
     std::string fatalError_;
-    std::deque<Press> presses_;
+    std::deque<Input> presses_;
     std::vector<Routine> routines_;
     uint64_t routineSeq_ = 0;
     double time_ = 0;

@@ -22,11 +22,25 @@ Button* buttonAt(const engine::Scene& scene, engine::Vec2 world, float minHalf) 
     return best;
 }
 
+namespace {
+// A button's `key` may list several keys separated by commas ("space,return").
+bool bound(std::string_view keys, std::string_view key) {
+    while (!keys.empty()) {
+        const size_t comma = keys.find(',');
+        if (keys.substr(0, comma) == key) return true;
+        if (comma == std::string_view::npos) break;
+        keys.remove_prefix(comma + 1);
+    }
+    return false;
+}
+} // namespace
+
 Button* buttonForKey(const engine::Scene& scene, std::string_view key) {
     Button* best = nullptr;
     for (const auto& obj : scene.objects())
         for (Button* b : obj->getAll<Button>())
-            if (b->pressable() && b->key == key && (!best || b->order >= best->order)) best = b;
+            if (b->pressable() && bound(b->key, key) && (!best || b->order >= best->order))
+                best = b;
     return best;
 }
 

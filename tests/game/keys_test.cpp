@@ -1,0 +1,45 @@
+// The keyboard reaches the same operations as the buttons it stands for.
+#include "harness.h"
+
+namespace ludo::test {
+namespace {
+
+TEST(Keys, ShortcutsPressTheButtonsTheyStandFor) {
+    Game game;
+    GameScript& g = game.board(4);
+    g.randomNo = rolling({6});
+    game.engine->pressKey("return");
+    game.frames(1);
+    EXPECT_EQ(g.selectDiceNumAnimation, 6) << "Enter rolls";
+    game.seconds(0.9);
+    game.engine->pressKey("2");
+    game.frames(1);
+    EXPECT_EQ(g.currentPlayerName, "RED PLAYER II") << "2 moves the glowing piece II";
+    EXPECT_EQ(g.piece(Colour::Red, 1).steps, 1);
+    game.settle();
+    game.engine->pressKey("escape");
+    game.frames(1);
+    EXPECT_TRUE(g.confirmScreen->showing()) << "Escape opens the exit dialog";
+    game.engine->pressKey("escape");
+    game.frames(1);
+    EXPECT_FALSE(g.confirmScreen->showing()) << "and Escape again cancels it";
+    game.engine->pressKey("space");
+    game.frames(1);
+    EXPECT_GE(g.selectDiceNumAnimation, 1) << "Space rolls";
+    game.engine->pressKey("3");
+    game.frames(1);
+    EXPECT_EQ(g.currentPlayerName, "RED PLAYER II")
+        << "a piece that is not glowing ignores its key";
+}
+
+TEST(Keys, TheMenuTakesTheFirstDigitOfEachChoice) {
+    Game game;
+    ASSERT_TRUE(game.engine->loadSceneNow("Main Menu"));
+    game.engine->pressKey("3");
+    game.frames(1);
+    EXPECT_EQ(game.engine->scene()->name(), "Ludo");
+    EXPECT_EQ(MainMenuScript::howManyPlayers, 3);
+}
+
+} // namespace
+} // namespace ludo::test
