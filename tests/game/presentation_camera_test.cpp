@@ -13,7 +13,7 @@ struct Fit {
 Fit loadAt(Game& game, const std::string& scene, int w, int h) {
     MainMenuScript::howManyPlayers = 4;
     game.engine->setScreenSize(w, h);
-    EXPECT_TRUE(game.engine->loadSceneNow(scene)) << game.engine->fatalError();
+    require(game.engine->loadSceneNow(scene), game.engine->fatalError());
     engine::Camera* camera = game.engine->scene()->mainCamera();
     const ResizeCamera* fit = game.engine->scene()->first<ResizeCamera>();
     const engine::Rect bounds = fit->targetSize->bounds();
@@ -26,8 +26,8 @@ TEST(PresentationCamera, TheWholeBoardShowsAndFillsOneDirectionOnEveryScreenShap
     struct Case {
         const char* scene;
         int w, h;
-        Shape
-            shape; // the screen against the board (600 x 930 on the board, 600 x 1000 in the menu)
+        // The screen against the fitted sprite: 600 x 930 on the board, 600 x 1000 in the menu.
+        Shape shape;
     };
     const Case cases[] = {
         {"Ludo", 540, 960, Narrower},      {"Ludo", 1080, 2400, Narrower},
