@@ -1,9 +1,10 @@
 #pragma once
 #include <cstdint>
-#include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -16,19 +17,39 @@ namespace ludo {
 // The state of the current scene as the match record shows it.
 nlohmann::json recordState(engine::Engine& engine);
 
+// What a replay needs to set the engine up as the recorded run had it.
+struct RecordHeader {
+    uint64_t seed = 0;
+    std::string version;
+    bool ads = true;
+    int width = 540, height = 960;
+    nlohmann::json toJson() const;
+    static RecordHeader fromJson(const nlohmann::json& j);
+};
+
 // Writes the match record: a header line, then one line per board-scene start and per
-// operation the engine invoked by name. Only exists when asked for.
+// operation the engine invoked by name, every input as it was queued, and the delta of
+// every frame (batched into "dt" lines). Only exists when asked for.
 class MatchRecorder {
-  public:
-    MatchRecorder(engine::Engine& engine, const std::string& path, uint64_t seed,
-                  std::string_view version);
+public:
+    using Sink = std::function<void(const std::string& line)>;
+    MatchRecorder(engine::Engine& engine, const RecordHeader& header, Sink sink);
     ~MatchRecorder();
-    bool ok() const { return static_cast<bool>(out_); }
+    MatchRecorder(const MatchRecorder&) = delete;
+    MatchRecorder& operator=(const MatchRecorder&) = delete;
     void line(std::string_view op);
 
-  private:
+private:
+    void write(const nlohmann::json& j);
+    void flushFrames();
     engine::Engine& engine_;
-    std::ofstream out_;
+    Sink sink_;
+    std::vector<double> dts_;
 };
+
+// Plays a record's inputs back on its seed and frame deltas and compares the new record
+// with it line by line. Returns the process exit code: 0 when every line matches, 1 at
+// the first line that differs (reported on stderr), 2 when the file cannot be read.
+int replayRecord(const std::string& path, const std::string& assetDir);
 
 } // namespace ludo

@@ -21,6 +21,7 @@ struct Options {
     bool ads = true;
     std::string assets;
     bool quiet = false;
+    std::string replay;
 };
 
 // Parses the command line. Returns nullopt when the process should exit with `exitCode`

@@ -30,6 +30,7 @@ bool RecordChecker::fail(const std::string& why) {
 bool RecordChecker::add(const nlohmann::json& line) {
     ++lineNo_;
     if (!problem_.empty()) return false;
+    if (line.contains("dt") || line.contains("input")) return true; // frame times and inputs
     if (!line.contains("state") || !line.contains("op")) return fail("no op or state");
     const nlohmann::json& st = line["state"];
     const std::string op = line["op"];

@@ -9,7 +9,7 @@ namespace ludo {
 // Checks a match record line by line against the rules of the game. Feed it every line
 // after the header; the first broken rule is kept with the line number where it broke.
 class RecordChecker {
-  public:
+public:
     // Empty while every line so far keeps the rules.
     const std::string& problem() const { return problem_; }
     bool add(const nlohmann::json& line);
@@ -17,7 +17,7 @@ class RecordChecker {
     int captures() const { return captures_; }
     int houseEntries() const { return houseEntries_; }
 
-  private:
+private:
     bool fail(const std::string& why);
     std::string problem_;
     nlohmann::json prev_; // the last board state, null outside a board scene

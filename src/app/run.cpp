@@ -11,6 +11,8 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <functional>
 #include <memory>
 #include <random>
 #include <thread>
@@ -25,6 +27,8 @@
 namespace ludo {
 
 namespace {
+
+std::function<void()> startRecording = [] {};
 
 uint64_t chooseSeed(const Options& o) {
     if (o.seed) return *o.seed;
@@ -145,6 +149,7 @@ int runWindow(engine::Engine& e, const Options& o, uint64_t seed) {
         mixer = sdl::SdlMixer::open(e.log());
         if (mixer) e.setMixer(mixer.get());
     }
+    startRecording();
     if (!e.loadSceneNow("Main Menu")) return 2;
 
     std::unique_ptr<Autoplay> autoplay;
@@ -185,6 +190,7 @@ int runWindow(engine::Engine& e, const Options& o, uint64_t seed) {
 } // namespace
 
 int run(const Options& o, const char* argv0) {
+    if (!o.replay.empty()) return replayRecord(o.replay, findAssetDir(o.assets, argv0));
     const uint64_t seed = chooseSeed(o);
     engine::EngineConfig config;
     config.assetDir = findAssetDir(o.assets, argv0);
@@ -196,14 +202,23 @@ int run(const Options& o, const char* argv0) {
     registerGameScripts(e);
     e.ads().setServing(o.ads);
 
+    std::unique_ptr<std::ofstream> recordFile;
     std::unique_ptr<MatchRecorder> recorder;
     if (!o.record.empty()) {
-        recorder = std::make_unique<MatchRecorder>(e, o.record, seed, LUDO_VERSION);
-        if (!recorder->ok()) {
+        recordFile = std::make_unique<std::ofstream>(o.record, std::ios::trunc);
+        if (!*recordFile) {
             std::fprintf(stderr, "ludo: --record: cannot write '%s'\n", o.record.c_str());
             return 2;
         }
     }
+    // Recording starts once the screen size is known (a window may be high-DPI), right
+    // before the first scene loads.
+    startRecording = [&] {
+        if (!recordFile) return;
+        RecordHeader header{seed, LUDO_VERSION, o.ads, e.screenWidth(), e.screenHeight()};
+        recorder = std::make_unique<MatchRecorder>(
+            e, header, [f = recordFile.get()](const std::string& line) { *f << line << '\n'; });
+    };
     if (!o.headless || !o.screenshot.empty()) {
 #ifdef LUDO_HAVE_SDL
         return runWindow(e, o, seed);
@@ -212,6 +227,7 @@ int run(const Options& o, const char* argv0) {
         return 2;
 #endif
     }
+    startRecording();
     if (!e.loadSceneNow("Main Menu")) return 2;
     return runHeadless(e, o, seed);
 }
