@@ -91,22 +91,26 @@ void Window::Impl::drawAds(engine::Engine& engine) {
         tile.radius = std::round(12 * s);
         roundRect(tile, picX0, picY0, picX1, picY1);
         const float pw = fl(picX1 - picX0), ph = fl(picY1 - picY0);
+        // Sun and hills stay inside the tile.
+        const SDL_Rect tileClip{picX0, picY0, picX1 - picX0, picY1 - picY0};
+        SDL_RenderSetClipRect(renderer, &tileClip);
         Spec sun;
         sun.kind = Kind::Circle;
         sun.color = {255, 202, 40, 255};
-        sun.halfW = sun.halfH = std::round(ph * 0.12f * 4) / 4;
-        centred(sun, fl(picX0) + pw * 0.72f, fl(picY0) + ph * 0.3f);
+        sun.halfW = sun.halfH = std::round(ph * 0.11f * 4) / 4;
+        centred(sun, fl(picX0) + pw * 0.74f, fl(picY0) + ph * 0.28f);
         Spec hill;
         hill.kind = Kind::Triangle;
-        hill.color = {102, 187, 106, 255};
-        const float hh = ph * 0.42f;
-        const float pts[6] = {-hh * 1.3f, hh * 0.5f, hh * 1.3f, hh * 0.5f, 0, -hh * 0.5f};
+        const float hw = pw * 0.3f, hh = ph * 0.22f;
+        const float pts[6] = {-hw, hh, hw, hh, 0, -hh};
         std::copy(std::begin(pts), std::end(pts), hill.points);
-        hill.halfW = hh * 1.3f;
-        hill.halfH = hh * 0.5f;
-        centred(hill, fl(picX0) + pw * 0.36f, fl(picY1) - hh * 0.5f - 1);
+        hill.halfW = hw;
+        hill.halfH = hh;
+        hill.color = {129, 199, 132, 255};
+        centred(hill, fl(picX0) + pw * 0.34f, fl(picY1) - hh);
         hill.color = {67, 160, 71, 255};
-        centred(hill, fl(picX0) + pw * 0.66f, fl(picY1) - hh * 0.5f - 1);
+        centred(hill, fl(picX0) + pw * 0.66f, fl(picY1) - hh);
+        SDL_RenderSetClipRect(renderer, nullptr);
 
         const int title = fitSize("Test Interstitial", px(30 * s), true, cw * 0.84f);
         text("Test Interstitial", title, true, {38, 50, 56, 255}, cx, cy + ch * 0.1f,

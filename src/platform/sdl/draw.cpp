@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace sdl {
 
@@ -88,7 +89,7 @@ void Window::Impl::roundRect(Spec spec, int x0, int y0, int x1, int y1) {
     const int ow = w + 2 * m, oh = h + 2 * m;
     const int k = m + static_cast<int>(std::ceil(spec.radius + spec.line)) +
                   static_cast<int>(std::ceil(spec.shadowDy)) + 3;
-    if ((ow <= kSliceAbove && oh <= kSliceAbove) || ow < 2 * k + 2 || oh < 2 * k + 2) {
+    if ((ow <= kSliceAbove && oh <= kSliceAbove) || ow < 2 * k + 1 || oh < 2 * k + 1) {
         spec.texWidth = ow;
         spec.texHeight = oh;
         spec.centerX = 0.5f * static_cast<float>(ow);
@@ -96,27 +97,36 @@ void Window::Impl::roundRect(Spec spec, int x0, int y0, int x1, int y1) {
         blit(spec, x0 - m, y0 - m);
         return;
     }
-    // Nine slices: a (2k+1)-pixel square version whose middle row and column are exactly
-    // what the long straight sides of the real shape look like.
-    spec.texWidth = spec.texHeight = 2 * k + 1;
-    spec.halfW = spec.halfH = static_cast<float>(k - m) + 0.5f;
-    spec.centerX = spec.centerY = static_cast<float>(k) + 0.5f;
+    // Nine slices: a small square version with a straight stretch of kStraight pixels in the
+    // middle of each side, exactly what the long sides of the real shape look like. The sides
+    // are tiled from it unscaled (scaled blending is slow in software), the middle filled.
+    constexpr int kStraight = 48;
+    spec.texWidth = spec.texHeight = 2 * k + kStraight;
+    spec.halfW = spec.halfH = static_cast<float>(k - m) + 0.5f * kStraight;
+    spec.centerX = spec.centerY = static_cast<float>(k) + 0.5f * kStraight;
     const Tex* t = shapeTexture(spec);
     if (!t) return;
     const int ox = x0 - m, oy = y0 - m;
     const int midW = ow - 2 * k, midH = oh - 2 * k;
+    const int far = k + kStraight; // where the far corner starts in the texture
     auto copy = [&](SDL_Rect src, SDL_Rect dst) {
         if (dst.w > 0 && dst.h > 0 && SDL_RenderCopy(renderer, t->tex, &src, &dst) != 0)
             logError("cannot draw a shape");
     };
     copy({0, 0, k, k}, {ox, oy, k, k});
-    copy({k + 1, 0, k, k}, {ox + ow - k, oy, k, k});
-    copy({0, k + 1, k, k}, {ox, oy + oh - k, k, k});
-    copy({k + 1, k + 1, k, k}, {ox + ow - k, oy + oh - k, k, k});
-    copy({k, 0, 1, k}, {ox + k, oy, midW, k});
-    copy({k, k + 1, 1, k}, {ox + k, oy + oh - k, midW, k});
-    copy({0, k, k, 1}, {ox, oy + k, k, midH});
-    copy({k + 1, k, k, 1}, {ox + ow - k, oy + k, k, midH});
+    copy({far, 0, k, k}, {ox + ow - k, oy, k, k});
+    copy({0, far, k, k}, {ox, oy + oh - k, k, k});
+    copy({far, far, k, k}, {ox + ow - k, oy + oh - k, k, k});
+    for (int x = 0; x < midW; x += kStraight) {
+        const int w = std::min(kStraight, midW - x);
+        copy({k, 0, w, k}, {ox + k + x, oy, w, k});
+        copy({k, far, w, k}, {ox + k + x, oy + oh - k, w, k});
+    }
+    for (int y = 0; y < midH; y += kStraight) {
+        const int h = std::min(kStraight, midH - y);
+        copy({0, k, k, h}, {ox, oy + k + y, k, h});
+        copy({far, k, k, h}, {ox + ow - k, oy + k + y, k, h});
+    }
     fillRect(ox + k, oy + k, midW, midH, unpack(t->centre));
 }
 
@@ -167,7 +177,19 @@ void Window::Impl::drawSprite(const engine::Sprite& s, const View& view) {
                 ? std::max(1.f, std::round(
                                     std::clamp(0.03f * std::min(s.size.x, s.size.y), 1.f, 3.f) * k))
                 : 0;
-        spec.shadow = s.radius > 0 && s.hasColor2;
+        if (spec.radius <= 0) {
+            // Square corners on whole pixels need no smoothing: plain fills, the cheapest
+            // thing to draw (the board has dozens of these squares).
+            const int w = x1 - x0, h = y1 - y0;
+            const int ow = std::min(static_cast<int>(spec.line), std::min(w, h) / 2);
+            fillRect(x0, y0, w, ow, s.color2);
+            fillRect(x0, y1 - ow, w, ow, s.color2);
+            fillRect(x0, y0 + ow, ow, h - 2 * ow, s.color2);
+            fillRect(x1 - ow, y0 + ow, ow, h - 2 * ow, s.color2);
+            fillRect(x0 + ow, y0 + ow, w - 2 * ow, h - 2 * ow, s.color);
+            return;
+        }
+        spec.shadow = s.hasColor2;
         roundRect(spec, x0, y0, x1, y1);
         return;
     case engine::Shape::Panel:
@@ -243,10 +265,63 @@ void Window::Impl::drawSprite(const engine::Sprite& s, const View& view) {
     }
 }
 
-void Window::Impl::drawScene(engine::Engine& engine, const View& view) {
+namespace {
+
+struct Hasher {
+    uint64_t h = 0xcbf29ce484222325ULL;
+    template <class T> void add(const T& v) {
+        unsigned char bytes[sizeof(T)];
+        std::memcpy(bytes, &v, sizeof(T));
+        for (unsigned char b : bytes)
+            h = (h ^ b) * 0x100000001b3ULL;
+    }
+    void add(const std::string& str) {
+        add(str.size());
+        for (unsigned char b : str)
+            h = (h ^ b) * 0x100000001b3ULL;
+    }
+};
+
+// Everything about an item that decides its pixels.
+uint64_t signature(const engine::Component* c, uint16_t kind) {
+    Hasher h;
+    h.add(c);
+    const engine::Vec3 p = c->owner().position();
+    h.add(p.x);
+    h.add(p.y);
+    if (kind == 0) {
+        const auto& s = *static_cast<const engine::Sprite*>(c);
+        h.add(s.shape);
+        h.add(s.size);
+        h.add(s.color);
+        h.add(s.hasColor2);
+        h.add(s.color2);
+        h.add(s.radius);
+        h.add(s.width);
+        h.add(s.points);
+        h.add(s.symbol);
+        h.add(s.label);
+        h.add(s.pips);
+        h.add(s.order);
+    } else {
+        const auto& t = *static_cast<const ui::TextLabel*>(c);
+        h.add(t.text);
+        h.add(t.size);
+        h.add(t.color);
+        h.add(t.align);
+        h.add(t.bold);
+        h.add(t.order);
+    }
+    return h.h;
+}
+
+} // namespace
+
+void Window::Impl::collectItems(const engine::Engine& engine) {
+    items.clear();
+    sigs.clear();
     const engine::Scene* scene = engine.scene();
     if (!scene) return;
-    items.clear();
     const auto& objects = scene->objects();
     for (uint32_t i = 0; i < objects.size(); ++i) {
         const engine::GameObject& o = *objects[i];
@@ -261,13 +336,20 @@ void Window::Impl::drawScene(engine::Engine& engine, const View& view) {
                 items.push_back({t->order, i, 1, j, c});
         }
     }
+    // Higher orders later; ties in scene order, an object's sprites before its text.
     std::sort(items.begin(), items.end(), [](const Item& a, const Item& b) {
         if (a.order != b.order) return a.order < b.order;
         if (a.object != b.object) return a.object < b.object;
         if (a.kind != b.kind) return a.kind < b.kind;
         return a.index < b.index;
     });
-    for (const Item& it : items) {
+    for (const Item& it : items)
+        sigs.push_back(signature(it.component, it.kind));
+}
+
+void Window::Impl::drawItems(size_t from, size_t to, const View& view) {
+    for (size_t i = from; i < to; ++i) {
+        const Item& it = items[i];
         if (it.kind == 0) {
             drawSprite(*static_cast<const engine::Sprite*>(it.component), view);
             continue;
@@ -282,6 +364,13 @@ void Window::Impl::drawScene(engine::Engine& engine, const View& view) {
                                                       : Align::Center;
         if (px >= 2) text(t.text, px, t.bold, t.color, at.x, at.y, a);
     }
+}
+
+void Window::Impl::dropLayer() {
+    if (layer) SDL_DestroyTexture(layer);
+    layer = nullptr;
+    layerLen = 0;
+    layerSigs.clear();
 }
 
 void Window::Impl::evictUnused() {
@@ -321,15 +410,83 @@ void Window::Impl::renderFrame(engine::Engine& engine) {
     engine::Color bg{0, 0, 0, 255};
     if (engine.scene())
         if (const engine::Camera* cam = engine.scene()->mainCamera()) bg = cam->background;
-    SDL_RenderSetClipRect(renderer, nullptr);
-    SDL_SetRenderDrawColor(renderer, bg.r, bg.g, bg.b, 255);
-    if (SDL_RenderClear(renderer) != 0) logError("cannot clear");
     const View::PixelRect vp = view.viewport();
     const SDL_Rect clip{vp.x, vp.y, vp.w, vp.h};
     const bool clipped = vp.x > 0 || vp.y > 0 || vp.w < outW || vp.h < outH;
-    if (clipped && SDL_RenderSetClipRect(renderer, &clip) != 0) logError("cannot clip");
-    drawScene(engine, view);
-    if (clipped) SDL_RenderSetClipRect(renderer, nullptr);
+    auto begin = [&] {
+        SDL_RenderSetClipRect(renderer, nullptr);
+        SDL_SetRenderDrawColor(renderer, bg.r, bg.g, bg.b, 255);
+        if (SDL_RenderClear(renderer) != 0) logError("cannot clear");
+    };
+    auto setClip = [&](bool on) {
+        if (clipped && SDL_RenderSetClipRect(renderer, on ? &clip : nullptr) != 0)
+            logError("cannot clip");
+    };
+
+    collectItems(engine);
+    Hasher vh;
+    vh.add(outW);
+    vh.add(outH);
+    vh.add(view.scale);
+    vh.add(view.camera);
+    vh.add(view.viewWidth);
+    vh.add(bg);
+    vh.add(engine.scene());
+    const uint64_t viewSig = vh.h;
+
+    // The drawn layer: what lies below the first thing that changed between the last two
+    // frames is kept in a texture, so a walking piece redraws the pieces, not the board.
+    size_t stable = 0;
+    if (viewSig == prevViewSig)
+        while (stable < sigs.size() && stable < prevSigs.size() && sigs[stable] == prevSigs[stable])
+            ++stable;
+    const bool layerValid = layer && viewSig == layerViewSig && layerLen <= sigs.size() &&
+                            std::equal(layerSigs.begin(), layerSigs.end(), sigs.begin());
+    if (targetsOk && stable >= 4 && (!layerValid || stable > layerLen)) {
+        if (!layer || layerW != outW || layerH != outH) {
+            dropLayer();
+            layer = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,
+                                      outW, outH);
+            layerW = outW;
+            layerH = outH;
+            if (!layer) {
+                logError("cannot create the layer texture; drawing everything every frame");
+                targetsOk = false;
+            }
+        }
+        if (layer && SDL_SetRenderTarget(renderer, layer) == 0) {
+            begin();
+            setClip(true);
+            drawItems(0, stable, view);
+            setClip(false);
+            SDL_SetRenderTarget(renderer, nullptr);
+            SDL_SetTextureBlendMode(layer, SDL_BLENDMODE_NONE);
+            layerLen = stable;
+            layerSigs.assign(sigs.begin(), sigs.begin() + static_cast<std::ptrdiff_t>(stable));
+            layerViewSig = viewSig;
+        } else if (layer) {
+            logError("cannot draw into the layer texture; drawing everything every frame");
+            dropLayer();
+            targetsOk = false;
+        }
+    } else if (!layerValid) {
+        layerLen = 0;
+        layerSigs.clear();
+    }
+    size_t from = 0;
+    if (layer && layerLen > 0) {
+        SDL_RenderSetClipRect(renderer, nullptr);
+        if (SDL_RenderCopy(renderer, layer, nullptr, nullptr) != 0)
+            logError("cannot draw the layer");
+        from = layerLen;
+    } else {
+        begin();
+    }
+    setClip(true);
+    drawItems(from, items.size(), view);
+    setClip(false);
+    prevSigs.swap(sigs);
+    prevViewSig = viewSig;
     drawAds(engine);
     evictUnused();
 }

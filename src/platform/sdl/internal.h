@@ -107,8 +107,19 @@ struct Window::Impl {
         const engine::Component* component;
     };
     std::vector<Item> items;
+    std::vector<uint64_t> sigs, prevSigs; // what each item looks like, this and last frame
+    uint64_t prevViewSig = 0;
+    // The layer: the first layerLen items, drawn into a texture while they stay the same.
+    SDL_Texture* layer = nullptr;
+    int layerW = 0, layerH = 0;
+    size_t layerLen = 0;
+    std::vector<uint64_t> layerSigs;
+    uint64_t layerViewSig = 0;
+    bool targetsOk = true;
+    void dropLayer();
+    void collectItems(const engine::Engine& engine);
+    void drawItems(size_t from, size_t to, const View& view);
     void renderFrame(engine::Engine& engine);
-    void drawScene(engine::Engine& engine, const View& view);
     void drawSprite(const engine::Sprite& sprite, const View& view);
     void drawAds(engine::Engine& engine);
 

@@ -81,6 +81,8 @@ bool Window::Impl::updateOutputSize(engine::Engine& engine) {
 }
 
 void Window::Impl::clearCaches() {
+    dropLayer();
+    prevSigs.clear();
     for (auto& [k, t] : shapes)
         SDL_DestroyTexture(t.tex);
     shapes.clear();
@@ -170,10 +172,18 @@ std::unique_ptr<Window> Window::open(const WindowOptions& options, engine::Engin
             impl->software = true;
         }
     }
-    if (!impl->renderer)
+    if (!impl->renderer) {
+        // The software renderer draws into the window's own pixels; without this SDL may put
+        // an OpenGL texture between them, which costs more than the drawing on a CPU driver.
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
         impl->renderer = SDL_CreateRenderer(impl->window, -1, SDL_RENDERER_SOFTWARE);
+    }
+    SDL_RendererInfo info;
+    if (SDL_GetRendererInfo(impl->renderer, &info) == 0)
+        engine.log().info(std::string("window: ") + info.name + " renderer");
     if (!impl->renderer) return fail(std::string("cannot create a renderer: ") + SDL_GetError());
     impl->vsync = impl->software ? 0 : (vsync ? 1 : 0);
+    impl->targetsOk = SDL_RenderTargetSupported(impl->renderer) == SDL_TRUE;
     if (SDL_SetRenderDrawBlendMode(impl->renderer, SDL_BLENDMODE_BLEND) != 0)
         impl->logError("cannot set the blend mode");
 

@@ -79,7 +79,7 @@ struct AdLayout {
 AdLayout adLayout(int pixelWidth, int pixelHeight, bool bannerAtTop);
 
 class Window {
-  public:
+public:
     // Opens the window and its renderer; nullptr with `error` set to one line when there is
     // no display. Tells the engine the drawable size.
     static std::unique_ptr<Window> open(const WindowOptions& options, engine::Engine& engine,
@@ -121,14 +121,14 @@ class Window {
 
     struct Impl;
 
-  private:
+private:
     explicit Window(std::unique_ptr<Impl> impl);
     std::unique_ptr<Impl> impl_;
 };
 
 // Sound through SDL_mixer. The log must outlive the mixer.
 class SdlMixer : public audio::Mixer {
-  public:
+public:
     // nullptr after one log line when there is no audio device: use a NullMixer then.
     static std::unique_ptr<SdlMixer> open(engine::Log& log);
     ~SdlMixer() override;
@@ -144,7 +144,7 @@ class SdlMixer : public audio::Mixer {
     // Channels playing now.
     int playing() const;
 
-  private:
+private:
     explicit SdlMixer(engine::Log& log) : log_(&log) {}
     engine::Log* log_;
     std::vector<void*> chunks_;                    // Mix_Chunk*

@@ -1,0 +1,85 @@
+// The SDL_mixer mixer on SDL's dummy audio driver.
+#include "platform/audio/audio.h"
+#include "platform/engine/engine.h"
+#include "platform/engine/log.h"
+#include "platform/sdl/window.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+namespace {
+
+const std::string kSounds = std::string(LUDO_SOURCE_ASSETS) + "/sounds/";
+
+std::unique_ptr<sdl::SdlMixer> openDummy(engine::Log& log) {
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    return sdl::SdlMixer::open(log);
+}
+
+TEST(SdlMixer, LoadsClipsAndTellsMissingOnesApart) {
+    engine::Log log;
+    engine::LogCapture lines(log);
+    auto mixer = openDummy(log);
+    ASSERT_TRUE(mixer) << (lines.lines.empty() ? "" : lines.lines[0]);
+    const int button = mixer->load(kSounds + "button.wav");
+    const int dice = mixer->load(kSounds + "dice.wav");
+    EXPECT_GE(button, 0);
+    EXPECT_GE(dice, 0);
+    EXPECT_NE(button, dice);
+    EXPECT_EQ(mixer->load(kSounds + "no_such_sound.wav"), -1);
+    EXPECT_FALSE(mixer->lastError().empty());
+    EXPECT_TRUE(lines.lines.empty()) << "the engine names the clip; the mixer adds no line";
+}
+
+TEST(SdlMixer, ASourcePlayingAgainRestartsItsVoiceAndOthersMix) {
+    engine::Log log;
+    auto mixer = openDummy(log);
+    ASSERT_TRUE(mixer);
+    audio::AudioClip button{"button", mixer->load(kSounds + "button.wav")};
+    audio::AudioClip dice{"dice", mixer->load(kSounds + "dice.wav")};
+    ASSERT_GE(button.handle, 0);
+    // Looping, so nothing ends while the test looks.
+    mixer->play(button, 1, 1.0f, true);
+    EXPECT_EQ(mixer->playing(), 1);
+    mixer->play(button, 1, 0.5f, true);
+    EXPECT_EQ(mixer->playing(), 1) << "the same source restarts its sound";
+    mixer->play(dice, 2, 0.8f, true);
+    mixer->play(button, 3, 0.8f, true);
+    EXPECT_EQ(mixer->playing(), 3);
+    // A clip that failed to load plays nothing.
+    mixer->play(audio::AudioClip{"missing", -1}, 4, 1.0f, true);
+    EXPECT_EQ(mixer->playing(), 3);
+}
+
+TEST(SdlMixer, TheEngineLogsOneLineForAMissingClip) {
+    engine::Log log;
+    auto mixer = openDummy(log);
+    ASSERT_TRUE(mixer);
+    engine::EngineConfig config;
+    config.assetDir = LUDO_SOURCE_ASSETS;
+    config.mixer = mixer.get();
+    engine::Engine e(config);
+    engine::LogCapture lines(e.log());
+    EXPECT_GE(e.clip("button")->handle, 0);
+    EXPECT_TRUE(lines.lines.empty());
+    EXPECT_EQ(e.clip("no_such_sound")->handle, -1);
+    ASSERT_EQ(lines.lines.size(), 1u);
+    EXPECT_NE(lines.lines[0].find("no_such_sound.wav"), std::string::npos) << lines.lines[0];
+}
+
+TEST(SdlMixer, NoAudioDeviceGivesNullAfterOneLine) {
+    engine::Log log;
+    engine::LogCapture lines(log);
+    setenv("SDL_AUDIODRIVER", "no_such_audio_driver", 1);
+    auto mixer = sdl::SdlMixer::open(log);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    EXPECT_FALSE(mixer);
+    ASSERT_EQ(lines.lines.size(), 1u);
+    EXPECT_NE(lines.lines[0].find("runs silently"), std::string::npos) << lines.lines[0];
+    // And the device comes back once there is one.
+    EXPECT_TRUE(openDummy(log));
+}
+
+} // namespace
