@@ -108,12 +108,15 @@ MatchRecorder::~MatchRecorder() {
 
 void MatchRecorder::flushFrames() {
     if (dts_.empty()) return;
-    sink_(json{{"dt", dts_}}.dump());
+    const json j{{"dt", dts_}};
     dts_.clear();
+    if (onLine) onLine(j);
+    sink_(j.dump());
 }
 
 void MatchRecorder::write(const json& j) {
     flushFrames();
+    if (onLine) onLine(j);
     sink_(j.dump());
 }
 

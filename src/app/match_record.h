@@ -38,6 +38,8 @@ public:
     MatchRecorder(const MatchRecorder&) = delete;
     MatchRecorder& operator=(const MatchRecorder&) = delete;
     void line(std::string_view op);
+    // Also told every line after the header as JSON, before it is written (checkers).
+    std::function<void(const nlohmann::json&)> onLine;
 
 private:
     void write(const nlohmann::json& j);

@@ -42,6 +42,10 @@ std::optional<Options> parseOptions(int argc, char** argv, int& exitCode) {
                    "Folder with scenes, sounds and fonts (default: found beside the binary)")
         ->option_text("DIR");
     app.add_flag("--quiet", o.quiet, "Do not copy the engine log to stderr");
+    app.add_option("--monkey", o.monkey,
+                   "Soak test: N sessions of seeded random input (from --seed), checking the rules")
+        ->option_text("N")
+        ->check(CLI::Range(1, 100000000));
     app.add_option("--replay", o.replay,
                    "Play a match record's inputs back and check every line matches")
         ->option_text("FILE");

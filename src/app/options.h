@@ -22,6 +22,7 @@ struct Options {
     std::string assets;
     bool quiet = false;
     std::string replay;
+    int monkey = 0; // sessions of random input, 0 for none
 };
 
 // Parses the command line. Returns nullopt when the process should exit with `exitCode`

@@ -4,6 +4,7 @@
 #include "autoplay.h"
 #include "game_scripts.h"
 #include "match_record.h"
+#include "monkey.h"
 #include "platform/ads/ads.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/scene.h"
@@ -187,10 +188,26 @@ int runWindow(engine::Engine& e, const Options& o, uint64_t seed) {
 }
 #endif
 
+int runMonkeyCommand(const Options& o, const char* argv0) {
+    const uint64_t first = o.seed.value_or(1);
+    const MonkeyReport r = runMonkey(findAssetDir(o.assets, argv0), first, o.monkey);
+    std::printf("monkey: %d sessions from seed %llu, %lld frames, %lld record lines, %d scene "
+                "loads, %d matches completed\n",
+                r.sessions, static_cast<unsigned long long>(first), r.frames, r.operations,
+                r.scenesLoaded, r.matchesCompleted);
+    if (r.problem.empty()) return 0;
+    const std::string file = "monkey-failure-" + std::to_string(r.failedSeed) + ".jsonl";
+    std::ofstream(file) << r.failedRecord;
+    std::fprintf(stderr, "monkey: session %llu broke a rule: %s (record: %s)\n",
+                 static_cast<unsigned long long>(r.failedSeed), r.problem.c_str(), file.c_str());
+    return 1;
+}
+
 } // namespace
 
 int run(const Options& o, const char* argv0) {
     if (!o.replay.empty()) return replayRecord(o.replay, findAssetDir(o.assets, argv0));
+    if (o.monkey > 0) return runMonkeyCommand(o, argv0);
     const uint64_t seed = chooseSeed(o);
     engine::EngineConfig config;
     config.assetDir = findAssetDir(o.assets, argv0);
