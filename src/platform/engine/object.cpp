@@ -7,6 +7,7 @@ namespace engine {
 
 GameObject::GameObject(Scene& scene, std::string name, GameObject* parent, uint64_t id)
     : scene_(&scene), name_(std::move(name)), parent_(parent), id_(id) {
+    ++live_;
     if (parent_) parent_->children_.push_back(this);
 }
 

@@ -15,9 +15,11 @@ class Scene;
 
 // Base of everything attached to a scene object. Owned by its object; dies with its scene.
 class Component {
-  public:
-    Component() : life_(std::make_shared<char>(0)), instanceId_(nextInstanceId_++) {}
-    virtual ~Component() = default;
+public:
+    Component() : life_(std::make_shared<char>(0)), instanceId_(nextInstanceId_++) { ++live_; }
+    virtual ~Component() { --live_; }
+    // Components alive in the process: a scene load must give back all of its own.
+    static long liveCount() { return live_; }
     Component(const Component&) = delete;
     Component& operator=(const Component&) = delete;
 
@@ -27,19 +29,20 @@ class Component {
     // A switched-off component ignores the engine (a disabled button takes no press).
     bool enabled = true;
 
-  private:
+private:
     friend class GameObject;
     template <class T> friend class WeakRef;
     GameObject* owner_ = nullptr;
     std::shared_ptr<char> life_; // expires when the component is destroyed
     uint64_t instanceId_;
     static inline uint64_t nextInstanceId_ = 1;
+    static inline long live_ = 0;
 };
 
 // A reference to a component that may be destroyed before the holder: get() returns
 // nullptr once the component is gone, never a dangling pointer.
 template <class T> class WeakRef {
-  public:
+public:
     WeakRef() = default;
     WeakRef(T* c) : ptr_(c) {
         if (c) life_ = static_cast<Component*>(c)->life_;
@@ -49,7 +52,7 @@ template <class T> class WeakRef {
     // True while it refers to a component, alive or not (a stale reference).
     bool assigned() const { return ptr_ != nullptr; }
 
-  private:
+private:
     T* ptr_ = nullptr;
     std::weak_ptr<char> life_;
 };
@@ -57,16 +60,18 @@ template <class T> class WeakRef {
 // Notified of every position change, with the world positions before and after, for the
 // object and each descendant that moved with it. The trigger contacts are swept from this.
 class MotionListener {
-  public:
+public:
     virtual ~MotionListener() = default;
     virtual void moved(GameObject& object, Vec3 from, Vec3 to) = 0;
 };
 
 class GameObject {
-  public:
+public:
     GameObject(Scene& scene, std::string name, GameObject* parent, uint64_t id);
+    ~GameObject() { --live_; }
     GameObject(const GameObject&) = delete;
     GameObject& operator=(const GameObject&) = delete;
+    static long liveCount() { return live_; }
 
     const std::string& name() const { return name_; }
     const std::string& tag() const { return tag_; }
@@ -110,7 +115,7 @@ class GameObject {
     }
     const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
 
-  private:
+private:
     void notifyMoved(Vec3 delta);
 
     Scene* scene_;
@@ -122,6 +127,7 @@ class GameObject {
     Vec3 local_;
     uint64_t id_;
     std::vector<std::unique_ptr<Component>> components_;
+    static inline long live_ = 0;
 };
 
 } // namespace engine
