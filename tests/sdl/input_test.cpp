@@ -5,6 +5,8 @@
 
 #include "platform/ads/ads.h"
 
+#include <optional>
+
 namespace sdl::test {
 namespace {
 
@@ -180,6 +182,59 @@ TEST(SdlInput, ResizingTellsTheEngineAndAStormOfSizesNeverBreaksDrawingOrPresses
     EXPECT_TRUE(near(s.pixel(img, -150, 200), rgb("#ff0000")));
     EXPECT_EQ(pressAt(s, s.pixelOf(150, 200), false), std::vector<std::string>{"b"});
     EXPECT_LT(s.window->view(*s.engine).viewport().w, 400);
+}
+
+} // namespace
+} // namespace sdl::test
+
+namespace sdl::test {
+namespace {
+
+// Restores an environment variable when the test ends.
+struct EnvGuard {
+    explicit EnvGuard(const char* n) : name(n) {
+        if (const char* v = std::getenv(n)) old = v;
+    }
+    ~EnvGuard() {
+        if (old)
+            setenv(name, old->c_str(), 1);
+        else
+            unsetenv(name);
+    }
+    const char* name;
+    std::optional<std::string> old;
+};
+
+TEST(SdlWindowOpen, WithoutADisplayOpeningFailsWithOneLineSuggestingHeadless) {
+    EnvGuard display("DISPLAY"), wayland("WAYLAND_DISPLAY"), driver("SDL_VIDEODRIVER");
+    unsetenv("DISPLAY");
+    unsetenv("WAYLAND_DISPLAY");
+    struct Case {
+        const char* what;
+        const char* driver; // nullptr: SDL picks
+    };
+    for (Case c :
+         {Case{"the X11 driver with no X server", "x11"}, Case{"whatever SDL finds", nullptr}}) {
+        SCOPED_TRACE(c.what);
+        if (c.driver)
+            setenv("SDL_VIDEODRIVER", c.driver, 1);
+        else
+            unsetenv("SDL_VIDEODRIVER");
+        engine::Engine e;
+        std::string error;
+        WindowOptions visible;
+        EXPECT_FALSE(Window::open(visible, e, &error));
+        EXPECT_EQ(error.rfind("cannot open a window (no display?): ", 0), 0u) << error;
+        EXPECT_NE(error.find("try --headless"), std::string::npos) << error;
+        EXPECT_EQ(error.find('\n'), std::string::npos);
+    }
+    // Asked for by name, drawing into memory is fine.
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    engine::Engine e;
+    std::string error;
+    WindowOptions hidden;
+    hidden.visible = false;
+    EXPECT_TRUE(Window::open(hidden, e, &error)) << error;
 }
 
 } // namespace

@@ -392,3 +392,27 @@ TEST(SdlRedraw, NeededOnlyAfterSomethingChanged) {
 
 } // namespace
 } // namespace sdl::test
+
+namespace sdl::test {
+namespace {
+
+TEST(SdlRedraw, TheLoopSleepsUntilSomethingIsDue) {
+    Screen s;
+    json o = shapesScene();
+    o.push_back(object("Probe", 0, 0, {{{"type", "Script"}, {"class", "Probe"}}}));
+    s.open(o, 540, 960);
+    EXPECT_DOUBLE_EQ(Window::idleWait(*s.engine, 0.5), 0.5) << "nothing due: the idle cap";
+    s.engine->frame(0.05);
+    s.probe().call("startLater");
+    EXPECT_NEAR(Window::idleWait(*s.engine, 0.5), 0.25, 1e-6);
+    EXPECT_NEAR(Window::idleWait(*s.engine, 0.1), 0.1, 1e-6);
+    s.engine->frame(0.2);
+    EXPECT_NEAR(Window::idleWait(*s.engine, 0.5), 0.05, 1e-6);
+    s.engine->frame(0.1);
+    EXPECT_EQ(s.probe().calls, std::vector<std::string>{"later"});
+    s.engine->loadScene("Test");
+    EXPECT_EQ(Window::idleWait(*s.engine, 0.5), 0) << "a scene load is pending: no sleeping";
+}
+
+} // namespace
+} // namespace sdl::test

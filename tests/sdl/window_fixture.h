@@ -35,6 +35,8 @@ public:
     Probe() {
         for (const char* op : {"a", "b", "c"})
             operation(op, [this, op] { calls.emplace_back(op); });
+        routine("later", 0.25f, [this] { calls.emplace_back("later"); });
+        operation("startLater", [this] { startRoutine("later"); });
     }
     std::vector<std::string> calls;
 };

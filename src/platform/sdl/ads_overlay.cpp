@@ -93,7 +93,7 @@ void Window::Impl::drawAds(engine::Engine& engine) {
         const float pw = fl(picX1 - picX0), ph = fl(picY1 - picY0);
         // Sun and hills stay inside the tile.
         const SDL_Rect tileClip{picX0, picY0, picX1 - picX0, picY1 - picY0};
-        SDL_RenderSetClipRect(renderer, &tileClip);
+        check(SDL_RenderSetClipRect(renderer, &tileClip), "cannot clip");
         Spec sun;
         sun.kind = Kind::Circle;
         sun.color = {255, 202, 40, 255};
@@ -110,7 +110,7 @@ void Window::Impl::drawAds(engine::Engine& engine) {
         centred(hill, fl(picX0) + pw * 0.34f, fl(picY1) - hh);
         hill.color = {67, 160, 71, 255};
         centred(hill, fl(picX0) + pw * 0.66f, fl(picY1) - hh);
-        SDL_RenderSetClipRect(renderer, nullptr);
+        check(SDL_RenderSetClipRect(renderer, nullptr), "cannot clip");
 
         const int title = fitSize("Test Interstitial", px(30 * s), true, cw * 0.84f);
         text("Test Interstitial", title, true, {38, 50, 56, 255}, cx, cy + ch * 0.1f,

@@ -52,7 +52,7 @@ const Window::Impl::Tex* Window::Impl::shapeTexture(const Spec& spec) {
         logError("cannot fill a texture");
     if (SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND) != 0)
         logError("cannot set a texture's blend mode");
-    SDL_SetTextureScaleMode(tex, SDL_ScaleModeNearest);
+    check(SDL_SetTextureScaleMode(tex, SDL_ScaleModeNearest), "cannot set a texture's scaling");
     Tex t;
     t.tex = tex;
     t.w = spec.texWidth;
@@ -71,11 +71,13 @@ void Window::Impl::blit(const Spec& spec, int x, int y) {
 
 void Window::Impl::fillRect(int x, int y, int w, int h, engine::Color c) {
     if (w <= 0 || h <= 0 || c.a == 0) return;
-    SDL_SetRenderDrawBlendMode(renderer, c.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
-    SDL_SetRenderDrawColor(renderer, c.r, c.g, c.b, c.a);
+    check(
+        SDL_SetRenderDrawBlendMode(renderer, c.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND),
+        "cannot set the blend mode");
+    check(SDL_SetRenderDrawColor(renderer, c.r, c.g, c.b, c.a), "cannot set the colour");
     const SDL_Rect r{x, y, w, h};
     if (SDL_RenderFillRect(renderer, &r) != 0) logError("cannot fill a rectangle");
-    SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);
+    check(SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND), "cannot set the blend mode");
 }
 
 void Window::Impl::roundRect(Spec spec, int x0, int y0, int x1, int y1) {
@@ -414,8 +416,8 @@ void Window::Impl::renderFrame(engine::Engine& engine) {
     const SDL_Rect clip{vp.x, vp.y, vp.w, vp.h};
     const bool clipped = vp.x > 0 || vp.y > 0 || vp.w < outW || vp.h < outH;
     auto begin = [&] {
-        SDL_RenderSetClipRect(renderer, nullptr);
-        SDL_SetRenderDrawColor(renderer, bg.r, bg.g, bg.b, 255);
+        check(SDL_RenderSetClipRect(renderer, nullptr), "cannot clip");
+        check(SDL_SetRenderDrawColor(renderer, bg.r, bg.g, bg.b, 255), "cannot set the colour");
         if (SDL_RenderClear(renderer) != 0) logError("cannot clear");
     };
     auto setClip = [&](bool on) {
@@ -459,8 +461,9 @@ void Window::Impl::renderFrame(engine::Engine& engine) {
             setClip(true);
             drawItems(0, stable, view);
             setClip(false);
-            SDL_SetRenderTarget(renderer, nullptr);
-            SDL_SetTextureBlendMode(layer, SDL_BLENDMODE_NONE);
+            check(SDL_SetRenderTarget(renderer, nullptr), "cannot draw to the window again");
+            check(SDL_SetTextureBlendMode(layer, SDL_BLENDMODE_NONE),
+                  "cannot set the layer's blend mode");
             layerLen = stable;
             layerSigs.assign(sigs.begin(), sigs.begin() + static_cast<std::ptrdiff_t>(stable));
             layerViewSig = viewSig;
@@ -475,7 +478,7 @@ void Window::Impl::renderFrame(engine::Engine& engine) {
     }
     size_t from = 0;
     if (layer && layerLen > 0) {
-        SDL_RenderSetClipRect(renderer, nullptr);
+        check(SDL_RenderSetClipRect(renderer, nullptr), "cannot clip");
         if (SDL_RenderCopy(renderer, layer, nullptr, nullptr) != 0)
             logError("cannot draw the layer");
         from = layerLen;

@@ -34,6 +34,11 @@ struct Window::Impl {
     int errorLines = 0;
     void logError(std::string_view what); // with SDL_GetError(), rate-limited
     void logLine(const std::string& line);
+    // Logs `what` when an SDL call returned an error code.
+    bool check(int rc, const char* what) {
+        if (rc != 0) logError(what);
+        return rc == 0;
+    }
 
     // Window state.
     bool dirty = true;

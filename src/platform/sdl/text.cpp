@@ -91,7 +91,8 @@ const Window::Impl::TextTex* Window::Impl::textTexture(std::string_view text, in
         logError("cannot create a text texture");
         return nullptr;
     }
-    SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
+    check(SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND),
+          "cannot set a text texture's blend mode");
     t.tex = tex;
     t.capTop = f->capTop;
     t.capHeight = f->capHeight;

@@ -133,6 +133,17 @@ std::unique_ptr<Window> Window::open(const WindowOptions& options, engine::Engin
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
         return fail(std::string("cannot open a window (no display?): ") + SDL_GetError() +
                     "; try --headless");
+    // Without a display SDL falls back to drawing into memory: a window nobody can see. That
+    // is only wanted when asked for by name (screenshots, tests).
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const bool memoryOnly =
+        driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0);
+    const char* asked = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+    if (memoryOnly && options.visible && !(asked && std::strstr(asked, driver))) {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        return fail(std::string("cannot open a window (no display?): only the ") + driver +
+                    " video driver works here; try --headless");
+    }
 
     auto impl = std::make_unique<Impl>();
     impl->log = &engine.log();
@@ -140,11 +151,8 @@ std::unique_ptr<Window> Window::open(const WindowOptions& options, engine::Engin
     int w = std::max(options.width, 64), h = std::max(options.height, 64);
     // Keep a portrait window on a small screen: shrink it to the usable area, same shape.
     // Hidden and off-screen windows keep the size asked for: screenshots need it exact.
-    const char* driver = SDL_GetCurrentVideoDriver();
-    const bool realDisplay =
-        driver && std::strcmp(driver, "offscreen") != 0 && std::strcmp(driver, "dummy") != 0;
     SDL_Rect usable;
-    if (options.visible && realDisplay && !options.fullscreen &&
+    if (options.visible && !memoryOnly && !options.fullscreen &&
         SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.w > 0 && usable.h > 0 &&
         (w > usable.w || h > usable.h)) {
         const double k = std::min(usable.w * 0.95 / w, usable.h * 0.95 / h);
@@ -180,7 +188,8 @@ std::unique_ptr<Window> Window::open(const WindowOptions& options, engine::Engin
     }
     SDL_RendererInfo info;
     if (SDL_GetRendererInfo(impl->renderer, &info) == 0)
-        engine.log().info(std::string("window: ") + info.name + " renderer");
+        engine.log().info(std::string("window: ") + (driver ? driver : "?") + " video, " +
+                          info.name + " renderer");
     if (!impl->renderer) return fail(std::string("cannot create a renderer: ") + SDL_GetError());
     impl->vsync = impl->software ? 0 : (vsync ? 1 : 0);
     impl->targetsOk = SDL_RenderTargetSupported(impl->renderer) == SDL_TRUE;
@@ -244,7 +253,7 @@ bool Window::needsRedraw(const engine::Engine& engine) const {
 double Window::idleWait(const engine::Engine& engine, double idleSeconds) {
     if (engine.animating()) return 0;
     double wait = idleSeconds;
-    if (auto due = engine.nextRoutineDue()) wait = std::min(wait, *due - engine.time());
+    if (auto due = engine.nextDue()) wait = std::min(wait, *due - engine.time());
     return std::max(wait, 0.0);
 }
 

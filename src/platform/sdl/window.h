@@ -96,7 +96,7 @@ public:
     // Something changed since the last draw: the engine, the window or the ads.
     bool needsRedraw(const engine::Engine& engine) const;
     // How long the loop may sleep in pollEvents: 0 while something animates, else until the
-    // next timed routine is due, at most `idleSeconds` (ads and clocks still get a frame).
+    // next routine or ad notification is due, at most `idleSeconds`.
     static double idleWait(const engine::Engine& engine, double idleSeconds = 0.5);
 
     // Draws a frame and writes it as a PNG; false with a log line on failure.
