@@ -10,6 +10,7 @@
 #include "platform/engine/scene.h"
 
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -30,6 +31,22 @@ namespace ludo {
 namespace {
 
 std::function<void()> startRecording = [] {};
+
+// SIGINT and SIGTERM end the run cleanly at the next frame: the record is flushed, the
+// window and the audio device are closed, and the exit code tells which signal it was.
+volatile std::sig_atomic_t stopSignal = 0;
+extern "C" void onStopSignal(int sig) {
+    stopSignal = sig;
+}
+
+bool stopRequested(engine::Engine& e) {
+    if (stopSignal != 0) e.quit();
+    return e.quitRequested();
+}
+
+int stoppedExitCode() {
+    return stopSignal != 0 ? 128 + stopSignal : 0;
+}
 
 uint64_t chooseSeed(const Options& o) {
     if (o.seed) return *o.seed;
@@ -58,7 +75,7 @@ int runHeadless(engine::Engine& e, const Options& o, uint64_t seed) {
     if (o.autoplay) autoplay = std::make_unique<Autoplay>(seed, o.games);
     bool choicePressed = o.players == 0;
     constexpr double kFrame = 1.0 / 30.0;
-    while (!e.quitRequested()) {
+    while (!stopRequested(e)) {
         if (!choicePressed) choicePressed = pressPlayerChoice(e, o.players);
         if (autoplay && autoplay->step(e)) {
             std::printf("%s\n", finishLine(*autoplay).c_str());
@@ -77,7 +94,7 @@ int runHeadless(engine::Engine& e, const Options& o, uint64_t seed) {
         if (o.maxSeconds) dt = std::min(dt, std::max(*o.maxSeconds - e.time(), 0.0) + 1e-9);
         e.frame(dt);
     }
-    return e.fatalError().empty() ? 0 : 2;
+    return e.fatalError().empty() ? stoppedExitCode() : 2;
 }
 
 #ifdef LUDO_HAVE_SDL
@@ -97,7 +114,7 @@ struct WindowLoop {
 
     // False once the game is over.
     bool frame() {
-        if (e.quitRequested()) return false;
+        if (stopRequested(e)) return false;
         const bool busy = autoplay || !choicePressed || e.inputPending() || !blocking;
         window.pollEvents(e, busy ? 0.0 : sdl::Window::idleWait(e));
         const auto now = std::chrono::steady_clock::now();
@@ -184,6 +201,7 @@ int runWindow(engine::Engine& e, const Options& o, uint64_t seed) {
     while (loop.frame()) {
     }
 #endif
+    if (stoppedExitCode() != 0) return stoppedExitCode();
     return e.fatalError().empty() ? loop.exitCode : 2;
 }
 #endif
@@ -206,6 +224,8 @@ int runMonkeyCommand(const Options& o, const char* argv0) {
 } // namespace
 
 int run(const Options& o, const char* argv0) {
+    std::signal(SIGINT, onStopSignal);
+    std::signal(SIGTERM, onStopSignal);
     if (!o.replay.empty()) return replayRecord(o.replay, findAssetDir(o.assets, argv0));
     if (o.monkey > 0) return runMonkeyCommand(o, argv0);
     const uint64_t seed = chooseSeed(o);
