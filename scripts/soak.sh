@@ -15,5 +15,6 @@ seq 0 $((jobs - 1)) | xargs -P "$jobs" -I{} sh -c \
   "n=\$(( $sessions - {} * $chunk )); [ \$n -gt $chunk ] && n=$chunk; [ \$n -le 0 ] && exit 0;
    $build/ludo --quiet --monkey \$n --seed \$(( {} * $chunk + 1 ))" | tee /tmp/soak.$$.log
 echo "soak: $sessions sessions on $jobs cores in $(( $(date +%s) - start )) s"
-awk '{s+=$3; f+=$7; l+=$10; c+=$17} END {printf "soak: %d sessions, %d frames, %d record lines, %d matches completed\n", s, f, l, c}' /tmp/soak.$$.log
+awk '/^monkey:/ {s+=$2; f+=$7; l+=$9; sc+=$12; c+=$15}
+     END {printf "soak: %d sessions, %d frames, %d record lines, %d scene loads, %d matches completed\n", s, f, l, sc, c}' /tmp/soak.$$.log
 rm -f /tmp/soak.$$.log

@@ -2,9 +2,15 @@
 
 #include "../engine/engine.h"
 
+#include <cstdio>
+
 namespace audio {
 
-int NullMixer::load(const std::string&) {
+int NullMixer::load(const std::string& path) {
+    // Nothing is decoded, but a missing file is still reported as the real mixer would.
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) return -1;
+    std::fclose(f);
     return loaded_++;
 }
 
