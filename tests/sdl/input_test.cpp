@@ -26,11 +26,11 @@ json buttonsScene() {
     return o;
 }
 
-struct Window_ {
+struct WindowSize {
     const char* name;
     int w, h, sceneW, sceneH;
 };
-const Window_ kWindows[] = {
+const WindowSize kWindows[] = {
     {"540x960", 540, 960, 0, 0},
     {"1080x1920", 1080, 1920, 0, 0},
     {"landscape window, portrait scene", 960, 540, 540, 960},
@@ -65,7 +65,7 @@ TEST(SdlInput, APressReachesTheButtonUnderItAndEmptySpaceReachesNothing) {
         {"a small button, off by less than half a finger", 0, -200, 16, 0, "c"},
         {"a small button, off by more than half a finger", 0, -200, 0, 34, nullptr},
     };
-    for (const Window_& win : kWindows) {
+    for (const WindowSize& win : kWindows) {
         SCOPED_TRACE(win.name);
         Screen s;
         s.open(buttonsScene(), win.w, win.h, win.sceneW, win.sceneH);

@@ -103,8 +103,7 @@ TEST(SdlRender, ShapesShowTheirColoursWhereTheWorldPutsThemAtEverySize) {
         }
         // Shapes whose middle is not their colour: the band of a ring and of a glow, the
         // edge of a token, the face of a blank die.
-        const float k = 1; // world units
-        const engine::Color ring = s.pixel(img, 150 + 44 * k, 0);
+        const engine::Color ring = s.pixel(img, 150 + 44, 0);
         EXPECT_GT(ring.r, 200) << describe(ring);
         EXPECT_GT(ring.r, ring.b + 60) << describe(ring);
         const engine::Color glow = s.pixel(img, -150 + 44, -150);
