@@ -144,6 +144,7 @@ TEST(SdlInput, TheInterstitialTakesEveryPressUntilItsCloseButton) {
     ASSERT_TRUE(ads.interstitialShowing());
     s.window->pushKey("escape");
     s.window->pollEvents(*s.engine, 0);
+    s.engine->frame(1.0 / 30); // the close is an input like any press: it lands in the frame
     EXPECT_FALSE(ads.interstitialShowing());
 }
 

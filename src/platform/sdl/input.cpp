@@ -72,8 +72,7 @@ void Window::Impl::press(engine::Engine& engine, engine::Vec2 pixel) {
         // The full-screen ad takes every press; only its close button does anything.
         const AdLayout l = adLayout(outW, outH, ads.bannerPosition() == ads::BannerPosition::Top);
         if (inside(l.closeButton, pixel)) {
-            ads.closeInterstitial();
-            engine.markChanged();
+            engine.closeAd(); // queued like a press, so a record can replay it
         }
         return;
     }
@@ -150,8 +149,7 @@ bool Window::pollEvents(engine::Engine& engine, double maxWaitSeconds) {
             if (engine.ads().interstitialShowing()) {
                 // Escape closes the ad as its close button would; other keys wait.
                 if (std::string_view(k) == "escape") {
-                    engine.ads().closeInterstitial();
-                    engine.markChanged();
+                    engine.closeAd();
                 }
             } else {
                 engine.pressKey(k);
