@@ -69,8 +69,8 @@ BACKDROP = "#2e4a3e"         # the background panel behind the board
 CAMERA_CLEAR = "#20302a"
 HOUSE_BOX = 0.7              # house trigger, in cells
 TOKEN_SIZE = 30
-BORDER_SIZE = 42             # highlight ring around a piece that can move
-BORDER_COLOUR = "#ffc400"
+BORDER_SIZE = 48             # highlight ring around a piece that can move
+BORDER_COLOUR = "#d500f9"      # magenta: unlike any of the four colours, clear on white and on each
 PIECE_RADIUS = 2             # the piece's trigger body
 # Block triggers leave a hair of gap between neighbouring squares, so that a piece cutting
 # close past a square's corner on its way out of the base never grazes it.
@@ -329,7 +329,7 @@ def build_board():
             ], tag="Player")
             border = s.add("Border", (x, y),
                            [sprite("ring", (BORDER_SIZE, BORDER_SIZE), Z_BORDER,
-                                   color=BORDER_COLOUR, width=4)], parent=piece)
+                                   color=BORDER_COLOUR, width=6)], parent=piece)
             pieces[(col["key"], roman)] = (piece, border, [x, y, 0])
 
     # Dice, dice spots and rank labels.

@@ -25,6 +25,9 @@ std::optional<Options> parseOptions(int argc, char** argv, int& exitCode) {
         ->option_text("FILE");
     app.add_option("--screenshot", o.screenshot,
                    "Render the moment given by --at to a PNG and exit");
+    app.add_option("--press", o.presses,
+                   "With --screenshot: press the button on the object at PATH just before it")
+        ->option_text("PATH");
     app.add_option("--at", o.at, "Game time in seconds for --screenshot")
         ->check(CLI::NonNegativeNumber)
         ->capture_default_str();

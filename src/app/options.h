@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace ludo {
 
@@ -13,6 +14,7 @@ struct Options {
     int games = 1;
     std::string record;
     std::string screenshot;
+    std::vector<std::string> presses; // pressed just before the screenshot
     double at = 0;
     std::optional<double> maxSeconds;
     int windowWidth = 540;

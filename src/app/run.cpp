@@ -181,6 +181,9 @@ int runWindow(engine::Engine& e, const Options& o, uint64_t seed) {
             if (autoplay && autoplay->step(e)) break;
             e.frame(std::min(kFrame, o.at - e.time()));
         }
+        for (const std::string& path : o.presses)
+            e.pressObject(path);
+        if (!o.presses.empty()) e.frame(0);
         window->pollEvents(e, 0);
         if (!window->savePng(e, o.screenshot)) return 2;
         return e.fatalError().empty() ? 0 : 2;

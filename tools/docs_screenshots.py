@@ -1,0 +1,75 @@
+#!/usr/bin/env python3
+"""Renders the README's screenshots with the real binary (offscreen, no display needed).
+
+Each picture is a moment of a seeded autoplay match: a first run records the match, the
+moments are picked from its record, and a second run renders each of them.
+    python3 tools/docs_screenshots.py [build/default/ludo]
+"""
+import json
+import os
+import subprocess
+import sys
+import tempfile
+
+ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+LUDO = sys.argv[1] if len(sys.argv) > 1 else os.path.join(ROOT, "build", "default", "ludo")
+DOCS = os.path.join(ROOT, "docs")
+ENV = dict(os.environ, SDL_VIDEODRIVER="offscreen", SDL_AUDIODRIVER="dummy",
+           LUDO_SOFTWARE_RENDER="1")
+
+
+def shot(name, players, seed, at, extra=()):
+    out = os.path.join(DOCS, name)
+    args = [LUDO, "--autoplay", "--quiet", "--ads", "off", "--seed", str(seed),
+            "--screenshot", out, "--at", "%.17g" % at] + list(extra)
+    if players:
+        args += ["--players", str(players)]
+    subprocess.run(args, check=True, env=ENV, stdout=subprocess.DEVNULL)
+    print("wrote", os.path.relpath(out, ROOT), "at", round(at, 2), "s")
+
+
+def record(players, seed):
+    path = tempfile.mktemp(suffix=".jsonl")
+    subprocess.run([LUDO, "--autoplay", "--quiet", "--ads", "off", "--seed", str(seed),
+                    "--players", str(players), "--screenshot", os.devnull + ".png",
+                    "--at", "100000", "--record", path], check=True, env=ENV,
+                   stdout=subprocess.DEVNULL)
+    lines = [json.loads(l) for l in open(path)][1:]
+    os.unlink(path)
+    return [l for l in lines if "op" in l]
+
+
+def main():
+    os.makedirs(DOCS, exist_ok=True)
+    shot("menu.png", 0, 1, 0.5)
+    for n in (2, 3, 4):
+        shot("board-%d.png" % n, n, 3, 0.2)
+
+    seed = 3
+    ops = record(4, seed)
+    six = next(l for l in ops if l["op"] == "PlayersNotInitialized"
+               and l["state"]["dice"] == 6 and len(l["state"]["borders"]) >= 2)
+    shot("six.png", 4, seed, six["t"])
+
+    prev = None
+    for l in ops:
+        if prev and l["op"] == "InitializeDice" and any(
+                v == 0 and prev["state"]["steps"][k] > 0 for k, v in l["state"]["steps"].items()):
+            shot("capture-before.png", 4, seed, l["t"] - 0.35)
+            shot("capture.png", 4, seed, l["t"] + 0.05)
+            break
+        prev = l
+
+    walk = next(l for i, l in enumerate(ops) if l["op"].endswith("_UI")
+                and ops[i - 1]["state"]["dice"] == 6 and
+                max(ops[i - 1]["state"]["steps"].values()) > 0)
+    for k in range(4):
+        shot("walk-%d.png" % (k + 1), 4, seed, walk["t"] + 0.25 + k * 0.45)
+
+    done = next(l for l in ops if l["op"] == "GameCompletedRoutine")
+    shot("game-completed.png", 4, seed, done["t"] + 0.05)
+    shot("exit-dialog.png", 4, seed, 30, ["--press", "Exit Button"])
+
+
+if __name__ == "__main__":
+    main()
