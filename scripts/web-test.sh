@@ -1,0 +1,48 @@
+#!/usr/bin/env bash
+# The browser build's end-to-end test: builds build/web if needed (scripts/web-build.sh), then
+# plays it by touch in headless Chromium (web/e2e/play.test.mjs, node's test runner).
+# Skips, with exit code 0 and a line saying why, when emscripten, chromium or node is missing.
+#
+#   scripts/web-test.sh              the whole test, a full match included
+#   LUDO_WEB_TURNS=20 scripts/web-test.sh
+#                                    stop after 20 piece moves instead of a whole match
+#   scripts/web-test.sh --no-build   test the build already in build/web
+set -euo pipefail
+
+ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+E2E="$ROOT/web/e2e"
+build=1
+for a in "$@"; do
+  case "$a" in
+    --no-build) build=0 ;;
+    -h|--help) sed -n 2,10p "$0"; exit 0 ;;
+    *) echo "web-test: unknown option $a" >&2; exit 2 ;;
+  esac
+done
+
+skip() { echo "web-test: skipped: $*"; exit 0; }
+
+command -v node >/dev/null || skip "node is not installed"
+command -v npm >/dev/null || skip "npm is not installed"
+if [ -z "${CHROMIUM:-}" ]; then
+  for c in chromium chromium-browser google-chrome; do
+    if command -v "$c" >/dev/null; then CHROMIUM="$(command -v "$c")"; break; fi
+  done
+fi
+[ -n "${CHROMIUM:-}" ] || skip "chromium is not installed (apt-get install chromium)"
+export CHROMIUM
+
+if [ $build -eq 1 ]; then
+  command -v emcc >/dev/null || [ -x /usr/lib/emscripten/emcc ] ||
+    skip "emscripten is not installed (apt-get install emscripten; or run scripts/web-build.sh as root)"
+  "$ROOT/scripts/web-build.sh"
+fi
+[ -f "$ROOT/build/web/index.html" ] || skip "no browser build in build/web (run scripts/web-build.sh)"
+
+if [ ! -d "$E2E/node_modules/puppeteer-core" ]; then
+  echo "web-test: installing the test's packages"
+  (cd "$E2E" && PUPPETEER_SKIP_DOWNLOAD=1 npm ci --no-audit --no-fund --silent)
+fi
+
+cd "$E2E"
+exec node --test --test-reporter=spec play.test.mjs
