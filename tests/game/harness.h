@@ -17,10 +17,16 @@
 
 #include <memory>
 #include <string>
+#include <unistd.h>
 
 namespace ludo::test {
 
 inline constexpr double kFrame = 1.0 / 30.0;
+
+// A temporary path of this test process's own: tests run side by side in several processes.
+inline std::string tempPath(const std::string& name) {
+    return ::testing::TempDir() + "ludo-" + std::to_string(::getpid()) + "-" + name;
+}
 
 struct Game {
     explicit Game(uint64_t seed = 1) {
@@ -51,13 +57,15 @@ struct Game {
     }
 
     void frames(int n) {
-        for (int i = 0; i < n; ++i) engine->frame(kFrame);
+        for (int i = 0; i < n; ++i)
+            engine->frame(kFrame);
     }
     // Advances game time frame by frame.
     void seconds(double s) { frames(static_cast<int>(s / kFrame + 0.999)); }
     // Runs frames until nothing walks and nothing is due (at most `limit` seconds).
     void settle(double limit = 30) {
-        for (double t = 0; t < limit && (engine->animating() || engine->routineCount() > 0); t += kFrame)
+        for (double t = 0; t < limit && (engine->animating() || engine->routineCount() > 0);
+             t += kFrame)
             engine->frame(kFrame);
     }
     // Presses the button on the object at this path, like a finger; true when it took it.
@@ -66,7 +74,8 @@ struct Game {
     // Plays of a clip since the last call.
     int plays(const std::string& clip) const {
         int n = 0;
-        for (auto& p : mixer.plays) n += p.clip == clip;
+        for (auto& p : mixer.plays)
+            n += p.clip == clip;
         return n;
     }
     void clearPlays() { mixer.plays.clear(); }
@@ -96,7 +105,8 @@ inline engine::Random rolling(std::initializer_list<int> values) {
     for (uint64_t seed = 0;; ++seed) {
         engine::Random r(seed), probe(seed);
         bool all = true;
-        for (int v : values) all = all && probe.range(1, 7) == v;
+        for (int v : values)
+            all = all && probe.range(1, 7) == v;
         if (all) return r;
     }
 }

@@ -75,7 +75,7 @@ inline std::string boardVariant(const std::string& name,
                                 const std::function<std::string(std::string)>& edit) {
     namespace fs = std::filesystem;
     const fs::path source = LUDO_SOURCE_ASSETS;
-    const fs::path dir = fs::path(testing::TempDir()) / ("ludo_" + name);
+    const fs::path dir = tempPath(name);
     fs::remove_all(dir);
     fs::create_directories(dir / "scenes");
     for (const char* sub : {"sounds", "fonts"})

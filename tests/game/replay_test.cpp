@@ -4,6 +4,8 @@
 #include "app/options.h"
 #include "app/run.h"
 
+#include "harness.h"
+
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -32,7 +34,7 @@ std::string recordMatch(int players, uint64_t seed, const std::string& name) {
     o.headless = o.autoplay = o.quiet = true;
     o.players = players;
     o.seed = seed;
-    o.record = ::testing::TempDir() + name;
+    o.record = ludo::test::tempPath(name);
     EXPECT_EQ(ludo::run(o, nullptr), 0);
     return o.record;
 }
@@ -64,7 +66,7 @@ TEST(Replay, ReportsTheFirstLineThatDiffers) {
 }
 
 TEST(Replay, RejectsAFileThatIsNoRecord) {
-    const std::string path = ::testing::TempDir() + "replay-bad.jsonl";
+    const std::string path = ludo::test::tempPath("replay-bad.jsonl");
     writeLines(path, {"not json"});
     testing::internal::CaptureStderr();
     EXPECT_EQ(ludo::replayRecord(path, LUDO_SOURCE_ASSETS), 2);

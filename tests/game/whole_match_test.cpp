@@ -4,6 +4,8 @@
 #include "app/record_check.h"
 #include "app/run.h"
 
+#include "harness.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -26,7 +28,7 @@ Outcome play(int players, uint64_t seed, int games = 1) {
     o.autoplay = true;
     o.games = games;
     o.quiet = true;
-    o.record = ::testing::TempDir() + "match-" + std::to_string(players) + "-" +
+    o.record = ludo::test::tempPath("match-") + std::to_string(players) + "-" +
                std::to_string(seed) + ".jsonl";
     Outcome out{ludo::run(o, nullptr), {}};
     std::ifstream in(o.record);
