@@ -350,7 +350,7 @@ def build_board():
     ranks = {}
     for col in COLOURS:
         x, y = dice_spot(col)
-        lx = x - math.copysign(83, x)   # beside the dice, towards the middle
+        lx = x - math.copysign(100, x)  # beside the dice, towards the middle, clear of it
         ranks[col["key"]] = s.add("%s Rank" % col["name"], (lx, y),
                                   [text(col["name"].upper(), 24, Z_RANK, color=col["hex"],
                                         bold=True)])

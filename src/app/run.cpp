@@ -257,7 +257,7 @@ int run(const Options& o, const char* argv0) {
         if (!recordFile) return;
         RecordHeader header{seed, LUDO_VERSION, o.ads, e.screenWidth(), e.screenHeight()};
         recorder = std::make_unique<MatchRecorder>(
-            e, header, [f = recordFile.get()](const std::string& line) { *f << line << '\n'; });
+            e, header, [f = recordFile.get()](const std::string& line) { *f << line << '\n' << std::flush; });
     };
     if (!o.headless || !o.screenshot.empty()) {
 #ifdef LUDO_HAVE_SDL
