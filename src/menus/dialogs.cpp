@@ -6,37 +6,39 @@
 
 namespace ludo {
 
+namespace {
+// Every answer in a dialog sounds the button, then asks for an interstitial before it acts.
+void answer(GameScript& g) {
+    audio::play(SoundManagerScript::buttonAudioSource);
+    requestInterstitial(g);
+}
+} // namespace
+
 void GameScript::ExitMethod() {
     audio::play(SoundManagerScript::buttonAudioSource);
     confirmScreen->setActive(true);
 }
 
 void GameScript::yesMethod() {
-    audio::play(SoundManagerScript::buttonAudioSource);
-    requestInterstitial(*this);
+    answer(*this);
     engine().loadScene("Main Menu");
 }
 
 void GameScript::noMethod() {
-    audio::play(SoundManagerScript::buttonAudioSource);
-    requestInterstitial(*this);
+    answer(*this);
     confirmScreen->setActive(false);
 }
 
 void GameScript::yesGameCompleted() {
-    audio::play(SoundManagerScript::buttonAudioSource);
-    requestInterstitial(*this);
+    answer(*this);
     engine().loadScene("Ludo");
 }
 
 void GameScript::noGameCompleted() {
-    audio::play(SoundManagerScript::buttonAudioSource);
-    requestInterstitial(*this);
+    answer(*this);
     engine().loadScene("Main Menu");
 }
 
-void GameScript::onInterstitialAdReadyEvent() {
-    showInterstitial(*this);
-}
+void GameScript::onInterstitialAdReadyEvent() { showInterstitial(*this); }
 
 } // namespace ludo
