@@ -19,7 +19,9 @@ void AdService::loadBanner(BannerSize, BannerPosition position) {
 
 void AdService::loadInterstitial() {
     ++loadRequests_;
-    if (!serving_ || !initialized_) return;
+    const bool unit =
+        std::find(adUnits_.begin(), adUnits_.end(), kInterstitialUnit) != adUnits_.end();
+    if (!serving_ || !initialized_ || !unit) return;
     if (ready_) {
         // Already have one: tell the handlers again at the next update.
         notifyPending_ = true;
