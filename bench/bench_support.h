@@ -1,0 +1,76 @@
+#pragma once
+// Shared by the benchmark programs: a board engine set up as the game sets one up, a
+// headless match driven the way `ludo --headless --autoplay` drives one, and the heap
+// counters kept by the replaced operator new in alloc_count.cpp.
+#include "app/autoplay.h"
+#include "app/game_scripts.h"
+#include "menus/main_menu.h"
+#include "platform/ads/ads.h"
+#include "platform/engine/engine.h"
+
+#include <cstdint>
+#include <memory>
+#include <string_view>
+
+namespace bench {
+
+// Heap traffic of the whole process since it started (every operator new and delete).
+struct HeapCounts {
+    uint64_t allocations = 0;
+    uint64_t frees = 0;
+    uint64_t bytes = 0;
+};
+HeapCounts heapCounts();
+
+struct MatchCounts {
+    uint64_t frames = 0;
+    uint64_t initializeDice = 0; // InitializeDice run as an operation (end of a walk)
+    uint64_t rolls = 0;          // DiceRoll operations: one per turn taken
+    bool finished = false;
+};
+
+// An engine with the game's scripts, no adverts, four players chosen.
+inline std::unique_ptr<engine::Engine> makeEngine(uint64_t seed) {
+    engine::EngineConfig config;
+    config.assetDir = LUDO_SOURCE_ASSETS;
+    config.seed = seed;
+    auto e = std::make_unique<engine::Engine>(config);
+    ludo::registerGameScripts(*e);
+    ludo::MainMenuScript::howManyPlayers = 4;
+    e->ads().setServing(false);
+    return e;
+}
+
+// Counts the turn operations into `counts` for as long as the hook stays installed.
+inline void countOperations(engine::Engine& e, MatchCounts& counts) {
+    e.afterOperation = [&counts](std::string_view op) {
+        if (op == "InitializeDice") ++counts.initializeDice;
+        else if (op == "DiceRoll") ++counts.rolls;
+    };
+}
+
+// Plays the board scene already loaded in `e` to its game-completed dialog on the virtual
+// clock: 1/30 s a frame, or straight to the next thing due when nothing moves and no press
+// is queued. Stops after `maxFrames` whatever happens.
+inline MatchCounts playMatch(engine::Engine& e, uint64_t seed, uint64_t maxFrames = 2'000'000) {
+    MatchCounts counts;
+    countOperations(e, counts);
+    ludo::Autoplay autoplay(seed, 1);
+    constexpr double kFrame = 1.0 / 30.0;
+    while (counts.frames < maxFrames && e.fatalError().empty()) {
+        if (autoplay.step(e)) {
+            counts.finished = true;
+            break;
+        }
+        double dt = kFrame;
+        if (!e.animating() && !e.inputPending()) {
+            if (auto due = e.nextDue(); due && *due > e.time() + kFrame) dt = *due - e.time();
+        }
+        e.frame(dt);
+        ++counts.frames;
+    }
+    e.afterOperation = nullptr;
+    return counts;
+}
+
+} // namespace bench

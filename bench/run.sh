@@ -1,0 +1,221 @@
+#!/usr/bin/env bash
+# Measures the game's performance figures and prints them as rows of the table in
+# bench/README.md. Every step is bounded (fixed repetitions, timeouts); nothing here fails
+# on a figure, it only reports.
+#
+#   bench/run.sh [all | headless | load | startup | cpu | memory | size]...
+#
+# Environment:
+#   BUILD_DIR   the build to measure (default: build/default, built with the default preset)
+#   RUNS        start-up repetitions (default 21)
+#   SPAN        seconds of each CPU run (default 20)
+#   SETTLE      seconds of start-up left out of the steady-state CPU figures (default 5)
+#   NO_BUILD=1  measure the binaries as they are
+#   OUT         directory for raw outputs (default: $BUILD_DIR/bench-out)
+set -euo pipefail
+
+ROOT=$(cd "$(dirname "$0")/.." && pwd)
+cd "$ROOT"
+BUILD_DIR=${BUILD_DIR:-build/default}
+RUNS=${RUNS:-21}
+SPAN=${SPAN:-20}
+SETTLE=${SETTLE:-5}
+OUT=${OUT:-$BUILD_DIR/bench-out}
+LUDO=$BUILD_DIR/ludo
+BENCH=$BUILD_DIR/ludo_bench
+TOOLS=$OUT/tools
+export SDL_AUDIODRIVER=dummy
+
+sections=("$@")
+[ ${#sections[@]} -eq 0 ] && sections=(all)
+wants() {
+    local s
+    for s in "${sections[@]}"; do [ "$s" = all ] || [ "$s" = "$1" ] && return 0; done
+    return 1
+}
+row() { printf '| %s | %s | %s | `%s` |\n' "$1" "$2" "$3" "$4"; }
+median() { sort -g | awk '{v[NR]=$1} END {if (NR==0) print "n/a"; else if (NR%2) print v[(NR+1)/2]; else printf "%.3f\n", (v[NR/2]+v[NR/2+1])/2}'; }
+
+# --- build ---------------------------------------------------------------------------------
+if [ "${INSIDE_XVFB:-0}" != 1 ]; then
+    if [ "${NO_BUILD:-0}" != 1 ]; then
+        if [ "$BUILD_DIR" = build/default ]; then
+            [ -f build/default/build.ninja ] || cmake --preset default >/dev/null
+            cmake --build --preset default --target ludo_bench ludo >&2 ||
+                echo "bench: build failed, measuring the binaries already there" >&2
+        else
+            cmake --build "$BUILD_DIR" --target ludo_bench ludo >&2 ||
+                echo "bench: build failed, measuring the binaries already there" >&2
+        fi
+    fi
+    mkdir -p "$TOOLS"
+    cc -O2 -shared -fPIC -o "$TOOLS/present_probe.so" bench/present_probe.c -ldl
+    cc -O2 -o "$TOOLS/launch_timer" bench/launch_timer.c
+    echo "# $(date -u +%Y-%m-%dT%H:%MZ) on $(nproc) x $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2- | sed 's/^ //'), load $(cut -d' ' -f1-3 /proc/loadavg)"
+    echo "| Figure | Measured | Budget | Command |"
+    echo "|---|---|---|---|"
+fi
+
+# --- in-process figures (Google Benchmark) -------------------------------------------------
+if [ "${INSIDE_XVFB:-0}" != 1 ] && { wants headless || wants load; }; then
+    filter='BM_Match|BM_Load'
+    wants load || filter='BM_Match'
+    wants headless || filter='BM_Load'
+    # Three repetitions; the table takes their median (the machine may be shared).
+    timeout 900 "$BENCH" --benchmark_filter="$filter" --benchmark_repetitions=3 \
+        --benchmark_out="$OUT/bench.json" --benchmark_out_format=json >"$OUT/bench.txt" 2>&1 || true
+    get() { jq -r --arg n "$1" --arg k "$2" '.benchmarks[] | select((.name|startswith($n)) and (.name|endswith("_median"))) | .[$k]' "$OUT/bench.json" | head -1; }
+    fmt() { awk -v v="$1" -v d="${2:-1}" 'BEGIN { if (v == "" || v == "null") print "n/a"; else printf "%.*f\n", d, v }'; }
+    if wants headless; then
+        cmd="$BENCH --benchmark_filter=BM_Match"
+        f=BM_MatchFreshEngine/ r=BM_MatchReusedEngine/
+        row "Headless 4-player autoplay matches/s, fresh engine per match" "$(fmt "$(get $f matches/s)")" ">= 200" "$cmd"
+        row "Headless 4-player autoplay matches/s, one engine, board reloaded" "$(fmt "$(get $r matches/s)")" ">= 200" "$cmd"
+        row "Headless cost per frame (whole match time / frames)" "$(fmt "$(get $f ns/frame)" 0) ns ($(fmt "$(get $f frames/match)" 0) frames/match)" "-" "$cmd"
+        row "Headless cost per turn (whole match time / DiceRoll)" "$(fmt "$(get $f us/turn)") µs ($(fmt "$(get $f turns/match)" 0) turns/match)" "-" "$cmd"
+        row "Headless cost per InitializeDice operation" "$(fmt "$(get $f us/initDice)") µs ($(fmt "$(get $f initDice/match)" 0)/match)" "-" "$cmd"
+    fi
+    if wants load; then
+        cmd="$BENCH --benchmark_filter=BM_Load"
+        us() { awk -v t="$(get "$1" real_time)" -v u="$(get "$1" time_unit)" 'BEGIN{ if (u=="ms") t*=1000; if (u=="ns") t/=1000; printf "%.0f\n", t }'; }
+        row "Board scene load (previous board torn down)" "$(us BM_LoadBoardScene_) µs, $(fmt "$(get BM_LoadBoardScene_ allocs/load)" 0) allocations, $(awk -v b="$(get BM_LoadBoardScene_ bytes/load)" 'BEGIN{printf "%.2f MiB", b/1048576}')" "-" "$cmd"
+        row "Board scene load, first in a new engine" "$(us BM_LoadBoardSceneFreshEngine) µs, $(fmt "$(get BM_LoadBoardSceneFreshEngine allocs/load)" 0) allocations" "-" "$cmd"
+        row "Menu scene load" "$(us BM_LoadMenuScene) µs, $(fmt "$(get BM_LoadMenuScene allocs/load)" 0) allocations" "-" "$cmd"
+    fi
+fi
+
+# --- size of the installation --------------------------------------------------------------
+if [ "${INSIDE_XVFB:-0}" != 1 ] && wants size; then
+    prefix=$(mktemp -d /tmp/ludo-prefix.XXXXXX)
+    cmake --install "$BUILD_DIR" --prefix "$prefix" >/dev/null
+    bin=$(du -sb "$prefix/bin/ludo" | cut -f1)
+    share=$(du -sb "$prefix/share/ludo" | cut -f1)
+    cp "$prefix/bin/ludo" "$OUT/ludo.stripped" && strip "$OUT/ludo.stripped"
+    stripped=$(du -sb "$OUT/ludo.stripped" | cut -f1)
+    mb() { awk -v b="$1" 'BEGIN{printf "%.2f MB", b/1e6}'; }
+    row "Installed bin/ludo + share/ludo" "$(mb $((bin + share))) ($(mb "$bin") + $(mb "$share"))" "< 5 MB" "cmake --install $BUILD_DIR --prefix P && du -sb P/bin/ludo P/share/ludo"
+    row "Installed, binary stripped" "$(mb $((stripped + share))) (binary $(mb "$stripped"))" "< 5 MB" "strip P/bin/ludo"
+    rm -rf "$prefix"
+fi
+
+# --- headless peak memory ------------------------------------------------------------------
+if [ "${INSIDE_XVFB:-0}" != 1 ] && wants memory; then
+    /usr/bin/time -v -o "$OUT/time-headless.txt" timeout 120 \
+        "$LUDO" --headless --players 4 --seed 1 --autoplay --quiet >/dev/null || true
+    rss=$(awk -F': ' '/Maximum resident/ {print $2}' "$OUT/time-headless.txt")
+    row "Peak RSS, headless autoplay match" "$((rss / 1024)) MiB ($rss kB)" "-" "/usr/bin/time -v $LUDO --headless --players 4 --seed 1 --autoplay --quiet"
+fi
+
+# --- window figures: one Xvfb for all of them ----------------------------------------------
+if [ "${INSIDE_XVFB:-0}" != 1 ]; then
+    if wants startup || wants cpu || wants memory; then
+        INSIDE_XVFB=1 timeout 900 xvfb-run -a -s "-screen 0 540x960x24" "$0" "${sections[@]}"
+    fi
+    exit 0
+fi
+
+# From here on: inside xvfb-run.
+PROBE=$TOOLS/present_probe.so
+TIMER=$TOOLS/launch_timer
+
+if wants startup; then
+    args=(--max-seconds 0.001 --ads off --quiet)
+    "$LUDO" "${args[@]}" >/dev/null 2>&1 || true # warm the file cache
+    : >"$OUT/startup-wall.txt"
+    : >"$OUT/startup-probe.txt"
+    : >"$OUT/startup-first.txt"
+    : >"$OUT/startup-first.txt.wall"
+    for _ in $(seq "$RUNS"); do
+        # Plain run: start to exit, teardown included.
+        timeout 20 "$TIMER" "$LUDO" "${args[@]}" >>"$OUT/startup-wall.txt" 2>/dev/null || true
+        # Probed run: when the first frame was presented, and how many were.
+        timeout 20 "$TIMER" env LD_PRELOAD="$PROBE" LUDO_PROBE_OUT="$OUT/startup-probe.txt" \
+            "$LUDO" "${args[@]}" >/dev/null 2>&1 || true
+        # Start to the return of the first present, the process left right there.
+        timeout 20 "$TIMER" env LD_PRELOAD="$PROBE" LUDO_PROBE_OUT="$OUT/startup-first.txt" \
+            LUDO_PROBE_EXIT=1 "$LUDO" --ads off --quiet >>"$OUT/startup-first.txt.wall" 2>/dev/null || true
+    done
+    wall=$(median <"$OUT/startup-wall.txt")
+    presented() { sed -n 's/first_present_ms=\([0-9.]*\) .*/\1/p' "$1"; }
+    first=$(presented "$OUT/startup-first.txt" | median)
+    firstObserved=$(presented "$OUT/startup-probe.txt" | median)
+    noFrame=$(grep -c 'presents=0$' "$OUT/startup-probe.txt" || true)
+    row "Start-up to first presented menu frame (median of $RUNS)" "$first ms" "<= 100 ms" "LD_PRELOAD=present_probe.so LUDO_PROBE_EXIT=1 $LUDO --ads off --quiet"
+    row "Same, with --max-seconds 0.001 (runs that drew a frame)" "$firstObserved ms; $noFrame of $RUNS runs quit before drawing any frame" "<= 100 ms" "LD_PRELOAD=present_probe.so $LUDO ${args[*]}"
+    row "Start to exit, teardown and idle wait included: upper bound (median of $RUNS)" "$wall ms" "<= 100 ms" "$LUDO ${args[*]}"
+fi
+
+# CPU share of one core over a run: (user + sys) / wall, from /usr/bin/time -v.
+cpu_run() {
+    local name=$1
+    shift
+    rm -f "$OUT/probe-$name.txt"
+    # The probe goes into the game only (the last word before the binary is env).
+    local cmd=("$@") i
+    for i in "${!cmd[@]}"; do
+        if [ "${cmd[$i]}" = "$LUDO" ]; then
+            cmd=("${cmd[@]:0:$i}" env LD_PRELOAD="$PROBE" LUDO_PROBE_OUT="$OUT/probe-$name.txt" "${cmd[@]:$i}")
+            break
+        fi
+    done
+    /usr/bin/time -v -o "$OUT/time-$name.txt" "${cmd[@]}" >/dev/null 2>&1 || true
+    awk -F': ' '
+        /User time/ {u=$2} /System time/ {s=$2} /Maximum resident/ {m=$2}
+        /Elapsed \(wall clock\)/ {n=split($2, p, ":"); w=0; for (i=1;i<=n;i++) w=w*60+p[i]}
+        END {printf "%.2f %.2f %.2f %d\n", (u+s)/w*100, u+s, w, m}' "$OUT/time-$name.txt"
+}
+# CPU share of one core once start-up is over: the game's utime+stime (all its threads) from
+# /proc/PID/stat, SETTLE seconds after the start, over the next SPAN seconds. Prints the
+# percentage and the frames presented a second over that span.
+steady_cpu() {
+    local name=$1
+    shift
+    rm -f "$OUT/probe-$name.txt"
+    env LD_PRELOAD="$PROBE" LUDO_PROBE_OUT="$OUT/probe-$name.txt" LUDO_PROBE_COUNT_FILE="$OUT/count-$name.txt" \
+        "$LUDO" "$@" >/dev/null 2>&1 &
+    local pid=$! hz t0 t1 n0 n1
+    hz=$(getconf CLK_TCK)
+    sleep "$SETTLE"
+    t0=$(awk '{print $14 + $15}' "/proc/$pid/stat" 2>/dev/null || echo 0)
+    n0=$(cat "$OUT/count-$name.txt" 2>/dev/null || echo 0)
+    sleep "$SPAN"
+    t1=$(awk '{print $14 + $15}' "/proc/$pid/stat" 2>/dev/null || echo 0)
+    n1=$(cat "$OUT/count-$name.txt" 2>/dev/null || echo 0)
+    kill -INT "$pid" 2>/dev/null || true
+    for _ in $(seq 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.2; done
+    kill -KILL "$pid" 2>/dev/null || true
+    wait "$pid" 2>/dev/null || true
+    awk -v a="$t0" -v b="$t1" -v hz="$hz" -v s="$SPAN" -v n0="$n0" -v n1="$n1" \
+        'BEGIN { printf "%.2f %.1f\n", (b - a) / hz / s * 100, (n1 - n0) / s }'
+}
+presents_of() { sed -n 's/.*presents=\([0-9]*\)/\1/p' "$OUT/probe-$1.txt" 2>/dev/null | tail -1; }
+
+if wants cpu || wants memory; then
+    idleCmd=(timeout -s INT "$SPAN" "$LUDO" --players 4 --ads off --quiet)
+    walkCmd=(timeout 120 "$LUDO" --players 4 --seed 1 --autoplay --ads off --quiet --max-seconds "$SPAN")
+    read -r idlePct idleCpu idleWall idleRss < <(cpu_run idle "${idleCmd[@]}")
+    read -r walkPct _ walkWall walkRss < <(cpu_run walk "${walkCmd[@]}")
+    read -r sIdlePct _ _ sIdleRss < <(LUDO_SOFTWARE_RENDER=1 cpu_run idle-sw "${idleCmd[@]}")
+    read -r sWalkPct _ _ sWalkRss < <(LUDO_SOFTWARE_RENDER=1 cpu_run walk-sw "${walkCmd[@]}")
+    fps() { awk -v n="$(presents_of "$1")" -v w="$2" 'BEGIN{ if (n=="") print "?"; else printf "%.1f", n/w }'; }
+    if wants cpu; then
+        row "CPU, board waiting for a roll (${SPAN} s, default renderer)" "${idlePct}% of a core (${idleCpu} s CPU / ${idleWall} s, $(presents_of idle) frames presented)" "< 1%" "/usr/bin/time -v ${idleCmd[*]}"
+        row "CPU, autoplay with pieces walking (${SPAN} s, default renderer)" "${walkPct}% of a core ($(fps walk "$walkWall") presents/s)" "< 10%" "/usr/bin/time -v ${walkCmd[*]}"
+        row "CPU, board waiting, LUDO_SOFTWARE_RENDER=1" "${sIdlePct}% of a core" "< 1%" "LUDO_SOFTWARE_RENDER=1 /usr/bin/time -v ${idleCmd[*]}"
+        row "CPU, pieces walking, LUDO_SOFTWARE_RENDER=1" "${sWalkPct}% of a core ($(fps walk-sw "$walkWall") presents/s)" "< 10%" "LUDO_SOFTWARE_RENDER=1 /usr/bin/time -v ${walkCmd[*]}"
+    fi
+    if wants cpu; then
+        read -r a b < <(steady_cpu idle-steady --players 4 --ads off --quiet)
+        row "CPU, board waiting, steady state (${SPAN} s after ${SETTLE} s, default renderer)" "${a}% of a core (${b} presents/s)" "< 1%" "$LUDO --players 4 --ads off --quiet; /proc/PID/stat"
+        read -r a b < <(steady_cpu walk-steady --players 4 --seed 1 --autoplay --ads off --quiet --max-seconds $((SETTLE + SPAN + 10)))
+        row "CPU, pieces walking, steady state (${SPAN} s after ${SETTLE} s, default renderer)" "${a}% of a core (${b} presents/s)" "< 10%" "$LUDO --players 4 --seed 1 --autoplay --ads off --quiet; /proc/PID/stat"
+        read -r a b < <(LUDO_SOFTWARE_RENDER=1 steady_cpu idle-steady-sw --players 4 --ads off --quiet)
+        row "CPU, board waiting, steady state, LUDO_SOFTWARE_RENDER=1" "${a}% of a core (${b} presents/s)" "< 1%" "LUDO_SOFTWARE_RENDER=1 $LUDO --players 4 --ads off --quiet; /proc/PID/stat"
+        read -r a b < <(LUDO_SOFTWARE_RENDER=1 steady_cpu walk-steady-sw --players 4 --seed 1 --autoplay --ads off --quiet --max-seconds $((SETTLE + SPAN + 10)))
+        row "CPU, pieces walking, steady state, LUDO_SOFTWARE_RENDER=1" "${a}% of a core (${b} presents/s)" "< 10%" "LUDO_SOFTWARE_RENDER=1 $LUDO --players 4 --seed 1 --autoplay --ads off --quiet; /proc/PID/stat"
+    fi
+    if wants memory; then
+        row "Peak RSS, window, board waiting (default / software renderer)" "$((idleRss / 1024)) / $((sIdleRss / 1024)) MiB" "-" "/usr/bin/time -v ${idleCmd[*]}"
+        row "Peak RSS, window, pieces walking (default / software renderer)" "$((walkRss / 1024)) / $((sWalkRss / 1024)) MiB" "-" "/usr/bin/time -v ${walkCmd[*]}"
+    fi
+fi
