@@ -4,6 +4,7 @@
 #include "platform/ads/ads.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/scene.h"
+#include "platform/tween/tween.h"
 #include "platform/ui/button.h"
 
 #include <algorithm>
@@ -34,7 +35,8 @@ bool Autoplay::step(engine::Engine& engine) {
         finished_.clear();
     }
     GameScript* g = board_;
-    if (!g || engine.loadPending()) return false;
+    // While a piece walks every button waits for the end of the walk.
+    if (!g || engine.loadPending() || engine.tweens().count() > 0) return false;
     for (Colour c : kAllColours) {
         const std::string word(colourWord(c));
         if (g->colours[index(c)].screen->showing() &&

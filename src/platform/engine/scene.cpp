@@ -18,30 +18,19 @@ Scene::~Scene() {
 GameObject& Scene::create(std::string name, GameObject* parent) {
     objects_.push_back(
         std::make_unique<GameObject>(*this, std::move(name), parent, engine_->nextObjectId()));
-    return *objects_.back();
+    GameObject* o = objects_.back().get();
+    byPath_.emplace(o->path(), o);
+    return *o;
 }
 
 int Scene::countPath(std::string_view path) const {
-    int n = 0;
-    for (auto& o : objects_) {
-        // Cheap rejection on the last segment before building the full path.
-        const std::string& name = o->name();
-        if (path.size() < name.size() || path.substr(path.size() - name.size()) != name) continue;
-        if (o->path() == path) ++n;
-    }
-    return n;
+    return static_cast<int>(byPath_.count(std::string(path)));
 }
 
 GameObject* Scene::find(std::string_view path) const {
-    GameObject* found = nullptr;
-    for (auto& o : objects_) {
-        const std::string& name = o->name();
-        if (path.size() < name.size() || path.substr(path.size() - name.size()) != name) continue;
-        if (o->path() != path) continue;
-        if (found) return nullptr;
-        found = o.get();
-    }
-    return found;
+    auto [lo, hi] = byPath_.equal_range(std::string(path));
+    if (lo == hi || std::next(lo) != hi) return nullptr;
+    return lo->second;
 }
 
 Camera* Scene::mainCamera() const {

@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace engine {
@@ -50,6 +51,9 @@ class Scene {
     Engine* engine_;
     std::string name_;
     std::vector<std::unique_ptr<GameObject>> objects_;
+    // Objects by path. Objects never change parent or name, so a path stays what it was
+    // when the object was created.
+    std::unordered_multimap<std::string, GameObject*> byPath_;
     MotionListener* motionListener_ = nullptr;
 };
 

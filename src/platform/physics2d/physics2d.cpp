@@ -259,6 +259,14 @@ void PhysicsWorld::bodyMoved(const Trigger& body, Vec3 from, Vec3 to, Begins& ou
         const auto key = std::make_pair(body.component, t.component);
         const D2 s{double(from.x) - t.x, double(from.y) - t.y};
         const D2 e{double(to.x) - t.x, double(to.y) - t.y};
+        // Far from the whole move: neither touching before nor after, nothing entered.
+        const double ex = bodyShape.extentX() + t.halfX + 2 * kEdge;
+        const double ey = bodyShape.extentY() + t.halfY + 2 * kEdge;
+        if (std::min(s.x, e.x) > ex || std::max(s.x, e.x) < -ex || std::min(s.y, e.y) > ey ||
+            std::max(s.y, e.y) < -ey) {
+            if (!touching_.empty()) touching_.erase(key);
+            return;
+        }
         const auto it = touching_.find(key);
         if (!t.component->enabled || !t.object->showing()) {
             if (it != touching_.end()) touching_.erase(it);

@@ -120,14 +120,14 @@ void Window::Impl::roundRect(Spec spec, int x0, int y0, int x1, int y1) {
     copy({0, far, k, k}, {ox, oy + oh - k, k, k});
     copy({far, far, k, k}, {ox + ow - k, oy + oh - k, k, k});
     for (int x = 0; x < midW; x += kStraight) {
-        const int w = std::min(kStraight, midW - x);
-        copy({k, 0, w, k}, {ox + k + x, oy, w, k});
-        copy({k, far, w, k}, {ox + k + x, oy + oh - k, w, k});
+        const int run = std::min(kStraight, midW - x);
+        copy({k, 0, run, k}, {ox + k + x, oy, run, k});
+        copy({k, far, run, k}, {ox + k + x, oy + oh - k, run, k});
     }
     for (int y = 0; y < midH; y += kStraight) {
-        const int h = std::min(kStraight, midH - y);
-        copy({0, k, k, h}, {ox, oy + k + y, k, h});
-        copy({far, k, k, h}, {ox + ow - k, oy + k + y, k, h});
+        const int run = std::min(kStraight, midH - y);
+        copy({0, k, k, run}, {ox, oy + k + y, k, run});
+        copy({far, k, k, run}, {ox + ow - k, oy + k + y, k, run});
     }
     fillRect(ox + k, oy + k, midW, midH, unpack(t->centre));
 }

@@ -93,7 +93,7 @@ std::optional<Ease> easeByName(std::string_view name) {
 
 namespace {
 
-constexpr int kSamplesPerSegment = 64; // for the length and the arc-length table
+constexpr int kSamplesPerSegment = 32; // for the length and the arc-length table
 constexpr double kMaxPiece = 5.0;      // world units per setPosition while sweeping
 constexpr int kMaxPieces = 4096;       // per tween and step, whatever the coordinates
 
