@@ -131,8 +131,8 @@ struct WindowLoop {
             if (e.inputPending() || e.changes() != before) lastAutoPress = e.time();
         }
         e.frame(dt);
-        if (o.maxSeconds && e.time() >= *o.maxSeconds) return false;
         if (window.needsRedraw(e)) window.draw(e);
+        if (o.maxSeconds && e.time() >= *o.maxSeconds) return false;
         if (blocking && (e.animating() || autoplay)) {
             // Keep to the target frame rate when vertical sync does not.
             const int fps = e.display().targetFrameRate > 0 ? e.display().targetFrameRate : 30;
