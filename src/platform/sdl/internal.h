@@ -30,6 +30,7 @@ struct Window::Impl {
     bool software = false;
     int vsync = -1; // what the renderer was last told
     bool ttfReady = false;
+    std::string iconPath; // set until the icon is loaded after the first frame
     engine::Log* log = nullptr;
     int errorLines = 0;
     void logError(std::string_view what); // with SDL_GetError(), rate-limited

@@ -211,11 +211,7 @@ std::unique_ptr<Window> Window::open(const WindowOptions& options, engine::Engin
         if (!isDir(impl->fontDir)) impl->fontDir = "/usr/share/fonts/truetype/dejavu";
     }
 
-    // The window icon, if the artwork can be read; the game runs the same without it.
-    if (SDL_Surface* icon = IMG_Load((engine.assetDir() + "/icon.svg").c_str())) {
-        SDL_SetWindowIcon(impl->window, icon);
-        SDL_FreeSurface(icon);
-    }
+    impl->iconPath = engine.assetDir() + "/icon.svg";
 
     impl->updateOutputSize(engine);
     return std::unique_ptr<Window>(new Window(std::move(impl)));
@@ -265,6 +261,15 @@ void Window::draw(engine::Engine& engine) {
     Impl& m = *impl_;
     m.renderFrame(engine);
     SDL_RenderPresent(m.renderer);
+    if (!m.iconPath.empty()) {
+        // The window icon, once the first frame is up (rendering the artwork takes a few
+        // milliseconds); the game runs the same without it.
+        if (SDL_Surface* icon = IMG_Load(m.iconPath.c_str())) {
+            SDL_SetWindowIcon(m.window, icon);
+            SDL_FreeSurface(icon);
+        }
+        m.iconPath.clear();
+    }
     m.drawnChanges = engine.changes();
     m.drawnAds = adState(engine);
     m.dirty = false;
