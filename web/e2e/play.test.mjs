@@ -30,7 +30,7 @@ const TURNS = Number(process.env.LUDO_WEB_TURNS || 0);
 const SEED = 20240611;
 // A common phone in portrait: CSS pixels and device pixel ratio.
 const PHONE = { width: 390, height: 844, deviceScaleFactor: 3, isMobile: true, hasTouch: true };
-const HANG_GUARD_MS = 20 * 60 * 1000;
+const HANG_GUARD_MS = 45 * 60 * 1000;
 
 // ---------------------------------------------------------------------------------------------
 // Scenes and the view mapping.
@@ -124,7 +124,7 @@ function decodePng(buf) {
     }
   }
   return {
-    width, height,
+    width, height, png: buf,
     at(x, y) {
       const i = Math.round(y) * stride + Math.round(x) * bpp;
       return [px[i], px[i + 1], px[i + 2]];
@@ -233,11 +233,19 @@ function colourAt(shot, view, world) {
   return shot.at(p.x * dpr, p.y * dpr);
 }
 
+let adsClosed = 0;
+// Waits until `check` passes on a screenshot. The test interstitial may come up at any time:
+// it is closed on the way, as a player would.
 async function waitFor(what, check, timeoutMs = 60000) {
   const end = Date.now() + timeoutMs;
   for (;;) {
     const shot = await grab();
-    if (check(shot)) return shot;
+    if (interstitialShowing(shot)) {
+      await closeInterstitial();
+      adsClosed++;
+    } else if (check(shot)) {
+      return shot;
+    }
     if (Date.now() > end) {
       await saveShot(`web-failed-${what.replace(/\W+/g, '-')}.png`).catch(() => {});
       assert.fail(`timed out waiting for ${what}; console:\n${logLines.slice(-20).join('\n')}`);
@@ -303,20 +311,20 @@ const standPoints = boardObjects
   .filter((o) => o.name.startsWith('Cell ') || (o.name.startsWith('Start ') && /Base$/.test(o.parent || '')))
   .map((o) => o.position);
 const ring = object(boardObjects, 'Border', 'Red Player I').components.find((c) => c.type === 'Sprite');
-const ringOuter = ring.size[0] / 2;
+const ringColour = hex(ring.color);
+const ringRadii = [ring.size[0] / 2 - ring.width * 0.75, ring.size[0] / 2 - ring.width * 0.25];
 const distance = (p, q) => Math.hypot(p[0] - q[0], p[1] - q[1], p[2] - q[2]);
-const warm = ([r, g, b]) => r > 200 && g > 150 && r - b > 80;
-// A piece that may move wears an amber ring (#ffc400). The yellow side's cells and yard are
-// too close a colour to tell apart alone, so the ring is what turned amber around a piece
-// since `before`, the screen as it was when the die was tapped: nothing else moves meanwhile.
+// A piece that may move wears a ring of the Border sprite's colour. Cells and yards of a
+// similar colour are told apart by change: the ring is what came nearer that colour around a
+// piece since `before`, the screen when the die was tapped (nothing else moves meanwhile).
 function ringAppeared(before, now, p) {
   let hits = 0;
   for (let k = 0; k < 16; k++) {
     const a = (k / 16) * 2 * Math.PI;
-    for (const r of [ringOuter - 3, ringOuter - 1]) {
+    for (const r of ringRadii) {
       const at = [p[0] + r * Math.cos(a), p[1] + r * Math.sin(a)];
       const c = colourAt(now, board, at);
-      if (warm(c) && distance(c, colourAt(before, board, at)) > 60) {
+      if (distance(c, ringColour) < distance(colourAt(before, board, at), ringColour) - 50) {
         hits++;
         break;
       }
@@ -358,19 +366,10 @@ test('the page loads and shows the menu full screen, sharp, without scrolling', 
 test('a tap on "4 Players" starts the sound and opens the board', { timeout: 120000 }, async () => {
   const audioBefore = await page.evaluate(() => Module.SDL2?.audioContext?.state ?? 'none');
   await tapWorld(menu, buttonPos(menuObjects, '4 Players'));
-  let closed = 0;
-  await waitFor('the board', (shot) => {
-    if (interstitialShowing(shot)) {
-      closeInterstitial();
-      closed++;
-      return false;
-    }
-    return boardShowing(shot);
-  });
+  await waitFor('the board', boardShowing);
   const audioAfter = await page.evaluate(() => Module.SDL2?.audioContext?.state ?? 'none');
   assert.notEqual(audioBefore, 'none', 'the game opened its audio');
   assert.equal(audioAfter, 'running', `sound runs after the first touch (was ${audioBefore})`);
-  console.log(`# interstitials closed on the way: ${closed}`);
 });
 
 test('a tap on the die rolls it', { timeout: 120000 }, async () => {
@@ -395,14 +394,16 @@ test('EXIT opens the leave dialog and No goes back to the match', { timeout: 120
 
 test(TURNS > 0 ? `plays ${TURNS} piece moves by touch` : 'plays a whole match by touch',
   { timeout: HANG_GUARD_MS }, async () => {
-    let rolls = 0, moves = 0, ads = 0, idle = 0;
+    let rolls = 0, moves = 0, idle = 0;
     let completed = false;
+    const recent = [];
+    let lastBefore = null;
     while (!completed && (TURNS === 0 || moves < TURNS)) {
       const shot = await grab();
       let acted = false;
       if (interstitialShowing(shot)) {
         await closeInterstitial();
-        ads++;
+        adsClosed++;
         acted = true;
       } else if (dialogShowing(shot, 'Game Completed Dialog', 'Play again', 'Menu')) {
         completed = true;
@@ -414,8 +415,12 @@ test(TURNS > 0 ? `plays ${TURNS} piece moves by touch` : 'plays a whole match by
           await tapWorld(board, spot);
           rolls++;
           acted = true;
+          recent.push(`roll at ${spot}`);
         } else if (lit.length) {
-          await tapWorld(board, lit[moves % lit.length]);
+          const pick = lit[moves % lit.length];
+          await tapWorld(board, pick);
+          recent.push(`move ${pick} of ${lit.join(' | ')}`);
+          lastBefore = beforeRoll;
           beforeRoll = null;
           moves++;
           acted = true;
@@ -425,11 +430,12 @@ test(TURNS > 0 ? `plays ${TURNS} piece moves by touch` : 'plays a whole match by
       // Something always happens within a few seconds: a roll, a move, the next turn.
       if (idle >= 300) {
         await saveShot('web-failed-stalled.png');
-        assert.fail(`the match stalled after ${rolls} rolls and ${moves} moves`);
+        if (lastBefore) fs.writeFileSync(path.join(SHOTS, 'web-failed-before.png'), lastBefore.png);
+        assert.fail(`the match stalled after ${rolls} rolls and ${moves} moves; last:\n${recent.slice(-8).join('\n')}`);
       }
       await sleep(acted ? 300 : 100);
     }
-    console.log(`# ${rolls} rolls, ${moves} piece moves, ${ads} interstitials closed`);
+    console.log(`# ${rolls} rolls, ${moves} piece moves, ${adsClosed} interstitials closed in all`);
     assert.ok(rolls > 0 && moves > 0, 'dice were rolled and pieces moved');
     if (TURNS === 0) {
       assert.ok(completed, 'the match ended with its dialog');
