@@ -44,8 +44,10 @@ inline std::unique_ptr<engine::Engine> makeEngine(uint64_t seed) {
 // Counts the turn operations into `counts` for as long as the hook stays installed.
 inline void countOperations(engine::Engine& e, MatchCounts& counts) {
     e.afterOperation = [&counts](std::string_view op) {
-        if (op == "InitializeDice") ++counts.initializeDice;
-        else if (op == "DiceRoll") ++counts.rolls;
+        if (op == "InitializeDice")
+            ++counts.initializeDice;
+        else if (op == "DiceRoll")
+            ++counts.rolls;
     };
 }
 

@@ -14,15 +14,14 @@ void report(benchmark::State& state, const bench::MatchCounts& total, uint64_t m
     state.counters["matches/s"] = Counter(static_cast<double>(matches), Counter::kIsRate);
     state.counters["frames/match"] =
         static_cast<double>(total.frames) / static_cast<double>(matches);
-    state.counters["turns/match"] =
-        static_cast<double>(total.rolls) / static_cast<double>(matches);
+    state.counters["turns/match"] = static_cast<double>(total.rolls) / static_cast<double>(matches);
     state.counters["initDice/match"] =
         static_cast<double>(total.initializeDice) / static_cast<double>(matches);
     // Inverted rates: seconds per frame and per turn, shown in the unit of the name.
-    state.counters["ns/frame"] = Counter(static_cast<double>(total.frames) * 1e-9,
-                                         Counter::kIsRate | Counter::kInvert);
-    state.counters["us/turn"] = Counter(static_cast<double>(total.rolls) * 1e-6,
-                                        Counter::kIsRate | Counter::kInvert);
+    state.counters["ns/frame"] =
+        Counter(static_cast<double>(total.frames) * 1e-9, Counter::kIsRate | Counter::kInvert);
+    state.counters["us/turn"] =
+        Counter(static_cast<double>(total.rolls) * 1e-6, Counter::kIsRate | Counter::kInvert);
     state.counters["us/initDice"] = Counter(static_cast<double>(total.initializeDice) * 1e-6,
                                             Counter::kIsRate | Counter::kInvert);
 }

@@ -25,9 +25,9 @@ void loadRepeatedly(benchmark::State& state, const std::string& scene) {
     const double n = static_cast<double>(state.iterations());
     state.counters["allocs/load"] = static_cast<double>(after.allocations - before.allocations) / n;
     state.counters["frees/load"] = static_cast<double>(after.frees - before.frees) / n;
-    state.counters["bytes/load"] = benchmark::Counter(
-        static_cast<double>(after.bytes - before.bytes) / n, benchmark::Counter::kDefaults,
-        benchmark::Counter::kIs1024);
+    state.counters["bytes/load"] =
+        benchmark::Counter(static_cast<double>(after.bytes - before.bytes) / n,
+                           benchmark::Counter::kDefaults, benchmark::Counter::kIs1024);
 }
 
 void BM_LoadBoardScene(benchmark::State& state) {
@@ -61,9 +61,8 @@ void BM_LoadBoardSceneFreshEngine(benchmark::State& state) {
     }
     const double n = static_cast<double>(state.iterations());
     state.counters["allocs/load"] = static_cast<double>(allocs) / n;
-    state.counters["bytes/load"] = benchmark::Counter(static_cast<double>(bytes) / n,
-                                                      benchmark::Counter::kDefaults,
-                                                      benchmark::Counter::kIs1024);
+    state.counters["bytes/load"] = benchmark::Counter(
+        static_cast<double>(bytes) / n, benchmark::Counter::kDefaults, benchmark::Counter::kIs1024);
 }
 BENCHMARK(BM_LoadBoardSceneFreshEngine)->Unit(benchmark::kMicrosecond);
 

@@ -256,8 +256,10 @@ int run(const Options& o, const char* argv0) {
     startRecording = [&] {
         if (!recordFile) return;
         RecordHeader header{seed, LUDO_VERSION, o.ads, e.screenWidth(), e.screenHeight()};
-        recorder = std::make_unique<MatchRecorder>(
-            e, header, [f = recordFile.get()](const std::string& line) { *f << line << '\n' << std::flush; });
+        recorder = std::make_unique<MatchRecorder>(e, header,
+                                                   [f = recordFile.get()](const std::string& line) {
+                                                       *f << line << '\n' << std::flush;
+                                                   });
     };
     if (!o.headless || !o.screenshot.empty()) {
 #ifdef LUDO_HAVE_SDL

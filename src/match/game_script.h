@@ -38,7 +38,7 @@ struct ColourState {
 // ...); the game reaches the same state through the tables below, one row per piece and
 // per colour.
 class GameScript : public engine::Script {
-  public:
+public:
     GameScript();
     void start() override;
     std::string validate() const override;
@@ -77,7 +77,7 @@ class GameScript : public engine::Script {
     static constexpr float kEligibilityWait = 0.8f;
     static constexpr float kGameCompletedWait = 1.5f;
 
-  private:
+private:
     void PlayersNotInitialized(); // the body of the routine, after its wait
     void GameCompletedRoutine();  // likewise
     void standingsPhase();

@@ -6,7 +6,7 @@ namespace ludo {
 // Starts the advertising SDK from the scene that carries it: the banner at the bottom and
 // a first interstitial, shown when it is ready.
 class Adscript : public engine::Script {
-  public:
+public:
     Adscript();
     void start() override;
     void onInterstitialAdReadyEvent();

@@ -39,6 +39,8 @@ void GameScript::noGameCompleted() {
     engine().loadScene("Main Menu");
 }
 
-void GameScript::onInterstitialAdReadyEvent() { showInterstitial(*this); }
+void GameScript::onInterstitialAdReadyEvent() {
+    showInterstitial(*this);
+}
 
 } // namespace ludo

@@ -5,7 +5,7 @@ namespace ludo {
 
 // The menu: how many people play. The count is the only thing that passes to the board.
 class MainMenuScript : public engine::Script {
-  public:
+public:
     MainMenuScript();
     // 0 until the menu sets 2, 3 or 4; kept across every scene load.
     static inline int howManyPlayers = 0;
@@ -16,7 +16,7 @@ class MainMenuScript : public engine::Script {
     void quit();
     void onInterstitialAdReadyEvent();
 
-  private:
+private:
     void choose(int players);
 };
 

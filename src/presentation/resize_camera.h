@@ -6,7 +6,7 @@ namespace ludo {
 // Fits the main camera at scene start so that the target sprite fills as much of the
 // screen as it can without being cut off. A later resize is not followed.
 class ResizeCamera : public engine::Script {
-  public:
+public:
     ResizeCamera();
     void start() override;
     std::string validate() const override;
@@ -18,7 +18,7 @@ class ResizeCamera : public engine::Script {
     // The orthographic size that fits a board of these bounds on this screen.
     static float fit(int screenWidth, int screenHeight, float boundsWidth, float boundsHeight);
 
-  private:
+private:
     float DesignOrthographicSize = 0;
     float DesignAspect = 0;
     float DesignWidth = 0;

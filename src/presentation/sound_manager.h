@@ -9,7 +9,7 @@ namespace ludo {
 // object: once that scene is gone the shared references are stale, and playing one is a
 // no-op (audio::play checks), never a crash.
 class SoundManagerScript : public engine::Script {
-  public:
+public:
     SoundManagerScript();
     void start() override;
 
@@ -27,7 +27,7 @@ class SoundManagerScript : public engine::Script {
     static inline engine::WeakRef<audio::AudioSource> safeHouseAudioSource;
     static inline engine::WeakRef<audio::AudioSource> playerAudioSource;
 
-  private:
+private:
     audio::AudioSource* AddAudio(audio::AudioClip* clip, bool playOnAwake, bool loop, float volume);
 };
 

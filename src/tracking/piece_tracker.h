@@ -15,7 +15,7 @@ namespace ludo {
 // sixteen tracker classes (RedPlayerI_Script ... YellowPlayerIV_Script) are this class
 // registered under sixteen names, each writing its own piece's slot.
 class PieceTracker : public engine::Script {
-  public:
+public:
     explicit PieceTracker(int piece) : piece_(piece) {}
     void start() override;
     void onBeginTouch(engine::GameObject& other) override;
@@ -34,7 +34,7 @@ class PieceTracker : public engine::Script {
     static std::string fieldName(int piece);
     static void registerAll(engine::Engine& engine);
 
-  private:
+private:
     int piece_;
 };
 

@@ -18,7 +18,7 @@ using engine::GameObject;
 
 // Records what happens to it; every operation appends its name to a shared journal.
 class Probe : public engine::Script {
-  public:
+public:
     static inline std::vector<std::string> journal;
     Probe() {
         field("target", &target);

@@ -31,7 +31,7 @@ struct Event {
 // Records its completion operations and begin-touches. The "chain" operation and the
 // "request" routine also run requestFromOperation, for tests that ask for a move from there.
 class Recorder : public engine::Script {
-  public:
+public:
     explicit Recorder(std::vector<Event>* events) : events_(events) {
         field("watch", &watch, false);
         operation("done", [this] { record("done", ""); });
@@ -55,7 +55,7 @@ class Recorder : public engine::Script {
     // Runs after a begin-touch is recorded.
     std::function<void(engine::GameObject&)> onTouch = [](engine::GameObject&) {};
 
-  private:
+private:
     void record(std::string what, std::string other) {
         events_->push_back({std::move(what), owner().name(), std::move(other), engine().time(),
                             engine().frameCount(), owner().position(),
@@ -81,7 +81,7 @@ inline nlohmann::json circle(float r, bool body = false) {
 }
 
 class World {
-  public:
+public:
     World() {
         std::string templ = (std::filesystem::temp_directory_path() / "ludo-tween-XXXXXX").string();
         if (!mkdtemp(templ.data())) throw std::runtime_error("cannot make a temp folder");
@@ -136,7 +136,7 @@ class World {
     std::unique_ptr<engine::Engine> engine;
     std::vector<Event> events;
 
-  private:
+private:
     std::filesystem::path dir_;
 };
 

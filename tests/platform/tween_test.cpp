@@ -27,7 +27,7 @@ double dist(Vec3 a, Vec3 b) {
 // A Catmull-Rom reference written in Hermite form, independent of the library's
 // polynomial, with the curve's arc length measured by dense sampling in double.
 class ReferenceCurve {
-  public:
+public:
     ReferenceCurve(Vec3 start, const Path& pts) {
         std::vector<Vec3> c{start};
         c.insert(c.end(), pts.begin(), pts.end());
@@ -57,7 +57,7 @@ class ReferenceCurve {
         return uniform(u0 + (u1 - u0) * (s1 > s0 ? (s - s0) / (s1 - s0) : 0));
     }
 
-  private:
+private:
     Vec3 uniform(double u) const {
         const size_t segs = ctrl_.size() - 3;
         const size_t i = std::min(size_t(u * double(segs)), segs - 1);

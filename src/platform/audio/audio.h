@@ -14,7 +14,7 @@ struct AudioClip {
 
 // Where sounds end up. Implementations: the SDL_mixer one in a window, NullMixer elsewhere.
 class Mixer {
-  public:
+public:
     virtual ~Mixer() = default;
     // Loads a clip file; -1 on failure (the caller logs it).
     virtual int load(const std::string& path) = 0;
@@ -24,7 +24,7 @@ class Mixer {
 
 // Records every play request and makes no sound: headless runs and tests.
 class NullMixer : public Mixer {
-  public:
+public:
     struct Play {
         std::string clip;
         uint64_t source; // id of the playing AudioSource
@@ -34,13 +34,13 @@ class NullMixer : public Mixer {
 
     std::vector<Play> plays;
 
-  private:
+private:
     int loaded_ = 0;
 };
 
 // A sound source on a scene object.
 class AudioSource : public engine::Component {
-  public:
+public:
     AudioSource();
     AudioClip* clip = nullptr;
     bool playOnAwake = false;
@@ -49,7 +49,7 @@ class AudioSource : public engine::Component {
     uint64_t id() const { return id_; }
     void play();
 
-  private:
+private:
     uint64_t id_;
 };
 

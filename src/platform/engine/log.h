@@ -10,7 +10,7 @@ enum class LogLevel { Info, Warning, Error };
 
 // The engine log: one line per call, handed to every sink. Tests add a sink to capture.
 class Log {
-  public:
+public:
     using Sink = std::function<void(LogLevel, std::string_view)>;
     int addSink(Sink sink);
     void removeSink(int id);
@@ -20,7 +20,7 @@ class Log {
     void error(std::string_view line) { write(LogLevel::Error, line); }
     void write(LogLevel level, std::string_view line);
 
-  private:
+private:
     std::vector<std::pair<int, Sink>> sinks_;
     int nextId_ = 1;
 };
@@ -34,7 +34,7 @@ struct LogCapture {
     int count(std::string_view line) const;
     std::vector<std::string> lines;
 
-  private:
+private:
     Log& log_;
     int id_;
 };

@@ -14,7 +14,7 @@ class Engine;
 
 // One loaded scene: owns its objects (and through them every component) in file order.
 class Scene {
-  public:
+public:
     Scene(Engine& engine, std::string name);
     ~Scene();
     Scene(const Scene&) = delete;
@@ -47,7 +47,7 @@ class Scene {
     MotionListener* motionListener() const { return motionListener_; }
     void setMotionListener(MotionListener* l) { motionListener_ = l; }
 
-  private:
+private:
     Engine* engine_;
     std::string name_;
     std::vector<std::unique_ptr<GameObject>> objects_;

@@ -40,7 +40,7 @@ struct RoutineDesc {
 // A scene script: hooks the engine calls, a table of operations callable by name, the
 // timed routines it can launch, and the table of public fields the scene file assigns.
 class Script : public Component {
-  public:
+public:
     // Runs once, after every field of every script in the scene is bound.
     virtual void start() {}
     // The trigger area of this script's object began to touch `other`'s.
@@ -56,14 +56,14 @@ class Script : public Component {
 
     Engine& engine() const { return owner().engine(); }
 
-  protected:
+protected:
     void operation(std::string name, std::function<void()> fn);
     void routine(std::string name, float wait, std::function<void()> body);
     void field(std::string name, FieldTarget target, bool required = true);
     // Launches one of this script's routines through the engine; each launch is separate.
     void startRoutine(std::string_view name);
 
-  private:
+private:
     std::map<std::string, std::function<void()>, std::less<>> ops_;
     std::map<std::string, RoutineDesc, std::less<>> routines_;
     std::vector<FieldDesc> fields_;

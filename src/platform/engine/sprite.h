@@ -11,7 +11,7 @@ enum class Shape { Rect, Circle, Ring, Star, Triangle, Token, Die, Glow, Panel }
 // Something drawn in world space. The look is described, not a bitmap, so that the window
 // backend can draw it sharp at any resolution.
 class Sprite : public Component {
-  public:
+public:
     Shape shape = Shape::Rect;
     Vec2 size{1, 1};
     Color color{};
@@ -33,7 +33,7 @@ class Sprite : public Component {
 };
 
 class Camera : public Component {
-  public:
+public:
     float orthographicSize = 500; // half the visible height in world units
     bool main = false;
     Color background{0, 0, 0, 255};

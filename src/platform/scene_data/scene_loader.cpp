@@ -36,7 +36,7 @@ std::string typeName(const json& j) {
 
 // Reads the properties of one JSON object, rejecting any key that is not read.
 class Props {
-  public:
+public:
     Props(const json& j, std::string where) : j_(j), where_(std::move(where)) {
         if (!j_.is_object()) fail(where_, "expected an object, found " + typeName(j_));
     }
@@ -118,7 +118,7 @@ class Props {
                 v.size() == 3 ? asNumber(v[2], where + "/2") : 0.0f};
     }
 
-  private:
+private:
     const json& j_;
     std::string where_;
     std::set<std::string> used_;
@@ -142,7 +142,7 @@ struct Deferred {
 };
 
 class Builder {
-  public:
+public:
     Builder(engine::Engine& engine, engine::Scene& scene) : engine_(engine), scene_(scene) {}
 
     void build(const json& root) {
@@ -160,7 +160,7 @@ class Builder {
         }
     }
 
-  private:
+private:
     GameObject& resolve(const std::string& path, const std::string& where) {
         const int n = scene_.countPath(path);
         if (n == 0) fail(where, "no object at path \"" + path + "\"");

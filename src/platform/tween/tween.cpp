@@ -122,7 +122,7 @@ Vec3 catmullRom(Vec3 p0, Vec3 p1, Vec3 p2, Vec3 p3, float t) {
 // cell whatever the spacing of the points; with no length at all it falls back to the
 // uniform mapping, segment i over [i/n, (i+1)/n].
 class Curve {
-  public:
+public:
     Curve(Vec3 start, const Path& points) {
         const size_t n = points.size();
         ctrl_.reserve(n + 3);
@@ -163,7 +163,7 @@ class Curve {
         return atUniform((double(k - 1) + f) / double(arc_.size() - 1));
     }
 
-  private:
+private:
     Vec3 atUniform(double u) const {
         const size_t n = segments();
         const double x = std::clamp(u, 0.0, 1.0) * double(n);

@@ -8,7 +8,7 @@ namespace ui {
 // A pressable area bound to an operation of a script on a target object. It takes a press
 // only while its object is showing, the component is enabled and it is interactable.
 class Button : public engine::Component {
-  public:
+public:
     bool interactable = true;
     engine::Vec2 size{1, 1};
     engine::Vec2 offset{};

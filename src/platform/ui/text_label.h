@@ -8,7 +8,7 @@ namespace ui {
 enum class Align { Left, Center, Right };
 
 class TextLabel : public engine::Component {
-  public:
+public:
     std::string text;
     float size = 24; // glyph height in world units
     engine::Color color{};
