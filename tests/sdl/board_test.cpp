@@ -2,8 +2,12 @@
 #include "window_fixture.h"
 
 #include "app/game_scripts.h"
+
+#include "match/game_script.h"
 #include "menus/main_menu.h"
+#include "platform/engine/random.h"
 #include "platform/ui/button.h"
+#include <cmath>
 
 namespace sdl::test {
 namespace {
@@ -93,6 +97,102 @@ TEST(SdlBoard, AClickOnTheDieRollsIt) {
         ASSERT_FALSE(ops.empty());
         EXPECT_EQ(ops.front(), button->operation);
     }
+}
+
+// How many of 72 points round a ring's middle line are magenta, the highlight's hue (the
+// ring is shaded, so the exact colour varies round it; no piece colour comes close).
+int ringPixels(const Image& img, const View& v, const engine::Sprite& s) {
+    const engine::Rect r = s.bounds();
+    const float radius = r.half.x - s.width * 0.5f;
+    int hits = 0;
+    for (int k = 0; k < 72; ++k) {
+        const float a = static_cast<float>(k) * 3.14159265f / 36;
+        const engine::Vec2 p =
+            v.worldToPixel({r.center.x + radius * std::cos(a), r.center.y + radius * std::sin(a)});
+        const engine::Color c = img.at(static_cast<int>(p.x), static_cast<int>(p.y));
+        hits += c.r > 170 && c.b > 200 && c.g + 80 < c.r;
+    }
+    return hits;
+}
+
+TEST(SdlBoard, AfterASixTheMovablePiecesRingsAreDrawnAndTheOthersAreNot) {
+    Board b(540, 960);
+    auto& g = *b.engine->scene()->first<ludo::GameScript>();
+    auto ringAt = [&](const Image& img, int piece) {
+        return ringPixels(img, b.window->view(*b.engine),
+                          *g.pieces[piece].border->get<engine::Sprite>());
+    };
+    const Image before = b.window->capture(*b.engine);
+    // A six for red: all four red pieces may leave the base.
+    for (uint64_t seed = 0;; ++seed) {
+        engine::Random probe(seed);
+        if (probe.range(1, 7) == 6) {
+            g.randomNo = engine::Random(seed);
+            break;
+        }
+    }
+    g.DiceRoll();
+    for (int i = 0; i < 30; ++i)
+        b.engine->frame(1.0 / 30);
+    const Image after = b.window->capture(*b.engine);
+    for (int p = 0; p < 4; ++p) {
+        SCOPED_TRACE(ludo::pieceName(p));
+        EXPECT_EQ(ringAt(before, p), 0) << "no ring before the roll";
+        EXPECT_GT(ringAt(after, p), 60) << "a bright ring all round after the six";
+    }
+    for (int p = 4; p < 16; ++p)
+        EXPECT_EQ(ringAt(after, p), 0) << ludo::pieceName(p);
+}
+
+TEST(SdlBoard, DialogsAreDrawnWithTheirButtons) {
+    Board b(540, 960);
+    auto& g = *b.engine->scene()->first<ludo::GameScript>();
+    for (engine::GameObject* dialog : {g.confirmScreen, g.gameCompletedScreen}) {
+        SCOPED_TRACE(dialog->name());
+        dialog->setActive(true);
+        b.engine->markChanged();
+        const Image img = b.window->capture(*b.engine);
+        int buttons = 0;
+        for (engine::GameObject* child : dialog->children()) {
+            const ui::Button* button = child->get<ui::Button>();
+            const engine::Sprite* face = child->get<engine::Sprite>();
+            if (!button || !face) continue;
+            ++buttons;
+            // The button's face is drawn in its colour at its centre, over the dimmed board.
+            EXPECT_TRUE(near(b.at(img, child->position() + engine::Vec3{0, face->size.y * 0.4f, 0}),
+                             {face->color.r, face->color.g, face->color.b}, 12))
+                << child->name();
+        }
+        EXPECT_EQ(buttons, 2);
+        dialog->setActive(false);
+    }
+}
+
+TEST(SdlMenu, ShowsItsFourButtons) {
+    useOffscreenVideo();
+    engine::EngineConfig config;
+    config.assetDir = LUDO_SOURCE_ASSETS;
+    engine::Engine e(config);
+    ludo::registerGameScripts(e);
+    ASSERT_TRUE(e.loadSceneNow("Main Menu"));
+    WindowOptions options;
+    options.visible = false;
+    std::string error;
+    auto window = Window::open(options, e, &error);
+    ASSERT_TRUE(window) << error;
+    const Image img = window->capture(e);
+    int buttons = 0;
+    for (ui::Button* b : e.scene()->all<ui::Button>()) {
+        const engine::Sprite* face = b->owner().get<engine::Sprite>();
+        ASSERT_NE(face, nullptr);
+        const engine::Vec3 p = b->owner().position();
+        const engine::Vec2 px = window->view(e).worldToPixel({p.x - face->size.x * 0.4f, p.y});
+        EXPECT_TRUE(near(img.at(static_cast<int>(px.x), static_cast<int>(px.y)),
+                         {face->color.r, face->color.g, face->color.b}, 12))
+            << b->owner().name();
+        ++buttons;
+    }
+    EXPECT_EQ(buttons, 4);
 }
 
 } // namespace
