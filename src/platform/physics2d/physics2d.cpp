@@ -153,7 +153,6 @@ void PhysicsWorld::clear() {
     bodies_.clear();
     areas_.clear();
     areaObjects_.clear();
-    areaIndex_.clear();
     grid_.clear();
     cachedScene_ = nullptr;
 }
@@ -166,7 +165,6 @@ void PhysicsWorld::gather(const engine::Scene& scene) {
     bodies_.clear();
     areas_.clear();
     areaObjects_.clear();
-    areaIndex_.clear();
     size_t order = 0;
     for (auto& o : scene.objects()) {
         for (auto& c : o->components()) {
@@ -178,7 +176,6 @@ void PhysicsWorld::gather(const engine::Scene& scene) {
                 if (body) {
                     bodies_.push_back(t);
                 } else {
-                    areaIndex_[c.get()] = static_cast<uint32_t>(areas_.size());
                     areas_.push_back(t);
                     areaObjects_.insert(o.get());
                 }
@@ -209,6 +206,8 @@ void PhysicsWorld::gather(const engine::Scene& scene) {
         }
     }
     stamp_.assign(areas_.size(), 0);
+    seen_.assign(areas_.size(), 0);
+    touching_.clear(); // area numbers change with a new gathering
     stampNow_ = 0;
     cachedScene_ = &scene;
     cachedObjects_ = scene.objects().size();
@@ -253,28 +252,33 @@ void PhysicsWorld::bodyMoved(const Trigger& body, Vec3 from, Vec3 to, Begins& ou
     auto shapeOf = [](const Trigger& t) {
         return t.circle ? Shape{true, {}, t.halfX} : Shape{false, {t.halfX, t.halfY}, 0};
     };
+    // The few areas this body touches now; a plain list, as it rarely holds more than two.
+    auto recorded = [&](uint32_t area) {
+        return std::find(touching_.begin(), touching_.end(), Touch{body.component, area});
+    };
     const Shape bodyShape = shapeOf(body);
     const D2 d{double(to.x) - from.x, double(to.y) - from.y};
-    auto visit = [&](const Trigger& t) {
-        const auto key = std::make_pair(body.component, t.component);
+    auto visit = [&](uint32_t i) {
+        const Trigger& t = areas_[i];
         const D2 s{double(from.x) - t.x, double(from.y) - t.y};
         const D2 e{double(to.x) - t.x, double(to.y) - t.y};
-        // Far from the whole move: neither touching before nor after, nothing entered.
+        // Far from the whole move: neither touching before nor after, nothing entered. A
+        // pair recorded earlier is dropped below, with the areas not visited.
         const double ex = bodyShape.extentX() + t.halfX + 2 * kEdge;
         const double ey = bodyShape.extentY() + t.halfY + 2 * kEdge;
         if (std::min(s.x, e.x) > ex || std::max(s.x, e.x) < -ex || std::min(s.y, e.y) > ey ||
-            std::max(s.y, e.y) < -ey) {
-            if (!touching_.empty()) touching_.erase(key);
+            std::max(s.y, e.y) < -ey)
             return;
-        }
-        const auto it = touching_.find(key);
+        stamp_[i] = stampNow_;
+        const auto it = recorded(i);
+        const bool wasRecorded = it != touching_.end();
         if (!t.component->enabled || !t.object->showing()) {
-            if (it != touching_.end()) touching_.erase(it);
+            if (wasRecorded) touching_.erase(it);
             return;
         }
         const Sum sum = sumOf(bodyShape, shapeOf(t));
-        const bool wasTouching = it != touching_.end() ? signedDistance(sum, s) < kEdge
-                                                       : signedDistance(sum, s) < -kEdge;
+        const bool wasTouching =
+            wasRecorded ? signedDistance(sum, s) < kEdge : signedDistance(sum, s) < -kEdge;
         const bool touchingNow = signedDistance(sum, e) < 0;
         if (!wasTouching) {
             // Entered somewhere on the way, even if already out again at the end.
@@ -282,15 +286,16 @@ void PhysicsWorld::bodyMoved(const Trigger& body, Vec3 from, Vec3 to, Begins& ou
             if (!at && touchingNow) at = 1;
             if (at) out.list.push_back({*at, t.order, t.object});
         }
-        if (touchingNow && it == touching_.end())
-            touching_.insert(key);
-        else if (!touchingNow && it != touching_.end())
+        if (touchingNow && !wasRecorded)
+            touching_.push_back({body.component, i});
+        else if (!touchingNow && wasRecorded)
             touching_.erase(it);
     };
 
-    // The areas whose cells the swept body covers; each visited once.
+    // The areas whose cells the swept body covers; each looked at once.
     if (++stampNow_ == 0) {
         std::fill(stamp_.begin(), stamp_.end(), 0);
+        std::fill(seen_.begin(), seen_.end(), 0);
         stampNow_ = 1;
     }
     const double m = 2 * kEdge + 1;
@@ -302,20 +307,17 @@ void PhysicsWorld::bodyMoved(const Trigger& body, Vec3 from, Vec3 to, Begins& ou
         for (int cy = cy0; cy <= cy1; ++cy) {
             for (int cx = cx0; cx <= cx1; ++cx) {
                 for (uint32_t i : grid_[static_cast<size_t>(cy) * gridW_ + cx]) {
-                    if (stamp_[i] == stampNow_) continue;
-                    stamp_[i] = stampNow_;
-                    visit(areas_[i]);
+                    if (seen_[i] == stampNow_) continue;
+                    seen_[i] = stampNow_;
+                    visit(i);
                 }
             }
         }
     }
     // A pair recorded as touching whose area was not near this move has been left.
-    for (auto it = touching_.lower_bound({body.component, nullptr});
-         it != touching_.end() && it->first == body.component;) {
-        const auto area = areaIndex_.find(it->second);
-        const bool visited = area != areaIndex_.end() && stamp_[area->second] == stampNow_;
-        it = visited ? std::next(it) : touching_.erase(it);
-    }
+    std::erase_if(touching_, [&](const Touch& t) {
+        return t.body == body.component && stamp_[t.area] != stampNow_;
+    });
 }
 
 } // namespace physics2d

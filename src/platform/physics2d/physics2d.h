@@ -59,16 +59,21 @@ private:
     friend struct Begins;
 
     engine::Engine& engine_;
-    std::set<std::pair<const engine::Component*, const engine::Component*>> touching_;
+    struct Touch {
+        const engine::Component* body;
+        uint32_t area; // index into areas_
+        friend bool operator==(const Touch&, const Touch&) = default;
+    };
+    std::vector<Touch> touching_;
     // Gathered once per scene: the moving bodies, and a grid over the areas they can enter.
     std::vector<Trigger> bodies_;
     std::vector<Trigger> areas_;
     std::unordered_set<const engine::GameObject*> areaObjects_;
-    std::unordered_map<const engine::Component*, uint32_t> areaIndex_;
     std::vector<std::vector<uint32_t>> grid_; // cell -> indices into areas_
     double gridX0_ = 0, gridY0_ = 0, cell_ = 48;
     int gridW_ = 0, gridH_ = 0;
-    std::vector<uint32_t> stamp_;
+    std::vector<uint32_t> stamp_; // areas near this move (their pairs were judged)
+    std::vector<uint32_t> seen_;  // areas already looked at for this move
     uint32_t stampNow_ = 0;
     const engine::Scene* cachedScene_ = nullptr;
     size_t cachedObjects_ = 0;
