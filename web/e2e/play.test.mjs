@@ -314,23 +314,24 @@ const ring = object(boardObjects, 'Border', 'Red Player I').components.find((c) 
 const ringColour = hex(ring.color);
 const ringRadii = [ring.size[0] / 2 - ring.width * 0.75, ring.size[0] / 2 - ring.width * 0.25];
 const distance = (p, q) => Math.hypot(p[0] - q[0], p[1] - q[1], p[2] - q[2]);
-// A piece that may move wears a ring of the Border sprite's colour. Cells and yards of a
-// similar colour are told apart by change: the ring is what came nearer that colour around a
-// piece since `before`, the screen when the die was tapped (nothing else moves meanwhile).
+// A piece that may move wears a ring of the Border sprite's colour. The ring is found where,
+// all round a piece, the screen is near that colour and came nearer it since `before`, the
+// screen when the die was tapped (nothing else moves meanwhile): cells and yards of a similar
+// colour stay as they were. Without `before`, nearness alone decides.
 function ringAppeared(before, now, p) {
   let hits = 0;
   for (let k = 0; k < 16; k++) {
     const a = (k / 16) * 2 * Math.PI;
     for (const r of ringRadii) {
       const at = [p[0] + r * Math.cos(a), p[1] + r * Math.sin(a)];
-      const c = colourAt(now, board, at);
-      if (distance(c, ringColour) < distance(colourAt(before, board, at), ringColour) - 50) {
+      const d = distance(colourAt(now, board, at), ringColour);
+      if (d < 120 && (!before || d < distance(colourAt(before, board, at), ringColour) - 50)) {
         hits++;
         break;
       }
     }
   }
-  return hits >= 10;
+  return hits >= (before ? 10 : 13);
 }
 const highlighted = (before, now) => standPoints.filter((p) => ringAppeared(before, now, p));
 
@@ -409,7 +410,9 @@ test(TURNS > 0 ? `plays ${TURNS} piece moves by touch` : 'plays a whole match by
         completed = true;
       } else if (boardShowing(shot)) {
         const spot = spots.find((p) => blankDieAt(shot, p));
-        const lit = beforeRoll ? highlighted(beforeRoll, shot) : [];
+        // Without the screen before the roll (a tap on a piece that did not take), look
+        // for the rings alone after a while.
+        const lit = beforeRoll || idle > 20 ? highlighted(beforeRoll, shot) : [];
         if (spot) {
           beforeRoll = shot;
           await tapWorld(board, spot);
@@ -421,7 +424,6 @@ test(TURNS > 0 ? `plays ${TURNS} piece moves by touch` : 'plays a whole match by
           await tapWorld(board, pick);
           recent.push(`move ${pick} of ${lit.join(' | ')}`);
           lastBefore = beforeRoll;
-          beforeRoll = null;
           moves++;
           acted = true;
         }
