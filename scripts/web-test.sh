@@ -3,19 +3,22 @@
 # plays it by touch in headless Chromium (web/e2e/play.test.mjs, node's test runner).
 # Skips, with exit code 0 and a line saying why, when emscripten, chromium or node is missing.
 #
-#   scripts/web-test.sh              the whole test, a full match included
-#   LUDO_WEB_TURNS=20 scripts/web-test.sh
-#                                    stop after 20 piece moves instead of a whole match
+#   scripts/web-test.sh              menu, board, dialog, then 40 taps on pieces (a few minutes)
+#   scripts/web-test.sh --full-match then on to the end of the match (about half an hour)
+#   LUDO_WEB_TURNS=N scripts/web-test.sh
+#                                    N taps on pieces
 #   scripts/web-test.sh --no-build   test the build already in build/web
 set -euo pipefail
 
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 E2E="$ROOT/web/e2e"
 build=1
+export LUDO_WEB_TURNS="${LUDO_WEB_TURNS:-40}"
 for a in "$@"; do
   case "$a" in
     --no-build) build=0 ;;
-    -h|--help) sed -n 2,10p "$0"; exit 0 ;;
+    --full-match) LUDO_WEB_TURNS=0 ;;
+    -h|--help) sed -n 2,12p "$0"; exit 0 ;;
     *) echo "web-test: unknown option $a" >&2; exit 2 ;;
   esac
 done

@@ -398,6 +398,7 @@ test(TURNS > 0 ? `plays ${TURNS} piece moves by touch` : 'plays a whole match by
     let rolls = 0, moves = 0, idle = 0;
     let completed = false;
     const recent = [];
+    let tapsSinceRoll = 0;
     let lastBefore = null;
     while (!completed && (TURNS === 0 || moves < TURNS)) {
       const shot = await grab();
@@ -417,12 +418,19 @@ test(TURNS > 0 ? `plays ${TURNS} piece moves by touch` : 'plays a whole match by
           beforeRoll = shot;
           await tapWorld(board, spot);
           rolls++;
+          tapsSinceRoll = 0;
           acted = true;
           recent.push(`roll at ${spot}`);
+          if (rolls % 25 === 0) process.stderr.write(`# ${rolls} rolls, ${moves} piece taps\n`);
         } else if (lit.length) {
           const pick = lit[moves % lit.length];
           await tapWorld(board, pick);
           recent.push(`move ${pick} of ${lit.join(' | ')}`);
+          if (++tapsSinceRoll > 12) {
+            await saveShot('web-failed-stalled.png');
+            if (beforeRoll) fs.writeFileSync(path.join(SHOTS, 'web-failed-before.png'), beforeRoll.png);
+            assert.fail(`a tap on a ringed piece does not move it; last:\n${recent.slice(-8).join('\n')}`);
+          }
           lastBefore = beforeRoll;
           moves++;
           acted = true;
