@@ -380,8 +380,6 @@ test('a tap on the die rolls it', { timeout: 120000 }, async () => {
   await tapWorld(board, spot);
   // The face shows pips; either pieces light up or, with none to move, the turn passes on.
   await waitFor('the rolled die', (s) => dieAt(s, spot) && !blankDieAt(s, spot), 10000);
-  await sleep(1000);
-  await saveShot('web-board.png');
 });
 
 test('EXIT opens the leave dialog and No goes back to the match', { timeout: 120000 }, async () => {
@@ -399,6 +397,7 @@ test(TURNS > 0 ? `plays ${TURNS} piece moves by touch` : 'plays a whole match by
     let completed = false;
     const recent = [];
     let tapsSinceRoll = 0;
+    let boardSaved = false;
     let lastBefore = null;
     while (!completed && (TURNS === 0 || moves < TURNS)) {
       const shot = await grab();
@@ -423,6 +422,11 @@ test(TURNS > 0 ? `plays ${TURNS} piece moves by touch` : 'plays a whole match by
           recent.push(`roll at ${spot}`);
           if (rolls % 25 === 0) process.stderr.write(`# ${rolls} rolls, ${moves} piece taps\n`);
         } else if (lit.length) {
+          // The board as a player sees it: a rolled die, and the pieces that may move.
+          if (!boardSaved && (lit.length > 1 || moves >= 10)) {
+            await saveShot('web-board.png');
+            boardSaved = true;
+          }
           const pick = lit[moves % lit.length];
           await tapWorld(board, pick);
           recent.push(`move ${pick} of ${lit.join(' | ')}`);
