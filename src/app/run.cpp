@@ -197,7 +197,13 @@ int runWindow(engine::Engine& e, const Options& o, uint64_t seed) {
     current = &loop;
     emscripten_set_main_loop(
         [] {
-            if (!current->frame()) emscripten_cancel_main_loop();
+            if (!current->frame()) {
+                emscripten_cancel_main_loop();
+                // The page offers to start again.
+                EM_ASM({
+                    if (Module.onGameExit) Module.onGameExit();
+                });
+            }
         },
         0, 1);
 #else
