@@ -48,4 +48,4 @@ if [ ! -d "$E2E/node_modules/puppeteer-core" ]; then
 fi
 
 cd "$E2E"
-exec node --test --test-reporter=spec play.test.mjs
+exec node --test --test-reporter=tap play.test.mjs

@@ -10,7 +10,7 @@
 namespace sdl {
 
 using raster::Kind;
-using raster::Spec;
+using raster::Look;
 
 namespace {
 
@@ -46,7 +46,7 @@ void Window::Impl::drawAds(engine::Engine& engine) {
 
     if (ads.bannerShowing() && !ads.interstitialShowing()) {
         const View::PixelRect& b = l.banner;
-        Spec card;
+        Look card;
         card.kind = Kind::RoundRect;
         card.color = {250, 250, 250, 255};
         card.color2 = {176, 190, 197, 255};
@@ -57,7 +57,7 @@ void Window::Impl::drawAds(engine::Engine& engine) {
         // The "Ad" badge, then the caption.
         const int bh = px(20 * s), bw = px(30 * s), bx = b.x + px(10 * s),
                   by = b.y + (b.h - bh) / 2;
-        Spec badge;
+        Look badge;
         badge.kind = Kind::RoundRect;
         badge.color = {251, 192, 45, 255};
         badge.radius = std::round(4 * s);
@@ -74,7 +74,7 @@ void Window::Impl::drawAds(engine::Engine& engine) {
     if (ads.interstitialShowing()) {
         fillRect(0, 0, outW, outH, {10, 14, 18, 222});
         const View::PixelRect& c = l.card;
-        Spec card;
+        Look card;
         card.kind = Kind::Panel;
         card.color = {255, 255, 255, 255};
         card.radius = std::round(18 * s);
@@ -85,7 +85,7 @@ void Window::Impl::drawAds(engine::Engine& engine) {
         const int pad = px(cw * 0.08f);
         const int picX0 = c.x + pad, picX1 = c.x + c.w - pad;
         const int picY0 = c.y + px(ch * 0.24f), picY1 = c.y + px(ch * 0.72f);
-        Spec tile;
+        Look tile;
         tile.kind = Kind::RoundRect;
         tile.color = {227, 242, 253, 255};
         tile.radius = std::round(12 * s);
@@ -94,12 +94,12 @@ void Window::Impl::drawAds(engine::Engine& engine) {
         // Sun and hills stay inside the tile.
         const SDL_Rect tileClip{picX0, picY0, picX1 - picX0, picY1 - picY0};
         check(SDL_RenderSetClipRect(renderer, &tileClip), "cannot clip");
-        Spec sun;
+        Look sun;
         sun.kind = Kind::Circle;
         sun.color = {255, 202, 40, 255};
         sun.halfW = sun.halfH = std::round(ph * 0.11f * 4) / 4;
         centred(sun, fl(picX0) + pw * 0.74f, fl(picY0) + ph * 0.28f);
-        Spec hill;
+        Look hill;
         hill.kind = Kind::Triangle;
         const float hw = pw * 0.3f, hh = ph * 0.22f;
         const float pts[6] = {-hw, hh, hw, hh, 0, -hh};
@@ -121,13 +121,13 @@ void Window::Impl::drawAds(engine::Engine& engine) {
         text("Close the ad to continue.", cap, false, ink, cx, cy + ch * 0.82f, Align::Center);
 
         const View::PixelRect& x = l.closeButton;
-        Spec close;
+        Look close;
         close.kind = Kind::Close;
         close.color = {38, 50, 56, 235};
         const float bx = fl(x.x) + fl(x.w) * 0.5f, by = fl(x.y) + fl(x.h) * 0.5f;
         close.halfW = close.halfH = std::floor(fl(x.w) * 0.5f) - 1;
         centred(close, bx, by);
-        Spec rim;
+        Look rim;
         rim.kind = Kind::Ring;
         rim.color = {255, 255, 255, 200};
         rim.line = std::max(1.f, std::round(2 * s));

@@ -13,7 +13,7 @@
 namespace sdl {
 
 using raster::Kind;
-using raster::Spec;
+using raster::Look;
 
 namespace {
 
@@ -32,38 +32,38 @@ constexpr int kSliceAbove = 128;
 
 } // namespace
 
-const Window::Impl::Tex* Window::Impl::shapeTexture(const Spec& spec) {
-    if (spec.texWidth <= 0 || spec.texHeight <= 0) return nullptr;
-    if (spec.texWidth > 4096 || spec.texHeight > 4096) return nullptr;
-    const uint64_t key = raster::hash(spec);
+const Window::Impl::Tex* Window::Impl::shapeTexture(const Look& look) {
+    if (look.texWidth <= 0 || look.texHeight <= 0) return nullptr;
+    if (look.texWidth > 4096 || look.texHeight > 4096) return nullptr;
+    const uint64_t key = raster::hash(look);
     auto it = shapes.find(key);
     if (it != shapes.end()) {
         it->second.used = frameNo;
         return &it->second;
     }
-    raster::rasterize(spec, scratch);
+    raster::rasterize(look, scratch);
     SDL_Texture* tex = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888,
-                                         SDL_TEXTUREACCESS_STATIC, spec.texWidth, spec.texHeight);
+                                         SDL_TEXTUREACCESS_STATIC, look.texWidth, look.texHeight);
     if (!tex) {
         logError("cannot create a texture");
         return nullptr;
     }
-    if (SDL_UpdateTexture(tex, nullptr, scratch.data(), spec.texWidth * 4) != 0)
+    if (SDL_UpdateTexture(tex, nullptr, scratch.data(), look.texWidth * 4) != 0)
         logError("cannot fill a texture");
     if (SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND) != 0)
         logError("cannot set a texture's blend mode");
     check(SDL_SetTextureScaleMode(tex, SDL_ScaleModeNearest), "cannot set a texture's scaling");
     Tex t;
     t.tex = tex;
-    t.w = spec.texWidth;
-    t.h = spec.texHeight;
-    t.centre = scratch[static_cast<size_t>(spec.texHeight / 2) * spec.texWidth + spec.texWidth / 2];
+    t.w = look.texWidth;
+    t.h = look.texHeight;
+    t.centre = scratch[static_cast<size_t>(look.texHeight / 2) * look.texWidth + look.texWidth / 2];
     t.used = frameNo;
     return &shapes.emplace(key, t).first->second;
 }
 
-void Window::Impl::blit(const Spec& spec, int x, int y) {
-    const Tex* t = shapeTexture(spec);
+void Window::Impl::blit(const Look& look, int x, int y) {
+    const Tex* t = shapeTexture(look);
     if (!t) return;
     const SDL_Rect dst{x, y, t->w, t->h};
     if (SDL_RenderCopy(renderer, t->tex, nullptr, &dst) != 0) logError("cannot draw a shape");
@@ -80,33 +80,33 @@ void Window::Impl::fillRect(int x, int y, int w, int h, engine::Color c) {
     check(SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND), "cannot set the blend mode");
 }
 
-void Window::Impl::roundRect(Spec spec, int x0, int y0, int x1, int y1) {
+void Window::Impl::roundRect(Look look, int x0, int y0, int x1, int y1) {
     const int w = x1 - x0, h = y1 - y0;
     if (w <= 0 || h <= 0) return;
-    spec.radius = std::min(spec.radius, 0.5f * static_cast<float>(std::min(w, h)));
-    spec.halfW = 0.5f * static_cast<float>(w);
-    spec.halfH = 0.5f * static_cast<float>(h);
-    raster::prepare(spec);
-    const int m = raster::margin(spec);
+    look.radius = std::min(look.radius, 0.5f * static_cast<float>(std::min(w, h)));
+    look.halfW = 0.5f * static_cast<float>(w);
+    look.halfH = 0.5f * static_cast<float>(h);
+    raster::prepare(look);
+    const int m = raster::margin(look);
     const int ow = w + 2 * m, oh = h + 2 * m;
-    const int k = m + static_cast<int>(std::ceil(spec.radius + spec.line)) +
-                  static_cast<int>(std::ceil(spec.shadowDy)) + 3;
+    const int k = m + static_cast<int>(std::ceil(look.radius + look.line)) +
+                  static_cast<int>(std::ceil(look.shadowDy)) + 3;
     if ((ow <= kSliceAbove && oh <= kSliceAbove) || ow < 2 * k + 1 || oh < 2 * k + 1) {
-        spec.texWidth = ow;
-        spec.texHeight = oh;
-        spec.centerX = 0.5f * static_cast<float>(ow);
-        spec.centerY = 0.5f * static_cast<float>(oh);
-        blit(spec, x0 - m, y0 - m);
+        look.texWidth = ow;
+        look.texHeight = oh;
+        look.centerX = 0.5f * static_cast<float>(ow);
+        look.centerY = 0.5f * static_cast<float>(oh);
+        blit(look, x0 - m, y0 - m);
         return;
     }
     // Nine slices: a small square version with a straight stretch of kStraight pixels in the
     // middle of each side, exactly what the long sides of the real shape look like. The sides
     // are tiled from it unscaled (scaled blending is slow in software), the middle filled.
     constexpr int kStraight = 48;
-    spec.texWidth = spec.texHeight = 2 * k + kStraight;
-    spec.halfW = spec.halfH = static_cast<float>(k - m) + 0.5f * kStraight;
-    spec.centerX = spec.centerY = static_cast<float>(k) + 0.5f * kStraight;
-    const Tex* t = shapeTexture(spec);
+    look.texWidth = look.texHeight = 2 * k + kStraight;
+    look.halfW = look.halfH = static_cast<float>(k - m) + 0.5f * kStraight;
+    look.centerX = look.centerY = static_cast<float>(k) + 0.5f * kStraight;
+    const Tex* t = shapeTexture(look);
     if (!t) return;
     const int ox = x0 - m, oy = y0 - m;
     const int midW = ow - 2 * k, midH = oh - 2 * k;
@@ -132,20 +132,20 @@ void Window::Impl::roundRect(Spec spec, int x0, int y0, int x1, int y1) {
     fillRect(ox + k, oy + k, midW, midH, unpack(t->centre));
 }
 
-void Window::Impl::centred(Spec spec, float cx, float cy) {
-    raster::prepare(spec);
-    const int m = raster::margin(spec);
+void Window::Impl::centred(Look look, float cx, float cy) {
+    raster::prepare(look);
+    const int m = raster::margin(look);
     cx = quarter(cx);
     cy = quarter(cy);
-    const int x0 = static_cast<int>(std::floor(cx - spec.halfW)) - m;
-    const int y0 = static_cast<int>(std::floor(cy - spec.halfH)) - m;
-    const int x1 = static_cast<int>(std::ceil(cx + spec.halfW)) + m;
-    const int y1 = static_cast<int>(std::ceil(cy + spec.halfH)) + m;
-    spec.texWidth = x1 - x0;
-    spec.texHeight = y1 - y0;
-    spec.centerX = cx - static_cast<float>(x0);
-    spec.centerY = cy - static_cast<float>(y0);
-    blit(spec, x0, y0);
+    const int x0 = static_cast<int>(std::floor(cx - look.halfW)) - m;
+    const int y0 = static_cast<int>(std::floor(cy - look.halfH)) - m;
+    const int x1 = static_cast<int>(std::ceil(cx + look.halfW)) + m;
+    const int y1 = static_cast<int>(std::ceil(cy + look.halfH)) + m;
+    look.texWidth = x1 - x0;
+    look.texHeight = y1 - y0;
+    look.centerX = cx - static_cast<float>(x0);
+    look.centerY = cy - static_cast<float>(y0);
+    blit(look, x0, y0);
 }
 
 void Window::Impl::drawSprite(const engine::Sprite& s, const View& view) {
@@ -154,12 +154,12 @@ void Window::Impl::drawSprite(const engine::Sprite& s, const View& view) {
     const engine::Vec2 c = view.worldToPixel({pos.x, pos.y});
     const float k = view.scale;
     const float hw = 0.5f * std::fabs(s.size.x) * k, hh = 0.5f * std::fabs(s.size.y) * k;
-    Spec spec;
-    spec.color = s.color;
-    spec.color2 = s.color2;
-    spec.hasColor2 = s.hasColor2;
-    spec.halfW = hw;
-    spec.halfH = hh;
+    Look look;
+    look.color = s.color;
+    look.color2 = s.color2;
+    look.hasColor2 = s.hasColor2;
+    look.halfW = hw;
+    look.halfH = hh;
     // Rect-like shapes sit on whole pixels: neighbouring squares share their edges exactly.
     const int x0 = static_cast<int>(std::lround(c.x - hw)),
               x1 = static_cast<int>(std::lround(c.x + hw));
@@ -171,19 +171,19 @@ void Window::Impl::drawSprite(const engine::Sprite& s, const View& view) {
             fillRect(x0, y0, x1 - x0, y1 - y0, s.color);
             return;
         }
-        spec.kind = Kind::RoundRect;
-        spec.radius = std::round(s.radius * k * 4) / 4;
+        look.kind = Kind::RoundRect;
+        look.radius = std::round(s.radius * k * 4) / 4;
         // Outlines: thin and whole pixels, a little heavier on big shapes.
-        spec.line =
+        look.line =
             s.hasColor2
                 ? std::max(1.f, std::round(
                                     std::clamp(0.03f * std::min(s.size.x, s.size.y), 1.f, 3.f) * k))
                 : 0;
-        if (spec.radius <= 0) {
+        if (look.radius <= 0) {
             // Square corners on whole pixels need no smoothing: plain fills, the cheapest
             // thing to draw (the board has dozens of these squares).
             const int w = x1 - x0, h = y1 - y0;
-            const int ow = std::min(static_cast<int>(spec.line), std::min(w, h) / 2);
+            const int ow = std::min(static_cast<int>(look.line), std::min(w, h) / 2);
             fillRect(x0, y0, w, ow, s.color2);
             fillRect(x0, y1 - ow, w, ow, s.color2);
             fillRect(x0, y0 + ow, ow, h - 2 * ow, s.color2);
@@ -191,71 +191,71 @@ void Window::Impl::drawSprite(const engine::Sprite& s, const View& view) {
             fillRect(x0 + ow, y0 + ow, w - 2 * ow, h - 2 * ow, s.color);
             return;
         }
-        spec.shadow = s.hasColor2;
-        roundRect(spec, x0, y0, x1, y1);
+        look.shadow = s.hasColor2;
+        roundRect(look, x0, y0, x1, y1);
         return;
     case engine::Shape::Panel:
-        spec.kind = Kind::Panel;
-        spec.radius = std::round(s.radius * k * 4) / 4;
-        spec.line = s.hasColor2 ? std::max(1.f, std::round(2 * k)) : 0;
-        spec.shadow = true;
-        roundRect(spec, x0, y0, x1, y1);
+        look.kind = Kind::Panel;
+        look.radius = std::round(s.radius * k * 4) / 4;
+        look.line = s.hasColor2 ? std::max(1.f, std::round(2 * k)) : 0;
+        look.shadow = true;
+        roundRect(look, x0, y0, x1, y1);
         return;
     case engine::Shape::Glow: {
-        spec.kind = Kind::Glow;
-        spec.line = std::max(1.f, std::round(s.width * k * 4) / 4);
+        look.kind = Kind::Glow;
+        look.line = std::max(1.f, std::round(s.width * k * 4) / 4);
         const float r =
             s.radius > 0 ? s.radius : std::max(s.width, 0.1f * std::min(s.size.x, s.size.y));
-        spec.radius = std::round(r * k * 4) / 4;
-        roundRect(spec, x0, y0, x1, y1);
+        look.radius = std::round(r * k * 4) / 4;
+        roundRect(look, x0, y0, x1, y1);
         return;
     }
     case engine::Shape::Circle:
-        spec.kind = Kind::Circle;
+        look.kind = Kind::Circle;
         break;
     case engine::Shape::Ring:
-        spec.kind = Kind::Ring;
-        spec.line = std::max(1.f, std::round(s.width * k * 4) / 4);
+        look.kind = Kind::Ring;
+        look.line = std::max(1.f, std::round(s.width * k * 4) / 4);
         break;
     case engine::Shape::Star:
-        spec.kind = Kind::Star;
+        look.kind = Kind::Star;
         break;
     case engine::Shape::Triangle: {
-        spec.kind = Kind::Triangle;
+        look.kind = Kind::Triangle;
         float minX = 0, maxX = 0, minY = 0, maxY = 0;
         for (int i = 0; i < 3; ++i) {
             const float px = quarter(s.points[i].x * k), py = quarter(-s.points[i].y * k);
-            spec.points[2 * i] = px;
-            spec.points[2 * i + 1] = py;
+            look.points[2 * i] = px;
+            look.points[2 * i + 1] = py;
             minX = std::min(minX, px);
             maxX = std::max(maxX, px);
             minY = std::min(minY, py);
             maxY = std::max(maxY, py);
         }
         // The texture spans the points; keep it symmetric about the object.
-        spec.halfW = std::max(-minX, maxX);
-        spec.halfH = std::max(-minY, maxY);
-        spec.line = s.hasColor2 ? std::max(1.f, std::round(1.5f * k)) : 0;
+        look.halfW = std::max(-minX, maxX);
+        look.halfH = std::max(-minY, maxY);
+        look.line = s.hasColor2 ? std::max(1.f, std::round(1.5f * k)) : 0;
         break;
     }
     case engine::Shape::Token:
-        spec.kind = Kind::Token;
+        look.kind = Kind::Token;
         break;
     case engine::Shape::Die:
-        spec.kind = Kind::Die;
-        spec.pips = s.pips;
+        look.kind = Kind::Die;
+        look.pips = s.pips;
         break;
     }
-    if (spec.kind == Kind::Token) spec.symbol = raster::parseSymbol(s.symbol.c_str());
-    spec.halfW = std::round(spec.halfW * 4) / 4;
-    spec.halfH = std::round(spec.halfH * 4) / 4;
-    if (spec.halfW <= 0 || spec.halfH <= 0) return;
-    centred(spec, c.x, c.y);
-    if (spec.kind == Kind::Token && !s.label.empty()) {
-        const float half = std::min(spec.halfW, spec.halfH);
-        const raster::LabelBox box = raster::tokenLabel(spec.symbol, half);
+    if (look.kind == Kind::Token) look.symbol = raster::parseSymbol(s.symbol.c_str());
+    look.halfW = std::round(look.halfW * 4) / 4;
+    look.halfH = std::round(look.halfH * 4) / 4;
+    if (look.halfW <= 0 || look.halfH <= 0) return;
+    centred(look, c.x, c.y);
+    if (look.kind == Kind::Token && !s.label.empty()) {
+        const float half = std::min(look.halfW, look.halfH);
+        const raster::LabelBox box = raster::tokenLabel(look.symbol, half);
         const engine::Color col =
-            spec.symbol == raster::Symbol::None
+            look.symbol == raster::Symbol::None
                 ? engine::Color{255, 255, 255, 255}
                 : raster::tokenLabelColor(s.color, s.hasColor2 ? s.color2
                                                                : engine::Color{255, 255, 255, 255});

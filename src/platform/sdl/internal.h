@@ -49,7 +49,7 @@ struct Window::Impl {
     int outW = 0, outH = 0;
     bool updateOutputSize(engine::Engine& engine); // true when it changed
 
-    // Shape textures by spec hash.
+    // Shape textures by look hash.
     struct Tex {
         SDL_Texture* tex = nullptr;
         int w = 0, h = 0;
@@ -59,15 +59,15 @@ struct Window::Impl {
     std::unordered_map<uint64_t, Tex> shapes;
     std::vector<uint32_t> scratch;
     uint64_t frameNo = 0;
-    const Tex* shapeTexture(const raster::Spec& spec);
+    const Tex* shapeTexture(const raster::Look& look);
     // Blits a whole shape texture with its top-left at (x, y).
-    void blit(const raster::Spec& spec, int x, int y);
+    void blit(const raster::Look& look, int x, int y);
     // A rounded-rect-family shape covering the pixel rect [x0, x1) x [y0, y1) (its edges;
     // shadows and glows spill outside). Large ones are drawn in nine slices.
-    void roundRect(raster::Spec spec, int x0, int y0, int x1, int y1);
+    void roundRect(raster::Look look, int x0, int y0, int x1, int y1);
     void fillRect(int x, int y, int w, int h, engine::Color c);
     // A shape centred on a fractional pixel position.
-    void centred(raster::Spec spec, float cx, float cy);
+    void centred(raster::Look look, float cx, float cy);
 
     // Text.
     std::string fontDir;

@@ -99,19 +99,19 @@ void starPoints(float outer, float inner, P* out) {
 
 // Fill `colour` with an outline of `ow` pixels in color2: coverage split between the two
 // so a translucent fill never shows the outline through itself.
-Px filledOutlined(const Spec& s, float d, float dInner, float ow) {
+Px filledOutlined(const Look& s, float d, float dInner, float ow) {
     if (!s.hasColor2 || ow <= 0) return paint(s.color, coverage(d));
     const float inner = coverage(dInner);
     const float ring = std::max(coverage(d) - inner, 0.f);
     return add(paint(s.color, inner), paint(s.color2, ring));
 }
 
-float outlineWidth(const Spec& s) {
+float outlineWidth(const Look& s) {
     if (s.line > 0) return s.line;
     return 1;
 }
 
-Px shadeRoundRect(const Spec& s, float x, float y) {
+Px shadeRoundRect(const Look& s, float x, float y) {
     const float d = sdRoundRect(x, y, s.halfW, s.halfH, s.radius);
     Px out;
     const float ow = outlineWidth(s);
@@ -137,7 +137,7 @@ Px shadeRoundRect(const Spec& s, float x, float y) {
     return out;
 }
 
-Px shadeGlow(const Spec& s, float x, float y) {
+Px shadeGlow(const Look& s, float x, float y) {
     const float half = s.line * 0.5f;
     const float d = sdRoundRect(x, y, s.halfW, s.halfH, s.radius);
     const float t = (d + half) / half; // 0 in the middle of the band, +-1 at its edges
@@ -147,7 +147,7 @@ Px shadeGlow(const Spec& s, float x, float y) {
     return paint(c, intensity * 0.95f);
 }
 
-Px shadeCircle(const Spec& s, float x, float y) {
+Px shadeCircle(const Look& s, float x, float y) {
     const float r = std::min(s.halfW, s.halfH);
     const float l = len(x, y);
     const float d = l - r;
@@ -162,7 +162,7 @@ Px shadeCircle(const Spec& s, float x, float y) {
     return out;
 }
 
-Px shadeRing(const Spec& s, float x, float y) {
+Px shadeRing(const Look& s, float x, float y) {
     const float r = std::min(s.halfW, s.halfH);
     const float w = std::min(s.line, r);
     const float l = len(x, y);
@@ -179,7 +179,7 @@ Px shadeRing(const Spec& s, float x, float y) {
     return out;
 }
 
-Px shadeStar(const Spec& s, float x, float y) {
+Px shadeStar(const Look& s, float x, float y) {
     const float r = std::min(s.halfW, s.halfH);
     P pts[10];
     starPoints(r, r * 0.45f, pts);
@@ -190,7 +190,7 @@ Px shadeStar(const Spec& s, float x, float y) {
     return filledOutlined(s, d, d + ow, ow);
 }
 
-Px shadeTriangle(const Spec& s, float x, float y) {
+Px shadeTriangle(const Look& s, float x, float y) {
     const P pts[3] = {
         {s.points[0], s.points[1]}, {s.points[2], s.points[3]}, {s.points[4], s.points[5]}};
     // A third of a pixel wider so that triangles sharing an edge leave no seam.
@@ -221,7 +221,7 @@ float symbolDistance(Symbol sym, float x, float y, float k) {
     return 1e9f;
 }
 
-Px shadeToken(const Spec& s, float x, float y) {
+Px shadeToken(const Look& s, float x, float y) {
     const float r = std::min(s.halfW, s.halfH);
     const float l = len(x, y);
     const float d = l - r;
@@ -255,7 +255,7 @@ Px shadeToken(const Spec& s, float x, float y) {
     return out;
 }
 
-Px shadeDie(const Spec& s, float x, float y) {
+Px shadeDie(const Look& s, float x, float y) {
     const float h = std::min(s.halfW, s.halfH);
     const float rad = 0.24f * h * 2 * 0.5f;
     const float d = sdRoundRect(x, y, h, h, rad);
@@ -299,7 +299,7 @@ Px shadeDie(const Spec& s, float x, float y) {
     return out;
 }
 
-Px shadeClose(const Spec& s, float x, float y) {
+Px shadeClose(const Look& s, float x, float y) {
     const float r = std::min(s.halfW, s.halfH);
     const float d = len(x, y) - r;
     Px out = paint(s.color, coverage(d));
@@ -310,7 +310,7 @@ Px shadeClose(const Spec& s, float x, float y) {
     return out;
 }
 
-Px shade(const Spec& s, float x, float y) {
+Px shade(const Look& s, float x, float y) {
     switch (s.kind) {
     case Kind::RoundRect:
     case Kind::Panel:
@@ -352,7 +352,7 @@ template <class T> void mixHash(uint64_t& h, const T& v) {
 
 } // namespace
 
-uint64_t hash(const Spec& s) {
+uint64_t hash(const Look& s) {
     uint64_t h = 0xcbf29ce484222325ULL;
     mixHash(h, s.kind);
     mixHash(h, s.symbol);
@@ -377,7 +377,7 @@ uint64_t hash(const Spec& s) {
     return h;
 }
 
-void prepare(Spec& s) {
+void prepare(Look& s) {
     if (!s.shadow || (s.kind != Kind::RoundRect && s.kind != Kind::Panel)) {
         s.shadowDy = s.shadowBlur = s.shadowAlpha = 0;
         return;
@@ -394,7 +394,7 @@ void prepare(Spec& s) {
     }
 }
 
-int margin(const Spec& s) {
+int margin(const Look& s) {
     const float m = std::min(s.halfW, s.halfH);
     float extra = 1;
     switch (s.kind) {
@@ -420,7 +420,7 @@ int margin(const Spec& s) {
     return static_cast<int>(std::ceil(extra));
 }
 
-void rasterize(const Spec& s, std::vector<uint32_t>& out) {
+void rasterize(const Look& s, std::vector<uint32_t>& out) {
     out.resize(static_cast<size_t>(s.texWidth) * s.texHeight);
     for (int j = 0; j < s.texHeight; ++j) {
         const float y = static_cast<float>(j) + 0.5f - s.centerY;

@@ -24,9 +24,9 @@ enum class Kind : uint8_t {
 
 enum class Symbol : uint8_t { None, Circle, Square, Triangle, Diamond };
 
-// Everything that decides the pixels; equal specs give equal pixels, so the hash of a spec
+// Everything that decides the pixels; equal looks give equal pixels, so the hash of a look
 // keys the texture cache. All lengths in pixels, y down, relative to the shape's centre.
-struct Spec {
+struct Look {
     Kind kind = Kind::RoundRect;
     Symbol symbol = Symbol::None;
     bool hasColor2 = false;
@@ -46,13 +46,13 @@ struct Spec {
 };
 
 // Fills in what follows from the shape's full size (the shadow); call before margin().
-void prepare(Spec& spec);
+void prepare(Look& look);
 
-uint64_t hash(const Spec& spec);
+uint64_t hash(const Look& look);
 // Pixels outside the half extents the shape's shadow, glow or outline may reach.
-int margin(const Spec& spec);
+int margin(const Look& look);
 // Fills `out` (texWidth * texHeight, 0xAARRGGBB, straight alpha).
-void rasterize(const Spec& spec, std::vector<uint32_t>& out);
+void rasterize(const Look& look, std::vector<uint32_t>& out);
 
 // Where a token's label sits and how big it may be, relative to the token's centre.
 struct LabelBox {
