@@ -26,10 +26,22 @@ void report(benchmark::State& state, const bench::MatchCounts& total, uint64_t m
                                             Counter::kIsRate | Counter::kInvert);
 }
 
-void add(bench::MatchCounts& total, const bench::MatchCounts& m) {
+// Loads the board on `e`, plays one match and adds its counts; false (with the benchmark
+// marked as failed) when the board does not load or the match does not finish.
+bool playOne(benchmark::State& state, engine::Engine& e, uint64_t seed, bench::MatchCounts& total) {
+    if (!e.loadSceneNow("Ludo")) {
+        state.SkipWithError("the board scene did not load");
+        return false;
+    }
+    const bench::MatchCounts m = bench::playMatch(e, seed);
+    if (!m.finished) {
+        state.SkipWithError("a match did not reach its game-completed dialog");
+        return false;
+    }
     total.frames += m.frames;
     total.rolls += m.rolls;
     total.initializeDice += m.initializeDice;
+    return true;
 }
 
 // A new engine for every match: construction, script registration and the board load are
@@ -40,16 +52,7 @@ void BM_MatchFreshEngine(benchmark::State& state) {
     for (auto _ : state) {
         const uint64_t seed = 1 + n % kSeeds;
         auto e = bench::makeEngine(seed);
-        if (!e->loadSceneNow("Ludo")) {
-            state.SkipWithError("the board scene did not load");
-            return;
-        }
-        const bench::MatchCounts m = bench::playMatch(*e, seed);
-        if (!m.finished) {
-            state.SkipWithError("a match did not reach its game-completed dialog");
-            return;
-        }
-        add(total, m);
+        if (!playOne(state, *e, seed, total)) return;
         ++n;
     }
     report(state, total, n);
@@ -62,16 +65,7 @@ void BM_MatchReusedEngine(benchmark::State& state) {
     bench::MatchCounts total;
     uint64_t n = 0;
     for (auto _ : state) {
-        if (!e->loadSceneNow("Ludo")) {
-            state.SkipWithError("the board scene did not load");
-            return;
-        }
-        const bench::MatchCounts m = bench::playMatch(*e, 1 + n % kSeeds);
-        if (!m.finished) {
-            state.SkipWithError("a match did not reach its game-completed dialog");
-            return;
-        }
-        add(total, m);
+        if (!playOne(state, *e, 1 + n % kSeeds, total)) return;
         ++n;
     }
     report(state, total, n);

@@ -19,9 +19,7 @@ void Adscript::start() {
     std::vector<std::string> units = {ads::kInterstitialUnit, ads::kBannerUnit};
     ads.initialize(LUDO_AD_APP_KEY, std::move(units));
     ads.loadBanner(ads::BannerSize::Standard, ads::BannerPosition::Bottom);
-    ads.loadInterstitial();
-    ads.subscribeInterstitialReady({instanceId(), "onInterstitialAdReadyEvent"},
-                                   [&ads] { ads.showInterstitial(); });
+    requestInterstitial(*this); // load the first one, and show it when it is ready
 }
 
 void Adscript::onInterstitialAdReadyEvent() {

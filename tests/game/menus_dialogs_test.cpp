@@ -135,14 +135,7 @@ TEST(MenusDialogs, EachAnswerSoundsThenRequestsAnInterstitialThenActs) {
 }
 
 TEST(MenusDialogs, PlayAgainStartsAFreshMatchWithTheSameCountWithoutTheMenu) {
-    struct Case {
-        int players;
-        std::vector<std::string> seated;
-    };
-    const Case cases[] = {{2, {"RED", "GREEN"}},
-                          {3, {"RED", "BLUE", "YELLOW"}},
-                          {4, {"RED", "GREEN", "BLUE", "YELLOW"}}};
-    for (const Case& c : cases) {
+    for (const Seating& c : kSeatings) {
         SCOPED_TRACE(c.players);
         Game game;
         boardFromMenu(game, c.players);

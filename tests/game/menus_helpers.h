@@ -13,6 +13,14 @@
 
 namespace ludo::test {
 
+// Who sits down for each player count, in the order the record lists them.
+struct Seating {
+    int players;
+    std::vector<std::string> seated;
+};
+inline const Seating kSeatings[] = {
+    {2, {"RED", "GREEN"}}, {3, {"RED", "BLUE", "YELLOW"}}, {4, {"RED", "GREEN", "BLUE", "YELLOW"}}};
+
 // Ends the test at once when a step did not get where the next steps need to be.
 inline void require(bool ok, const std::string& what) {
     if (!ok) throw std::runtime_error(what);

@@ -10,14 +10,7 @@ using testing::ElementsAre;
 using testing::ElementsAreArray;
 
 TEST(MenusMainMenu, EachChoiceRequestsAnInterstitialThenSoundsThenSeatsItsCount) {
-    struct Case {
-        int players;
-        std::vector<std::string> seated;
-    };
-    const Case cases[] = {{2, {"RED", "GREEN"}},
-                          {3, {"RED", "BLUE", "YELLOW"}},
-                          {4, {"RED", "GREEN", "BLUE", "YELLOW"}}};
-    for (const Case& c : cases) {
+    for (const Seating& c : kSeatings) {
         SCOPED_TRACE(c.players);
         Game game;
         openMenu(game);

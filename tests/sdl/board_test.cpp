@@ -45,17 +45,6 @@ struct Board {
     std::unique_ptr<Window> window;
 };
 
-struct Size {
-    const char* name;
-    int w, h, sceneW, sceneH;
-};
-const Size kSizes[] = {
-    {"540x960", 540, 960, 0, 0},
-    {"1080x1920", 1080, 1920, 0, 0},
-    {"landscape", 1280, 720, 0, 0},
-    {"resized to landscape after the start", 960, 540, 540, 960},
-};
-
 TEST(SdlBoard, TheCentreShowsTheFourHouseColours) {
     for (const Size& size : kSizes) {
         SCOPED_TRACE(size.name);
@@ -81,7 +70,7 @@ TEST(SdlBoard, TheCentreShowsTheFourHouseColours) {
 }
 
 TEST(SdlBoard, AClickOnTheDieRollsIt) {
-    for (const Size& size : {kSizes[0], kSizes[3]}) {
+    for (const Size& size : {kSizes[0], kSizes[2]}) {
         SCOPED_TRACE(size.name);
         Board b(size.w, size.h, size.sceneW, size.sceneH);
         engine::GameObject& dice = b.object("Dice");

@@ -54,17 +54,6 @@ json shapesScene() {
     return o;
 }
 
-struct Size {
-    const char* name;
-    int w, h, sceneW, sceneH;
-};
-const Size kSizes[] = {
-    {"540x960", 540, 960, 0, 0},
-    {"1080x1920", 1080, 1920, 0, 0},
-    {"landscape window, portrait scene", 960, 540, 540, 960},
-    {"started landscape", 1280, 720, 0, 0},
-};
-
 TEST(SdlRender, ShapesShowTheirColoursWhereTheWorldPutsThemAtEverySize) {
     struct Sample {
         const char* what;

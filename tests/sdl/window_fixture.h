@@ -23,6 +23,18 @@ namespace sdl::test {
 
 using nlohmann::json;
 
+// Window shapes the checks run at: phone sizes, and a scene started on one shape shown on another.
+struct Size {
+    const char* name;
+    int w, h, sceneW, sceneH;
+};
+inline const Size kSizes[] = {
+    {"540x960", 540, 960, 0, 0},
+    {"1080x1920", 1080, 1920, 0, 0},
+    {"landscape window, portrait scene", 960, 540, 540, 960},
+    {"started landscape", 1280, 720, 0, 0},
+};
+
 inline void useOffscreenVideo() {
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
     setenv("LUDO_SOFTWARE_RENDER", "1", 1);
