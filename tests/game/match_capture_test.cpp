@@ -79,10 +79,10 @@ TEST(MatchCapture, OpposingPiecesOnTheMoversBlockGoHomeAndTheMoverRollsAgain) {
         standOn(g, c.mover, c.block);
         for (const Standing& s : c.others)
             standOn(g, s.piece, s.block);
-        g.currentPlayerName = pieceName(c.mover);
+        g.setMover(c.mover);
         // The move command already passed the turn on (a move below six).
         const std::string passedTo = c.players == 2 ? "GREEN" : "BLUE";
-        g.playerTurn = passedTo;
+        g.setSide(sideOf(passedTo));
         game.clearPlays();
 
         g.InitializeDice();
@@ -109,7 +109,7 @@ TEST(MatchCapture, RedAndGreenMoversAreLoggedOnEveryCallBlueAndYellowNever) {
         Game game;
         GameScript& g = game.board(4);
         standOn(g, p, "Track 3");
-        g.currentPlayerName = pieceName(p);
+        g.setMover(p);
         game.log->lines.clear();
         g.InitializeDice();
         g.InitializeDice();

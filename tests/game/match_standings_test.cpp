@@ -33,7 +33,7 @@ void check(const Case& c) {
         g.colour(col).totalInHouse = c.inHouse[index(col)];
     for (C col : c.showing)
         g.colour(col).screen->setActive(true);
-    g.playerTurn = c.turnBefore;
+    g.setSide(sideOf(c.turnBefore));
     game.clearPlays();
     game.log->lines.clear();
 

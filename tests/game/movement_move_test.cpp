@@ -47,7 +47,7 @@ TEST_F(MovementCommand, EachMoveWalksItsBlocksInOrderAndLeavesTheTurnAsTheRulesS
         SCOPED_TRACE(c.what);
         game.board(4);
         g = &game.controller();
-        g->currentPlayerName = "GREEN PLAYER IV"; // the previous mover
+        g->setMover(pieceIndex(Colour::Green, 3)); // the previous mover
         place(c.steps);
         BlockRecorder& walked = recordBlocks(game, kPiece);
         OperationCounter ops(game);
@@ -165,7 +165,7 @@ TEST_F(MovementCommand, ARefusedPiecePassesTheTurnOnlyWhenItsColourIsOtherwiseSt
         placePiece(*g, kPiece, c.steps);
         for (int i = 0, n = 0; n < kPiecesPerColour; ++n)
             if (n != kPiece) placePiece(*g, pieceIndex(Colour::Red, n), c.others[i++]);
-        g->playerTurn = c.turn;
+        g->setSide(sideOf(c.turn));
         g->selectDiceNumAnimation = c.dice;
         g->DiceRollButton->interactable = false;
         for (int n = 0; n < kPiecesPerColour; ++n) {
@@ -216,7 +216,7 @@ TEST(MovementNextColour, AMoveBelowSixPassesTheTurnByTheTableForThePlayerCount) 
         GameScript& g = game.board(c.players);
         const int p = pieceIndex(c.mover, 3);
         placePiece(g, p, 30);
-        g.playerTurn = std::string(colourWord(c.mover));
+        g.setSide(c.mover);
         roll(game, 2);
         ASSERT_TRUE(game.press(piecePath(p)));
         EXPECT_EQ(g.playerTurn, c.next); // already while the piece walks
@@ -228,7 +228,7 @@ TEST(MovementNextColour, AMoveBelowSixPassesTheTurnByTheTableForThePlayerCount) 
 
 TEST_F(MovementCommand, AMoveTouchesOnlyItsOwnColoursBordersAndButtons) {
     placePiece(*g, kPiece, 10);
-    g->playerTurn = "RED";
+    g->setSide(Colour::Red);
     g->selectDiceNumAnimation = 4;
     for (int p = 0; p < kPieces; ++p) {
         g->pieces[p].border->setActive(p % 2 == 0);

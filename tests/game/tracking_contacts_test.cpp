@@ -57,7 +57,7 @@ TEST_F(TrackingContact, EntryMoveRecordsTheEntrySquareForEveryPiece) {
         SCOPED_TRACE(pieceName(p));
         Game fresh;
         GameScript& b = fresh.board(4);
-        b.playerTurn = std::string(colourWord(pieceColour(p)));
+        b.setSide(pieceColour(p));
         b.selectDiceNumAnimation = 6;
         b.movePiece(p);
         fresh.settle();
@@ -81,7 +81,7 @@ TEST(TrackingWalk, EveryMoveOfAWholePathRecordsTheBlockItStopsOn) {
         for (int d : dice) {
             SCOPED_TRACE("from step count " + std::to_string(steps) + " with " + std::to_string(d));
             recorder.entered.clear();
-            g.playerTurn = std::string(colourWord(c));
+            g.setSide(c);
             g.selectDiceNumAnimation = d;
             g.movePiece(p);
             game.settle();
@@ -104,7 +104,7 @@ TEST_F(TrackingContact, OneWalkOverTwoSafeHouseBlocksSoundsTwice) {
     // Red from its last track square: three blocks, the first two of them safe houses.
     const int p = pieceIndex(Colour::Red, 1);
     placePiece(*g, p, 51);
-    g->playerTurn = "RED";
+    g->setSide(Colour::Red);
     g->selectDiceNumAnimation = 2;
     g->movePiece(p);
     game.settle();
@@ -114,7 +114,7 @@ TEST_F(TrackingContact, OneWalkOverTwoSafeHouseBlocksSoundsTwice) {
     // And from the fourth safe house into the house: one sound, none for "Red House".
     placePiece(*g, p, 55);
     game.clearPlays();
-    g->playerTurn = "RED";
+    g->setSide(Colour::Red);
     g->selectDiceNumAnimation = 2;
     g->movePiece(p);
     game.settle();
@@ -127,7 +127,7 @@ TEST_F(TrackingContact, PiecesOnTwoDifferentStarsReadTheSameNameAndNobodyIsCaptu
     const int green = pieceIndex(Colour::Green, 0), red = pieceIndex(Colour::Red, 0);
     placePiece(*g, green, 35); // green's block 34 is red's block 8
     const engine::Vec3 greenAt = g->pieces[green].object->position();
-    g->playerTurn = "RED";
+    g->setSide(Colour::Red);
     g->selectDiceNumAnimation = 6;
     g->movePiece(red);
     game.settle();
@@ -144,7 +144,7 @@ TEST_F(TrackingContact, ACapturedPieceReadsNoneAtItsStartPosition) {
     const int red = pieceIndex(Colour::Red, 2), blue = pieceIndex(Colour::Blue, 3);
     placePiece(*g, blue, 10); // blue's block 9 is red's block 22, "Track 23"
     placePiece(*g, red, 20);
-    g->playerTurn = "RED";
+    g->setSide(Colour::Red);
     g->selectDiceNumAnimation = 3;
     g->movePiece(red);
     game.settle();
