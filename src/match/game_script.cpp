@@ -13,8 +13,10 @@
 namespace ludo {
 
 GameScript::GameScript() {
-    // Construction defaults: playerTurn "RED", currentPlayer and currentPlayerName "none",
-    // empty movement paths, every int 0 (all set by the member initialisers above).
+    // Construction defaults: RED to move, nobody moved yet, currentPlayer "none", empty
+    // movement paths, every int 0.
+    setSide(Colour::Red);
+    setMover(std::nullopt);
     for (Colour c : kAllColours) {
         const std::string lower(lowerName(c)), capital(capitalName(c));
         ColourState& s = colour(c);

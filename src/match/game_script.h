@@ -57,11 +57,11 @@ public:
     std::optional<int> mover() const { return mover_; }
     void setMover(std::optional<int> piece);
 
-    std::string playerTurn = "RED";
+    std::string playerTurn;
     engine::GameObject* diceRoll = nullptr;
     ui::Button* DiceRollButton = nullptr;
     std::string currentPlayer = "none";
-    std::string currentPlayerName = "none";
+    std::string currentPlayerName;
     int selectDiceNumAnimation = 0;
     std::array<engine::GameObject*, 6> diceFaces{}; // dice1_Roll_Animation ... dice6_...
     engine::Random randomNo;

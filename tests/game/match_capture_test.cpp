@@ -92,14 +92,17 @@ TEST(MatchCapture, OpposingPiecesOnTheMoversBlockGoHomeAndTheMoverRollsAgain) {
             const bool captured =
                 std::find(c.captured.begin(), c.captured.end(), s.piece) != c.captured.end();
             EXPECT_EQ(atStart(g, s.piece), captured) << pieceName(s.piece);
-            if (!captured) EXPECT_EQ(PieceTracker::colName[s.piece], s.block);
+            if (!captured) {
+                EXPECT_EQ(PieceTracker::colName[s.piece], s.block);
+            }
         }
         EXPECT_EQ(g.pieces[c.mover].steps, 20);
         const std::string moverWord(colourWord(pieceColour(c.mover)));
         EXPECT_EQ(g.playerTurn, c.captured.empty() ? passedTo : moverWord);
-        if (!c.captured.empty() && c.players != 0)
+        if (!c.captured.empty() && c.players != 0) {
             EXPECT_EQ(g.diceRoll->position(),
                       g.colour(pieceColour(c.mover)).diceRollPos->position());
+        }
     }
 }
 

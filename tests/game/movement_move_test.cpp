@@ -67,9 +67,10 @@ TEST_F(MovementCommand, EachMoveWalksItsBlocksInOrderAndLeavesTheTurnAsTheRulesS
 
         game.settle();
         EXPECT_EQ(walked.entered.back(), blockNames(*g, Colour::Red, after - 1, after).back());
-        if (c.steps > 0)
+        if (c.steps > 0) {
             EXPECT_EQ(walked.entered,
                       blockNames(*g, Colour::Red, c.firstBlock, c.firstBlock + c.blocks));
+        }
         const engine::Vec3 target =
             g->colour(Colour::Red).movementBlocks[c.firstBlock + c.blocks - 1]->position();
         EXPECT_LT((g->pieces[kPiece].object->position() - target).length(), 0.5f);
@@ -178,7 +179,9 @@ TEST_F(MovementCommand, ARefusedPiecePassesTheTurnOnlyWhenItsColourIsOtherwiseSt
         g->movePiece(kPiece);
         EXPECT_EQ(game.plays("player"), 1);
         EXPECT_EQ(game.log->lines.size(), c.line ? 1u : 0u);
-        if (c.line) EXPECT_EQ(game.log->count(c.line), 1);
+        if (c.line) {
+            EXPECT_EQ(game.log->count(c.line), 1);
+        }
         EXPECT_EQ(g->pieces[kPiece].steps, c.steps);
         EXPECT_EQ(g->currentPlayerName, "none");
         EXPECT_EQ(g->colour(Colour::Red).totalInHouse, 0);

@@ -46,7 +46,9 @@ TEST_F(TrackingContact, OnlyBlocksAreRecordedAndOnlySafeHouseNamesSound) {
         EXPECT_EQ(PieceTracker::colName[piece], c.recorded ? c.name : "Track 30");
         EXPECT_EQ(game.plays("safe_house"), c.sounds ? 1 : 0);
         for (int other = 0; other < kPieces; ++other)
-            if (other != piece) EXPECT_EQ(PieceTracker::colName[other], "none") << other;
+            if (other != piece) {
+                EXPECT_EQ(PieceTracker::colName[other], "none") << other;
+            }
     }
 }
 
@@ -89,7 +91,9 @@ TEST(TrackingWalk, EveryMoveOfAWholePathRecordsTheBlockItStopsOn) {
             ASSERT_EQ(g.pieces[p].steps, next);
             // The straight line out of the base may graze a track square next to the entry
             // square; a walk along the path enters only the blocks it steps on.
-            if (steps > 0) EXPECT_EQ(recorder.entered, blockNames(g, c, steps, next));
+            if (steps > 0) {
+                EXPECT_EQ(recorder.entered, blockNames(g, c, steps, next));
+            }
             ASSERT_FALSE(recorder.entered.empty());
             EXPECT_EQ(recorder.entered.back(), blockNames(g, c, next - 1, next).back());
             EXPECT_EQ(PieceTracker::colName[p], g.colour(c).movementBlocks[next - 1]->name());
@@ -162,8 +166,9 @@ TEST(TrackingScene, LoadingTheBoardAgainResetsEveryPieceInPlay) {
         PieceTracker::colName.fill("Track 13");
         game.board(players);
         for (int p = 0; p < kPieces; ++p)
-            if (isSeated(pieceColour(p), players))
+            if (isSeated(pieceColour(p), players)) {
                 EXPECT_EQ(PieceTracker::colName[p], "none") << pieceName(p);
+            }
     }
 }
 
