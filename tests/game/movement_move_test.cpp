@@ -209,9 +209,17 @@ TEST(MovementNextColour, AMoveBelowSixPassesTheTurnByTheTableForThePlayerCount) 
         const char* next;
     };
     const Case cases[] = {
-        {4, Colour::Red, "BLUE"},   {4, Colour::Blue, "GREEN"}, {4, Colour::Green, "YELLOW"},
-        {4, Colour::Yellow, "RED"}, {3, Colour::Red, "BLUE"},   {3, Colour::Blue, "YELLOW"},
-        {3, Colour::Yellow, "RED"}, {2, Colour::Red, "GREEN"},  {2, Colour::Green, "RED"},
+        {4, Colour::Red, "BLUE"},
+        {4, Colour::Blue, "GREEN"},
+        {4, Colour::Green, "YELLOW"},
+        {4, Colour::Yellow, "RED"},
+        {3, Colour::Red, "BLUE"},
+        {3, Colour::Blue, "YELLOW"},
+        {3, Colour::Yellow, "RED"},
+        {2, Colour::Red, "GREEN"},
+        {2, Colour::Green, "RED"},
+        // A board started without the menu has no next colour: the turn stays.
+        {0, Colour::Red, "RED"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.players) + " players, " + std::string(colourWord(c.mover)));
