@@ -57,11 +57,11 @@ public:
     std::optional<int> mover() const { return mover_; }
     void setMover(std::optional<int> piece);
 
-    std::string playerTurn;
+    std::string playerTurn; // the side's word, "RED" ... or "NONE": written by setSide only
     engine::GameObject* diceRoll = nullptr;
     ui::Button* DiceRollButton = nullptr;
     std::string currentPlayer = "none";
-    std::string currentPlayerName;
+    std::string currentPlayerName; // the mover's piece name or "none": by setMover only
     int selectDiceNumAnimation = 0;
     std::array<engine::GameObject*, 6> diceFaces{}; // dice1_Roll_Animation ... dice6_...
     engine::Random randomNo;
