@@ -1,4 +1,5 @@
 // The scene: shapes rasterised at their pixel size into cached textures, drawn in order.
+#include "fnv1a.h"
 #include "internal.h"
 
 #include "../engine/engine.h"
@@ -269,24 +270,9 @@ void Window::Impl::drawSprite(const engine::Sprite& s, const View& view) {
 
 namespace {
 
-struct Hasher {
-    uint64_t h = 0xcbf29ce484222325ULL;
-    template <class T> void add(const T& v) {
-        unsigned char bytes[sizeof(T)];
-        std::memcpy(bytes, &v, sizeof(T));
-        for (unsigned char b : bytes)
-            h = (h ^ b) * 0x100000001b3ULL;
-    }
-    void add(const std::string& str) {
-        add(str.size());
-        for (unsigned char b : str)
-            h = (h ^ b) * 0x100000001b3ULL;
-    }
-};
-
 // Everything about an item that decides its pixels.
 uint64_t signature(const engine::Component* c, uint16_t kind) {
-    Hasher h;
+    Fnv1a h;
     h.add(c);
     const engine::Vec3 p = c->owner().position();
     h.add(p.x);
@@ -426,7 +412,7 @@ void Window::Impl::renderFrame(engine::Engine& engine) {
     };
 
     collectItems(engine);
-    Hasher vh;
+    Fnv1a vh;
     vh.add(outW);
     vh.add(outH);
     vh.add(view.scale);

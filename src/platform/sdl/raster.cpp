@@ -1,5 +1,7 @@
 #include "raster.h"
 
+#include "fnv1a.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -343,38 +345,31 @@ inline uint32_t pack(Px p) {
            ch(p.b);
 }
 
-template <class T> void mixHash(uint64_t& h, const T& v) {
-    unsigned char bytes[sizeof(T)];
-    std::memcpy(bytes, &v, sizeof(T));
-    for (unsigned char b : bytes)
-        h = (h ^ b) * 0x100000001b3ULL;
-}
-
 } // namespace
 
 uint64_t hash(const Look& s) {
-    uint64_t h = 0xcbf29ce484222325ULL;
-    mixHash(h, s.kind);
-    mixHash(h, s.symbol);
-    mixHash(h, s.hasColor2);
-    mixHash(h, s.shadow);
-    mixHash(h, s.pips);
-    mixHash(h, s.texWidth);
-    mixHash(h, s.texHeight);
-    mixHash(h, s.centerX);
-    mixHash(h, s.centerY);
-    mixHash(h, s.halfW);
-    mixHash(h, s.halfH);
-    mixHash(h, s.radius);
-    mixHash(h, s.line);
-    mixHash(h, s.color);
-    mixHash(h, s.color2);
-    mixHash(h, s.shadowDy);
-    mixHash(h, s.shadowBlur);
-    mixHash(h, s.shadowAlpha);
+    Fnv1a h;
+    h.add(s.kind);
+    h.add(s.symbol);
+    h.add(s.hasColor2);
+    h.add(s.shadow);
+    h.add(s.pips);
+    h.add(s.texWidth);
+    h.add(s.texHeight);
+    h.add(s.centerX);
+    h.add(s.centerY);
+    h.add(s.halfW);
+    h.add(s.halfH);
+    h.add(s.radius);
+    h.add(s.line);
+    h.add(s.color);
+    h.add(s.color2);
+    h.add(s.shadowDy);
+    h.add(s.shadowBlur);
+    h.add(s.shadowAlpha);
     for (float p : s.points)
-        mixHash(h, p);
-    return h;
+        h.add(p);
+    return h.h;
 }
 
 void prepare(Look& s) {

@@ -1,4 +1,5 @@
 // Text: SDL_ttf at the exact pixel size, one cached texture per (text, size, weight, colour).
+#include "fnv1a.h"
 #include "internal.h"
 
 #include "../engine/log.h"
@@ -11,9 +12,9 @@ namespace sdl {
 namespace {
 
 uint64_t textKey(std::string_view text, int px, bool bold, engine::Color c) {
-    uint64_t h = 0xcbf29ce484222325ULL;
-    for (unsigned char ch : text)
-        h = (h ^ ch) * 0x100000001b3ULL;
+    Fnv1a fnv;
+    fnv.bytes(text);
+    uint64_t h = fnv.h;
     const uint64_t extra = (static_cast<uint64_t>(px) << 33) ^ (bold ? 1ULL << 32 : 0) ^
                            (static_cast<uint64_t>(c.r) << 24 | c.g << 16 | c.b << 8 | c.a);
     h ^= extra + 0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2);
