@@ -30,7 +30,9 @@ const TURNS = Number(process.env.LUDO_WEB_TURNS || 0);
 const SEED = 20240611;
 // A common phone in portrait: CSS pixels and device pixel ratio.
 const PHONE = { width: 390, height: 844, deviceScaleFactor: 3, isMobile: true, hasTouch: true };
-const HANG_GUARD_MS = 45 * 60 * 1000;
+// Only stops a hung browser: a whole match runs at the game's own pace, which on a small
+// machine is well over half an hour, and a match that stops moving fails on its own.
+const HANG_GUARD_MS = 3 * 60 * 60 * 1000;
 
 // ---------------------------------------------------------------------------------------------
 // Scenes and the view mapping.
