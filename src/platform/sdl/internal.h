@@ -45,6 +45,7 @@ struct Window::Impl {
     bool dirty = true;
     bool minimized = false;
     uint64_t drawnChanges = ~0ULL;
+    double drawnTime = -1; // game time of the last frame drawn
     int drawnAds = -1;
     int outW = 0, outH = 0;
     bool updateOutputSize(engine::Engine& engine); // true when it changed
