@@ -263,17 +263,18 @@ void Window::Impl::drawSprite(const engine::Sprite& s, const View& view) {
     if (look.kind == Kind::Token && !s.label.empty()) {
         const float half = std::min(look.halfW, look.halfH);
         const raster::LabelBox box = raster::tokenLabel(look.symbol, half);
+        const engine::Color ink = s.hasColor2 ? s.color2 : engine::Color{255, 255, 255, 255};
+        const bool plain = look.symbol == raster::Symbol::None;
         const engine::Color col =
-            faded(look.symbol == raster::Symbol::None
-                      ? engine::Color{255, 255, 255, 255}
-                      : raster::tokenLabelColor(
-                            s.color, s.hasColor2 ? s.color2 : engine::Color{255, 255, 255, 255}),
+            faded(plain ? engine::Color{255, 255, 255, 255} : raster::tokenLabelColor(s.color, ink),
                   s.hint.fade);
+        const engine::Color halo = plain ? engine::Color{0, 0, 0, 0}
+                                         : faded(raster::tokenLabelHalo(s.color, ink), s.hint.fade);
         const int px =
             fitSize(s.label, static_cast<int>(std::lround(box.pixelSize)), true, box.maxWidth);
         if (px >= 4)
             text(s.label, px, true, col, quarter(c.x) + box.dx, quarter(c.y) + box.dy,
-                 Align::Center);
+                 Align::Center, halo);
     }
 }
 

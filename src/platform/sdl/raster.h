@@ -63,6 +63,8 @@ struct LabelBox {
 LabelBox tokenLabel(Symbol symbol, float halfSize);
 // The label colour on a token: readable on the symbol.
 engine::Color tokenLabelColor(engine::Color body, engine::Color symbol);
+// The halo around a token's label, for where it spills over the symbol onto the body.
+engine::Color tokenLabelHalo(engine::Color body, engine::Color symbol);
 Symbol parseSymbol(const char* name);
 
 } // namespace sdl::raster
