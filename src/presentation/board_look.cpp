@@ -56,7 +56,8 @@ struct Slot {
 Slot fanSlot(int k, int n, float cell) {
     const int cols = static_cast<int>(std::ceil(std::sqrt(static_cast<float>(n))));
     const int rows = (n + cols - 1) / cols;
-    const float spacing = 1.06f * cell / static_cast<float>(cols);
+    // A little wider than the square: big enough to read, spilling a hair onto neighbours.
+    const float spacing = 1.24f * cell / static_cast<float>(cols);
     const int row = k / cols, col = k % cols;
     const int inRow = row == rows - 1 ? n - row * cols : cols;
     const float x = (static_cast<float>(col) - 0.5f * static_cast<float>(inRow - 1)) * spacing;
@@ -184,7 +185,8 @@ void BoardLook::layPieces(double now) {
     // A piece back at its start all at once was captured: it is drawn travelling home.
     if (seen_)
         for (int i = 0; i < kPieces; ++i)
-            if (game_->pieces[i].steps == 0 && (pos[i] - lastPos_[i]).length() > 1)
+            if (game_->pieces[i].steps == 0 && pos[i] == game_->pieces[i].startPos &&
+                (pos[i] - lastPos_[i]).length() > 1)
                 homeward_[i] = {lastPos_[i], now};
     // Pieces that stand still on one spot share it; a walking one is alone wherever it is.
     std::array<bool, kPieces> walking{};
@@ -201,7 +203,9 @@ void BoardLook::layPieces(double now) {
         if (n < 2) continue;
         for (int k = 0; k < n; ++k) {
             const Slot s = fanSlot(k, n, cell_);
-            drawn[group[k]] = {s.offset, 0.95f * s.spacing / cell_, 1};
+            const engine::Sprite* token = game_->pieces[group[k]].object->get<engine::Sprite>();
+            const float size = token && token->size.x > 0 ? token->size.x : cell_;
+            drawn[group[k]] = {s.offset, std::min(1.f, 0.98f * s.spacing / size), 1};
             const ui::Button* b = game_->pieces[group[k]].button;
             touch[group[k]] = b->size.x > 0 ? s.spacing / b->size.x : 1;
         }
