@@ -281,7 +281,7 @@ void BoardLook::drawDice(double now) {
         setText(turnNote,
                 std::string(colourWord(static_cast<Colour>(stuckSide_))) + " cannot move");
         const engine::Vec3 spot = game_->colours[stuckSide_].diceRollPos->position();
-        drawAt(*turnNote, {0, std::copysign(std::fabs(spot.y) - 1.6f * cell_, spot.y)});
+        drawAt(*turnNote, {0, std::copysign(std::fabs(spot.y) - 1.1f * cell_, spot.y)});
     }
 
     // A still ring on the dice while it waits for the side to move to tap it.
