@@ -57,7 +57,7 @@ Slot fanSlot(int k, int n, float cell) {
     const int cols = static_cast<int>(std::ceil(std::sqrt(static_cast<float>(n))));
     const int rows = (n + cols - 1) / cols;
     // A little wider than the square: big enough to read, spilling a hair onto neighbours.
-    const float spacing = 1.24f * cell / static_cast<float>(cols);
+    const float spacing = 1.4f * cell / static_cast<float>(cols);
     const int row = k / cols, col = k % cols;
     const int inRow = row == rows - 1 ? n - row * cols : cols;
     const float x = (static_cast<float>(col) - 0.5f * static_cast<float>(inRow - 1)) * spacing;

@@ -111,6 +111,27 @@ TEST(BoardLook, LabelsOfColoursNobodyPlaysAreDimmed) {
     }
 }
 
+TEST(BoardLook, AWalkingPieceHopsOverEachSquareAndLandsFlat) {
+    Game game;
+    GameScript& g = game.board(4);
+    placePiece(g, 0, 1);
+    g.selectDiceNumAnimation = 3;
+    g.pieces[0].button->interactable = true;
+    ASSERT_TRUE(game.press(piecePath(0)));
+    const engine::Sprite& token = *g.pieces[0].object->get<engine::Sprite>();
+    float highest = 0;
+    int landings = 0; // frames drawn flat in the middle of the walk, on a square
+    for (int f = 0; f < 90 && game.engine->animating(); ++f) {
+        drawnFrames(game, kFrame);
+        highest = std::max(highest, token.hint.offset.y);
+        landings += token.hint.offset.y < 1 && game.engine->animating();
+    }
+    ASSERT_FALSE(game.engine->animating());
+    EXPECT_GT(highest, 4) << "it rose between squares";
+    EXPECT_GT(landings, 0) << "and came down on them";
+    EXPECT_EQ(token.hint, engine::DrawHint{});
+}
+
 TEST(BoardLook, ACapturedPieceIsDrawnTravellingHomeWhileItStandsThere) {
     Game game;
     GameScript& g = game.board(4);
