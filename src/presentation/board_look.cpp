@@ -261,10 +261,14 @@ void BoardLook::drawDice(double now) {
         }
         tumble->get<engine::Sprite>()->pips = pips;
         const float fall = 1 - p;
+        // Turned in steps of 7.5 degrees: a handful of textures, not one per frame.
+        const float angle = 0.7f * kPi * std::sin(3 * kPi * p) * fall;
+        const float step = kPi / 24;
         hintAll(*tumble, {{0.12f * cell_ * std::sin(4 * kPi * p) * fall,
                            0.5f * cell_ * std::fabs(std::sin(2.5f * kPi * p)) * fall},
                           1 + 0.12f * std::sin(5 * kPi * p) * fall,
-                          1});
+                          1,
+                          std::round(angle / step) * step});
     }
 
     // The last roll stays beside the side that made it until the next roll.

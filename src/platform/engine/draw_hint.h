@@ -10,6 +10,7 @@ struct DrawHint {
     Vec2 offset{};   // world units added to the drawn position
     float scale = 1; // of the drawn size
     float fade = 1;  // 0 hides, 1 draws as the component says
+    float angle = 0; // radians anticlockwise; only a die turns
     friend bool operator==(const DrawHint&, const DrawHint&) = default;
 };
 

@@ -253,6 +253,7 @@ void Window::Impl::drawSprite(const engine::Sprite& s, const View& view) {
     case engine::Shape::Die:
         look.kind = Kind::Die;
         look.pips = s.pips;
+        look.angle = s.hint.angle;
         break;
     }
     if (look.kind == Kind::Token) look.symbol = raster::parseSymbol(s.symbol.c_str());

@@ -332,6 +332,11 @@ Px shade(const Look& s, float x, float y) {
     case Kind::Token:
         return shadeToken(s, x, y);
     case Kind::Die:
+        if (s.angle != 0) {
+            // Turned: shade the upright die at the point turned back (y is down).
+            const float c = std::cos(s.angle), sn = std::sin(s.angle);
+            return shadeDie(s, c * x - sn * y, sn * x + c * y);
+        }
         return shadeDie(s, x, y);
     case Kind::Close:
         return shadeClose(s, x, y);
@@ -373,6 +378,7 @@ uint64_t hash(const Look& s) {
     mixHash(h, s.line);
     mixHash(h, s.color);
     mixHash(h, s.color2);
+    mixHash(h, s.angle);
     mixHash(h, s.shadowDy);
     mixHash(h, s.shadowBlur);
     mixHash(h, s.shadowAlpha);
@@ -416,7 +422,7 @@ int margin(const Look& s) {
         extra = 0.4f * m + 1;
         break;
     case Kind::Die:
-        extra = 0.34f * m + 1;
+        extra = 0.34f * m + 1 + (s.angle != 0 ? 0.42f * m : 0); // a turned corner reaches out
         break;
     default:
         break;
