@@ -207,6 +207,27 @@ TEST(SdlBoard, PiecesSharingASquareAreAllDrawnAndEachTakesItsOwnClick) {
     }
 }
 
+TEST(SdlBoard, ATumbleKeepsTheWindowDrawingThenTheBoardSleepsAgain) {
+    Board b(540, 960);
+    engine::Engine& e = *b.engine;
+    b.window->draw(e);
+    ASSERT_FALSE(b.window->needsRedraw(e));
+    ASSERT_GT(Window::idleWait(e), 0) << "a waiting board sleeps";
+    e.pressObject("Dice");
+    e.frame(1.0 / 30);
+    int drawn = 0;
+    while (b.window->needsRedraw(e) && drawn < 100) {
+        // No sleep while it tumbles; the frame after it lands is drawn once more.
+        EXPECT_EQ(Window::idleWait(e) == 0, e.effectsRunning());
+        b.window->draw(e);
+        ++drawn;
+        e.frame(1.0 / 30);
+    }
+    EXPECT_GT(drawn, 10) << "a frame for each step of the tumble";
+    EXPECT_FALSE(e.effectsRunning());
+    EXPECT_GT(Window::idleWait(e), 0) << "the face is down: sleep until the routine is due";
+}
+
 TEST(SdlBoard, DialogsAreDrawnWithTheirButtons) {
     Board b(540, 960);
     auto& g = *b.engine->scene()->first<ludo::GameScript>();
