@@ -116,7 +116,16 @@ int Window::Impl::fitSize(std::string_view text, int px, bool bold, float maxWid
 }
 
 bool Window::Impl::text(std::string_view s, int px, bool bold, engine::Color color, float x,
-                        float y, Align align) {
+                        float y, Align align, engine::Color halo) {
+    if (halo.a > 0) {
+        // The halo: the text in its colour a pixel or two around, then the text on top.
+        const int r = std::max(1, px / 14);
+        for (int dy = -r; dy <= r; dy += r)
+            for (int dx = -r; dx <= r; dx += r)
+                if (dx != 0 || dy != 0)
+                    text(s, px, bold, halo, x + static_cast<float>(dx), y + static_cast<float>(dy),
+                         align);
+    }
     const TextTex* t = textTexture(s, px, bold, color);
     if (!t) return false;
     float left = x;
