@@ -690,6 +690,11 @@ def check_modal_layers(by_path, check):
         z = exits[0].get("order", 0)
         check(covers["Exit Dialog"] < z < covers["Game Completed Dialog"],
               "EXIT must lie above the exit dialog's cover and under the game-completed one")
+        for path, o in by_path.items():
+            for btn in comps(o, "Button"):
+                if path.startswith("Exit Dialog/") and "escape" in btn.get("key", "").split(","):
+                    check(btn.get("order", 0) > z, "%s must lie above EXIT, or Escape "
+                          "reaches EXIT instead" % path)
 
 
 def check_board(data, problems):
