@@ -7,17 +7,18 @@ namespace engine {
 class Scene;
 }
 
+// Dialogs are modal by their covers (cover.h): a showing cover takes every tap over it from
+// the buttons ordered at or below it, and while one shows, only the buttons ordered above
+// the topmost cover hear keys.
 namespace ui {
 class Button;
 
 // The topmost pressable button whose hit area holds the world point, or nullptr.
 // Topmost: the highest order; among equal orders, the one listed later in the scene.
-// `minHalf` widens small hit areas so a finger can still take them. A showing cover over
-// the point takes the tap from every button ordered at or below it.
+// `minHalf` widens small hit areas so a finger can still take them.
 Button* buttonAt(const engine::Scene& scene, engine::Vec2 world, float minHalf = 0);
 
-// The topmost pressable button bound to the keyboard key, or nullptr. While a cover shows,
-// only buttons ordered above the topmost cover hear keys.
+// The topmost pressable button bound to the keyboard key, or nullptr.
 Button* buttonForKey(const engine::Scene& scene, std::string_view key);
 
 // Whether a showing cover ordered at or above `order` lies over the world point: a finger
