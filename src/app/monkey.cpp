@@ -52,9 +52,7 @@ struct Session {
         case 4:
         case 5: {
             static const char* keys[] = {"space", "return", "escape", "1", "2", "3", "4"};
-            const char* key = keys[rnd.range(0, 7)];
-            const bool onMenu = e.scene()->name() == "Main Menu";
-            if (!(onMenu && std::string_view(key) == "escape") || mayQuit) e.pressKey(key);
+            e.pressKey(keys[rnd.range(0, 7)]); // no key quits
             break;
         }
         case 6: {

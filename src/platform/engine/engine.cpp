@@ -127,6 +127,8 @@ bool Engine::pressObjectNow(std::string_view path) {
     if (!obj) return false;
     for (ui::Button* b : obj->getAll<ui::Button>()) {
         if (!b->pressable() || !b->target) continue;
+        // A finger on a button under a dialog's cover lands on the cover.
+        if (ui::coveredAt(*scene_, b->hitArea().center, b->order)) return false;
         invoke(*b->target, b->operation);
         return true;
     }

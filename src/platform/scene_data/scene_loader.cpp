@@ -6,6 +6,7 @@
 #include "../engine/sprite.h"
 #include "../physics2d/physics2d.h"
 #include "../ui/button.h"
+#include "../ui/cover.h"
 #include "../ui/text_label.h"
 
 #include <nlohmann/json.hpp>
@@ -257,6 +258,11 @@ private:
                     fail(opWhere, "no script on \"" + target + "\" has an operation \"" +
                                       b.operation + "\"");
             });
+        } else if (type == "Cover") {
+            auto& c = obj.add<ui::Cover>();
+            p.need("size");
+            c.size = p.vec2("size", {});
+            c.order = p.integer("order", 0);
         } else if (type == "Camera") {
             auto& c = obj.add<engine::Camera>();
             c.orthographicSize = p.number("size", 500);

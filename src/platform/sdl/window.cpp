@@ -106,6 +106,10 @@ Window::Window(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {
 }
 Window::~Window() = default;
 
+void Window::setClock(std::function<double()> seconds) {
+    impl_->clock = std::move(seconds);
+}
+
 namespace {
 
 bool envSet(const char* name) {
@@ -147,6 +151,7 @@ std::unique_ptr<Window> Window::open(const WindowOptions& options, engine::Engin
 
     auto impl = std::make_unique<Impl>();
     impl->log = &engine.log();
+    impl->clock = [] { return static_cast<double>(SDL_GetTicks64()) / 1000.0; };
 
     int w = std::max(options.width, 64), h = std::max(options.height, 64);
     // Keep a portrait window on a small screen: shrink it to the usable area, same shape.
