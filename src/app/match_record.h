@@ -8,6 +8,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "console_log.h"
+
 namespace engine {
 class Engine;
 }
@@ -51,7 +53,11 @@ private:
 
 // Plays a record's inputs back on its seed and frame deltas and compares the new record
 // with it line by line. Returns the process exit code: 0 when every line matches, 1 at
-// the first line that differs (reported on stderr), 2 when the file cannot be read.
-int replayRecord(const std::string& path, const std::string& assetDir);
+// the first line that differs (reported on stderr), 2 when the file cannot be read, is not
+// a record of this version, holds no operations, or the game's scenes fail to load.
+// A record larger than this is refused rather than read.
+constexpr std::uintmax_t kMaxRecordBytes = 256 * 1024 * 1024;
+int replayRecord(const std::string& path, const std::string& assetDir,
+                 ConsoleLog::Mode mode = ConsoleLog::Mode::Quiet);
 
 } // namespace ludo

@@ -20,7 +20,7 @@ Engine::Engine(EngineConfig config)
     if (config_.mixer) {
         mixer_ = config_.mixer;
     } else {
-        ownMixer_ = std::make_unique<audio::NullMixer>();
+        ownMixer_ = std::make_unique<audio::NullMixer>(false);
         mixer_ = ownMixer_.get();
     }
     tweens_ = std::make_unique<tween::TweenSystem>(*this);
@@ -179,7 +179,7 @@ std::optional<double> Engine::nextDue() const {
 
 void Engine::setMixer(audio::Mixer* mixer) {
     if (!mixer) {
-        if (!ownMixer_) ownMixer_ = std::make_unique<audio::NullMixer>();
+        if (!ownMixer_) ownMixer_ = std::make_unique<audio::NullMixer>(false);
         mixer_ = ownMixer_.get();
     } else {
         mixer_ = mixer;

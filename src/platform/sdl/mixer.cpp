@@ -1,6 +1,8 @@
 // Sound through SDL_mixer: one chunk per clip, a channel per playing sound.
 #include "window.h"
 
+#include "../audio/audio.h"
+#include "../engine/file_read.h"
 #include "../engine/log.h"
 
 #include <SDL.h>
@@ -36,6 +38,11 @@ SdlMixer::~SdlMixer() {
 }
 
 int SdlMixer::load(const std::string& path) {
+    const std::string why = engine::checkReadable(path, audio::kMaxClipBytes);
+    if (!why.empty()) {
+        lastError_ = why;
+        return -1;
+    }
     Mix_Chunk* chunk = Mix_LoadWAV(path.c_str());
     if (!chunk) {
         // The engine logs the one line that names the clip; the reason is kept for it.
