@@ -107,7 +107,11 @@ MatchRecorder::MatchRecorder(engine::Engine& engine, const RecordHeader& header,
     engine_.afterSceneStart = [this](engine::Scene& s) {
         if (s.first<GameScript>()) line("start");
     };
-    engine_.onFrame = [this](double dt) { dts_.push_back(dt); };
+    engine_.onFrame = [this](double dt) {
+        dts_.push_back(dt);
+        // An idle stretch still goes out as it happens, in lines of a bounded length.
+        if (dts_.size() >= kFrameTimesPerLine) flushFrames();
+    };
     engine_.onInput = [this](const engine::Engine::Input& in) {
         json j;
         j["frame"] = engine_.frameCount() + 1;
@@ -239,8 +243,16 @@ int replayRecord(const std::string& path, const std::string& assetDir, ConsoleLo
 
     size_t next = 0;
     std::string firstDifference;
+    // Frame times are the replay's input, fed back in order whatever lines they came in
+    // (older records held a whole idle stretch in one line); every other line must match.
+    auto frameTimes = [](const std::string& l) { return l.rfind("{\"dt\":", 0) == 0; };
+    auto skipFrameTimes = [&] {
+        while (next < lines.size() && frameTimes(lines[next]))
+            ++next;
+    };
     auto compare = [&](const std::string& got) {
-        if (!firstDifference.empty()) return;
+        if (!firstDifference.empty() || frameTimes(got)) return;
+        skipFrameTimes();
         if (next >= lines.size() || lines[next] != got)
             firstDifference = "line " + std::to_string(next + 1) + " differs:\n  recorded: " +
                               (next < lines.size() ? lines[next] : "(end of file)") +
@@ -250,8 +262,7 @@ int replayRecord(const std::string& path, const std::string& assetDir, ConsoleLo
     {
         MatchRecorder recorder(e, header, compare);
         if (!e.loadSceneNow("Main Menu")) return 2;
-        for (size_t f = 0; f < dts.size() && firstDifference.empty() && !e.quitRequested(); ++f) {
-            if (stopSignal() != 0) break;
+        for (size_t f = 0; f < dts.size() && firstDifference.empty() && stopSignal() == 0; ++f) {
             auto [lo, hi] = inputs.equal_range(e.frameCount() + 1);
             for (auto it = lo; it != hi; ++it)
                 e.queue(it->second);
@@ -260,6 +271,7 @@ int replayRecord(const std::string& path, const std::string& assetDir, ConsoleLo
     }
     if (stopSignal() != 0) return stoppedExitCode(0);
     if (!e.fatalError().empty()) return 2; // the console log has said why
+    skipFrameTimes();
     if (firstDifference.empty() && next != lines.size())
         firstDifference = "the replay ended at line " + std::to_string(next) + " of " +
                           std::to_string(lines.size());

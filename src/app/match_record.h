@@ -31,7 +31,9 @@ struct RecordHeader {
 
 // Writes the match record: a header line, then one line per board-scene start and per
 // operation the engine invoked by name, every input as it was queued, and the delta of
-// every frame (batched into "dt" lines). Only exists when asked for.
+// every frame (batched into "dt" lines of at most kFrameTimesPerLine). Only exists when
+// asked for.
+constexpr size_t kFrameTimesPerLine = 256;
 class MatchRecorder {
 public:
     using Sink = std::function<void(const std::string& line)>;
