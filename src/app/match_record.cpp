@@ -171,7 +171,8 @@ int replayRecord(const std::string& path, const std::string& assetDir, ConsoleLo
         return 2;
     };
     std::string why = engine::checkReadable(path, kMaxRecordBytes);
-    std::ifstream in(path);
+    std::ifstream in;
+    if (why.empty()) in.open(path);
     if (why.empty() && !in) why = "cannot open the file";
     if (!why.empty()) return refuse("cannot be read: " + why);
     std::vector<std::string> lines;

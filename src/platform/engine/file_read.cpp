@@ -21,7 +21,8 @@ std::string checkReadable(const std::string& path, std::uintmax_t maxBytes) {
 std::optional<std::string> readFile(const std::string& path, std::uintmax_t maxBytes,
                                     std::string* why) {
     std::string problem = checkReadable(path, maxBytes);
-    std::ifstream in(path, std::ios::binary);
+    std::ifstream in;
+    if (problem.empty()) in.open(path, std::ios::binary);
     if (problem.empty() && !in) problem = "cannot open the file";
     std::string text;
     if (problem.empty()) {
