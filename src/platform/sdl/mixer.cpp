@@ -43,7 +43,10 @@ int SdlMixer::load(const std::string& path) {
         lastError_ = why;
         return -1;
     }
-    Mix_Chunk* chunk = Mix_LoadWAV(path.c_str());
+    // The file is ours to close: SDL_mixer leaks it when it knows no decoder for it.
+    SDL_RWops* rw = SDL_RWFromFile(path.c_str(), "rb");
+    Mix_Chunk* chunk = rw ? Mix_LoadWAV_RW(rw, 0) : nullptr;
+    if (rw) SDL_RWclose(rw);
     if (!chunk) {
         // The engine logs the one line that names the clip; the reason is kept for it.
         lastError_ = std::string(Mix_GetError());
