@@ -165,40 +165,28 @@ void MatchRecorder::line(std::string_view op) {
     write(j);
 }
 
-int replayRecord(const std::string& path, const std::string& assetDir, ConsoleLog::Mode mode) {
-    auto refuse = [&](const std::string& why) {
-        std::fprintf(stderr, "ludo: --replay: '%s' %s\n", path.c_str(), why.c_str());
-        return 2;
-    };
-    std::string why = engine::checkReadable(path, kMaxRecordBytes);
-    std::ifstream in;
-    if (why.empty()) in.open(path);
-    if (why.empty() && !in) why = "cannot open the file";
-    if (!why.empty()) return refuse("cannot be read: " + why);
-    std::vector<std::string> lines;
-    for (std::string l; std::getline(in, l);)
-        lines.push_back(l);
-    if (in.bad()) return refuse("cannot be read");
-    RecordHeader header;
-    std::multimap<uint64_t, engine::Engine::Input> inputs;
-    std::vector<double> dts;
-    size_t operations = 0;
+std::optional<ParsedRecord> readRecord(std::istream& in, std::string* error) {
+    ParsedRecord r;
     size_t at = 0; // the line being read, for the message
     try {
-        if (lines.empty()) throw std::runtime_error("the file is empty");
-        header = RecordHeader::fromJson(json::parse(lines[0]));
-        if (header.version != LUDO_VERSION)
-            throw std::runtime_error("it was made by version \"" + header.version +
+        for (std::string l; std::getline(in, l);)
+            r.lines.push_back(std::move(l));
+        if (in.bad()) throw std::runtime_error("cannot read the file");
+        if (r.lines.empty()) throw std::runtime_error("the file is empty");
+        r.header = RecordHeader::fromJson(json::parse(r.lines[0]));
+        if (r.header.version != LUDO_VERSION)
+            throw std::runtime_error("it was made by version \"" + r.header.version +
                                      "\" and this is " LUDO_VERSION);
-        for (at = 1; at < lines.size(); ++at) {
-            const json j = json::parse(lines[at]);
+        for (at = 1; at < r.lines.size(); ++at) {
+            const json j = json::parse(r.lines[at]);
             if (!j.is_object()) throw std::runtime_error("expected an object");
             if (j.contains("dt")) {
                 if (!j["dt"].is_array()) throw std::runtime_error("\"dt\" must be a list");
                 for (const json& d : j["dt"])
-                    dts.push_back(numberIn(d, 0, 3600, "a frame time"));
+                    r.dts.push_back(numberIn(d, 0, 3600, "a frame time"));
             } else if (j.contains("input")) {
                 const json& x = j["input"];
+                if (!x.is_object()) throw std::runtime_error("\"input\" must be an object");
                 engine::Engine::Input e{engine::Engine::Input::Path, {}, {}, 0};
                 if (x.contains("at")) {
                     e.kind = engine::Engine::Input::At;
@@ -216,9 +204,9 @@ int replayRecord(const std::string& path, const std::string& assetDir, ConsoleLo
                 } else {
                     e.text = x.at("press").get<std::string>();
                 }
-                inputs.emplace(unsignedOf(j.at("frame"), "\"frame\""), e);
+                r.inputs.emplace(unsignedOf(j.at("frame"), "\"frame\""), e);
             } else if (j.contains("op")) {
-                ++operations;
+                ++r.operations;
             }
         }
     } catch (const std::exception& e) {
@@ -227,9 +215,32 @@ int replayRecord(const std::string& path, const std::string& assetDir, ConsoleLo
         if (auto pos = what.find("] ");
             what.rfind("[json.exception", 0) == 0 && pos != std::string::npos)
             what = what.substr(pos + 2);
-        return refuse("is not a match record: line " + std::to_string(at + 1) + ": " + what);
+        if (error) *error = r.lines.empty() ? what : "line " + std::to_string(at + 1) + ": " + what;
+        return std::nullopt;
     }
-    if (operations == 0) return refuse("holds no operations to compare");
+    if (r.operations == 0) {
+        if (error) *error = "it holds no operations to compare";
+        return std::nullopt;
+    }
+    return r;
+}
+
+int replayRecord(const std::string& path, const std::string& assetDir, ConsoleLog::Mode mode) {
+    auto refuse = [&](const std::string& why) {
+        std::fprintf(stderr, "ludo: --replay: '%s' %s\n", path.c_str(), why.c_str());
+        return 2;
+    };
+    std::string why = engine::checkReadable(path, kMaxRecordBytes);
+    std::ifstream in;
+    if (why.empty()) in.open(path);
+    if (why.empty() && !in) why = "cannot open the file";
+    if (!why.empty()) return refuse("cannot be read: " + why);
+    std::optional<ParsedRecord> parsed = readRecord(in, &why);
+    if (!parsed) return refuse("is not a match record: " + why);
+    const RecordHeader& header = parsed->header;
+    const std::vector<std::string>& lines = parsed->lines;
+    const std::vector<double>& dts = parsed->dts;
+    const auto& inputs = parsed->inputs;
 
     engine::EngineConfig config;
     config.assetDir = assetDir;

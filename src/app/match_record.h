@@ -1,7 +1,10 @@
 #pragma once
 #include <cstdint>
 #include <functional>
+#include <istream>
+#include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -9,10 +12,7 @@
 #include <nlohmann/json.hpp>
 
 #include "console_log.h"
-
-namespace engine {
-class Engine;
-}
+#include "platform/engine/engine.h"
 
 namespace ludo {
 
@@ -52,6 +52,18 @@ private:
     Sink sink_;
     std::vector<double> dts_;
 };
+
+// A record as read back: its lines, the inputs by frame, every frame time in order.
+struct ParsedRecord {
+    RecordHeader header;
+    std::vector<std::string> lines;
+    std::multimap<uint64_t, engine::Engine::Input> inputs;
+    std::vector<double> dts;
+    size_t operations = 0;
+};
+// Every value is checked before it is used. On a fault returns nullopt and sets `error`
+// to one phrase naming the record's line.
+std::optional<ParsedRecord> readRecord(std::istream& in, std::string* error);
 
 // Plays a record's inputs back on its seed and frame deltas and compares the new record
 // with it line by line. Returns the process exit code: 0 when every line matches, 1 at

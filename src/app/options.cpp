@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <regex>
 
 namespace ludo {
@@ -38,6 +39,14 @@ std::optional<double> parseSeconds(const std::string& s, bool zeroAllowed) {
         return std::nullopt;
     if (v < 0 || (v == 0 && !zeroAllowed) || v > kMaxSeconds) return std::nullopt;
     return v;
+}
+
+// Two spellings of one file ("shot.png", "./shot.png") are the same file.
+bool samePath(const std::string& a, const std::string& b) {
+    std::error_code ea, eb;
+    const auto ca = std::filesystem::weakly_canonical(a, ea),
+               cb = std::filesystem::weakly_canonical(b, eb);
+    return a == b || (!ea && !eb && ca == cb);
 }
 
 } // namespace
@@ -160,7 +169,7 @@ std::optional<Options> parseOptions(int argc, char** argv, int& exitCode) {
     if (given("--press") && o.screenshot.empty()) return bad("--press needs --screenshot");
     if (given("--at") && o.screenshot.empty()) return bad("--at needs --screenshot");
     if (o.quiet && o.verbose) return bad("--quiet and --verbose cannot be used together");
-    if (!o.record.empty() && o.record == o.screenshot)
+    if (!o.record.empty() && !o.screenshot.empty() && samePath(o.record, o.screenshot))
         return bad("--record and --screenshot name the same file '" + clip(o.record) + "'");
     o.ads = adsMode == "on";
     return o;

@@ -64,6 +64,7 @@ TEST(BadInput, EveryBadOptionIsOneLineAndExitTwo) {
         {"--press", "Quit"},
         {"--at", "3"},
         {"--record", "same.png", "--screenshot", "same.png"},
+        {"--record", "same.png", "--screenshot", "./same.png"},
         {"--quiet", "--verbose"},
         {"--no-such-option"},
     };
