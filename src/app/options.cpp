@@ -43,10 +43,11 @@ std::optional<double> parseSeconds(const std::string& s, bool zeroAllowed) {
 
 // Two spellings of one file ("shot.png", "./shot.png") are the same file.
 bool samePath(const std::string& a, const std::string& b) {
+    namespace fs = std::filesystem;
     std::error_code ea, eb;
-    const auto ca = std::filesystem::weakly_canonical(a, ea),
-               cb = std::filesystem::weakly_canonical(b, eb);
-    return a == b || (!ea && !eb && ca == cb);
+    const fs::path ca = fs::weakly_canonical(fs::absolute(a, ea), ea);
+    const fs::path cb = fs::weakly_canonical(fs::absolute(b, eb), eb);
+    return a == b || (!ea && !eb && ca.lexically_normal() == cb.lexically_normal());
 }
 
 } // namespace
