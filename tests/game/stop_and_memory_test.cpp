@@ -56,7 +56,14 @@ TEST(StopSignals, EveryRunModeEndsCleanlyWithTheSignalsCode) {
     EXPECT_EQ(runLudo({"--quiet", "--replay", record}).exit, 0);
 }
 
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitized = true; // freed memory is held in quarantine: peaks say nothing
+#else
+constexpr bool kSanitized = false;
+#endif
+
 TEST(Memory, AHundredMatchesInOneProcessPeakLikeAFew) {
+    if (kSanitized) GTEST_SKIP() << "the address sanitizer keeps freed memory";
     auto peak = [](int games) {
         const Outcome r = runLudo({"--headless", "--quiet", "--players", "4", "--seed", "1",
                                    "--autoplay", "--games", std::to_string(games)});
