@@ -209,6 +209,9 @@ std::optional<ParsedRecord> readRecord(std::istream& in, std::string* error) {
                 ++r.operations;
             }
         }
+    } catch (const std::bad_alloc&) {
+        if (error) *error = "it does not fit in the memory there is";
+        return std::nullopt;
     } catch (const std::exception& e) {
         std::string what = e.what();
         // The JSON library counts lines within the one line it was given.
