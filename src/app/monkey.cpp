@@ -89,9 +89,10 @@ struct Session {
 } // namespace
 
 MonkeyReport runMonkey(const std::string& assetDir, uint64_t firstSeed, int sessions,
-                       int framesPerSession) {
+                       int framesPerSession, const std::function<bool()>& stop) {
     MonkeyReport report;
-    for (int i = 0; i < sessions && report.problem.empty(); ++i) {
+    auto stopped = [&] { return stop && stop(); };
+    for (int i = 0; i < sessions && report.problem.empty() && !stopped(); ++i) {
         const uint64_t seed = firstSeed + static_cast<uint64_t>(i);
         engine::EngineConfig config;
         config.assetDir = assetDir;
@@ -123,7 +124,8 @@ MonkeyReport runMonkey(const std::string& assetDir, uint64_t firstSeed, int sess
             }
             int frames = framesPerSession / 2 + monkey.rnd.range(0, framesPerSession);
             if (player) frames *= 16; // long enough to finish a match or two
-            for (int f = 0; f < frames && !e.quitRequested() && check.problem().empty(); ++f) {
+            for (int f = 0;
+                 f < frames && !e.quitRequested() && check.problem().empty() && !stopped(); ++f) {
                 // Sometimes a burst of presses in one frame, often none at all.
                 const int presses = monkey.chance(player ? 1 : 30) ? monkey.rnd.range(1, 4) : 0;
                 for (int p = 0; p < presses; ++p)
