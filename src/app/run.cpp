@@ -107,6 +107,7 @@ struct WindowLoop {
     sdl::Window& window;
     Autoplay* autoplay;
     bool choicePressed;
+    sdl::SdlMixer* mixer = nullptr;
     bool blocking = true;
     int exitCode = 0;
     std::chrono::steady_clock::time_point last = std::chrono::steady_clock::now();
@@ -131,6 +132,7 @@ struct WindowLoop {
             if (e.inputPending() || e.changes() != before) lastAutoPress = e.time();
         }
         e.frame(dt);
+        if (mixer) mixer->update(std::chrono::duration<double>(now.time_since_epoch()).count());
         if (window.needsRedraw(e)) window.draw(e);
         if (o.maxSeconds && e.time() >= *o.maxSeconds) return false;
         if (blocking && (e.animating() || autoplay)) {
@@ -189,7 +191,7 @@ int runWindow(engine::Engine& e, const Options& o, uint64_t seed) {
         return e.fatalError().empty() ? 0 : 2;
     }
 
-    WindowLoop loop{e, o, *window, autoplay.get(), choicePressed};
+    WindowLoop loop{e, o, *window, autoplay.get(), choicePressed, mixer.get()};
 #ifdef __EMSCRIPTEN__
     // The browser calls one frame per animation frame; nothing may block inside it.
     loop.blocking = false;

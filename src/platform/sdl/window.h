@@ -144,10 +144,29 @@ public:
     // Channels playing now.
     int playing() const;
 
+    // Called by the loop with a steady clock in seconds: once nothing has played for
+    // kLingerSeconds the audio device is closed, so an idle game has no audio thread
+    // waking it. The clips stay loaded; the next play opens the device again first.
+    void update(double now);
+    static constexpr double kLingerSeconds = 1.0;
+    bool deviceOpen() const { return deviceOpen_; }
+
+    struct DeviceFormat {
+        int rate = 0, channels = 0;
+        uint16_t format = 0;
+        friend bool operator==(const DeviceFormat&, const DeviceFormat&) = default;
+    };
+
 private:
     explicit SdlMixer(engine::Log& log) : log_(&log) {}
+    bool reopen();
     engine::Log* log_;
-    std::vector<void*> chunks_;                    // Mix_Chunk*
+    std::vector<void*> chunks_;      // Mix_Chunk*, nullptr if a reload failed
+    std::vector<std::string> paths_; // of each chunk, to convert it again
+    DeviceFormat format_;            // the clips are converted to this
+    bool deviceOpen_ = true;
+    bool warnedReopen_ = false;
+    double silentSince_ = -1;
     std::vector<std::pair<uint64_t, int>> voices_; // source -> channel
     std::string lastError_;
     bool warnedFull_ = false;
