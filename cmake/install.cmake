@@ -5,6 +5,7 @@
 #
 # Layout under the prefix:
 #   bin/ludo
+#   lib/ludo/ludo-window.so                        the window backend, opened by bin/ludo for a window
 #   share/ludo/assets/{scenes,sounds,fonts}        found by the binary from ../share/ludo/assets
 #   share/applications/<id>.desktop
 #   share/metainfo/<id>.metainfo.xml
@@ -45,6 +46,9 @@ configure_file(packaging/copyright.in ${LUDO_PACKAGING_OUT}/copyright @ONLY)
 
 # --- the program and its assets -------------------------------------------------------------
 install(TARGETS ludo RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+if(TARGET ludo_window)
+  install(TARGETS ludo_window LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}/ludo)
+endif()
 install(DIRECTORY assets/scenes assets/sounds assets/fonts
         DESTINATION ${LUDO_SHARE_DIR}/assets)
 install(FILES ${LUDO_PACKAGING_OUT}/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})

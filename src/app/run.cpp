@@ -20,7 +20,7 @@
 #include <thread>
 
 #ifdef LUDO_HAVE_SDL
-#include "platform/sdl/window.h"
+#include "window_backend.h"
 #endif
 #ifdef __EMSCRIPTEN__
 #include <emscripten.h>
@@ -159,14 +159,15 @@ int runWindow(engine::Engine& e, const Options& o, uint64_t seed) {
     wo.fullscreen = o.fullscreen;
     wo.visible = !shot;
     std::string error;
-    std::unique_ptr<sdl::Window> window = sdl::Window::open(wo, e, &error);
+    const sdl::Backend* backend = windowBackend(&error);
+    std::unique_ptr<sdl::Window> window = backend ? backend->openWindow(wo, e, &error) : nullptr;
     if (!window) {
         std::fprintf(stderr, "ludo: %s\n", error.c_str());
         return 2;
     }
     std::unique_ptr<sdl::SdlMixer> mixer;
     if (!shot) {
-        mixer = sdl::SdlMixer::open(e.log());
+        mixer = backend->openMixer(e.log());
         if (mixer) e.setMixer(mixer.get());
     }
     startRecording();

@@ -2,9 +2,16 @@
 // The SDL2 window backend: a window that draws the engine's current scene, turns mouse,
 // touch and keyboard input into engine presses, saves screenshots, and an SDL_mixer mixer.
 // Nothing in this header needs SDL; the SDL types stay inside src/platform/sdl.
+//
+// The game binary loads this backend as a module only when it opens a window, so a headless
+// run never maps the window, sound and image libraries. It reaches the module through
+// `Backend` (looked up by name) and the virtual members below; everything else here is for
+// code linked with the backend (tests).
 #include "../audio/audio.h"
+#include "../engine/engine.h"
 #include "../engine/math.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -84,23 +91,28 @@ public:
     // no display. Tells the engine the drawable size.
     static std::unique_ptr<Window> open(const WindowOptions& options, engine::Engine& engine,
                                         std::string* error);
-    ~Window();
+    virtual ~Window();
     Window(const Window&) = delete;
     Window& operator=(const Window&) = delete;
 
     // Waits up to maxWaitSeconds for the first event (0: no wait), then handles every queued
     // event. True when something happened that needs a redraw.
-    bool pollEvents(engine::Engine& engine, double maxWaitSeconds);
+    virtual bool pollEvents(engine::Engine& engine, double maxWaitSeconds);
     // Draws the current scene and the ad overlays, and presents.
-    void draw(engine::Engine& engine);
+    virtual void draw(engine::Engine& engine);
     // Something changed since the last draw: the engine, the window or the ads.
-    bool needsRedraw(const engine::Engine& engine) const;
+    virtual bool needsRedraw(const engine::Engine& engine) const;
     // How long the loop may sleep in pollEvents: 0 while something animates, else until the
     // next routine or ad notification is due, at most `idleSeconds`.
-    static double idleWait(const engine::Engine& engine, double idleSeconds = 0.5);
+    static double idleWait(const engine::Engine& engine, double idleSeconds = 0.5) {
+        if (engine.animating()) return 0;
+        double wait = idleSeconds;
+        if (auto due = engine.nextDue()) wait = std::min(wait, *due - engine.time());
+        return std::max(wait, 0.0);
+    }
 
     // Draws a frame and writes it as a PNG; false with a log line on failure.
-    bool savePng(engine::Engine& engine, const std::string& path);
+    virtual bool savePng(engine::Engine& engine, const std::string& path);
     // Draws a frame and reads it back.
     Image capture(engine::Engine& engine);
 
@@ -147,7 +159,7 @@ public:
     // Called by the loop with a steady clock in seconds: once nothing has played for
     // kLingerSeconds the audio device is closed, so an idle game has no audio thread
     // waking it. The clips stay loaded; the next play opens the device again first.
-    void update(double now);
+    virtual void update(double now);
     static constexpr double kLingerSeconds = 1.0;
     bool deviceOpen() const { return deviceOpen_; }
 
@@ -172,4 +184,14 @@ private:
     bool warnedFull_ = false;
 };
 
+// The backend's entry points, for a binary that loads it as a module.
+struct Backend {
+    std::unique_ptr<Window> (*openWindow)(const WindowOptions&, engine::Engine&, std::string*);
+    std::unique_ptr<SdlMixer> (*openMixer)(engine::Log&);
+};
+const Backend& backend();
+
 } // namespace sdl
+
+// The module's one exported name; returns sdl::backend().
+extern "C" const sdl::Backend* ludo_window_backend();
