@@ -138,7 +138,8 @@ private:
     std::unique_ptr<Impl> impl_;
 };
 
-// Sound through SDL_mixer. The log must outlive the mixer.
+// Sound on SDL's audio device: WAV clips converted once to the device's format, mixed into
+// a few voices by SDL's audio thread. The log must outlive the mixer.
 class SdlMixer : public audio::Mixer {
 public:
     // nullptr after one log line when there is no audio device: use a NullMixer then.
@@ -153,7 +154,7 @@ public:
     void play(const audio::AudioClip& clip, uint64_t source, float volume, bool loop) override;
 
     const std::string& lastError() const { return lastError_; }
-    // Channels playing now.
+    // Voices playing now.
     int playing() const;
 
     // Called by the loop with a steady clock in seconds: once nothing has played for
@@ -161,25 +162,27 @@ public:
     // waking it. The clips stay loaded; the next play opens the device again first.
     virtual void update(double now);
     static constexpr double kLingerSeconds = 1.0;
-    bool deviceOpen() const { return deviceOpen_; }
+    static constexpr int kVoices = 16;
+    bool deviceOpen() const { return device_ != 0; }
 
-    struct DeviceFormat {
-        int rate = 0, channels = 0;
-        uint16_t format = 0;
-        friend bool operator==(const DeviceFormat&, const DeviceFormat&) = default;
+    struct Voice {
+        uint64_t source = 0;
+        int clip = -1;  // -1: free
+        size_t at = 0;  // next sample
+        int volume = 0; // 0..128
+        bool loop = false;
     };
 
 private:
     explicit SdlMixer(engine::Log& log) : log_(&log) {}
-    bool reopen();
+    bool openDevice(std::string* error);
+    static void mix(void* self, uint8_t* out, int bytes);
     engine::Log* log_;
-    std::vector<void*> chunks_;      // Mix_Chunk*, nullptr if a reload failed
-    std::vector<std::string> paths_; // of each chunk, to convert it again
-    DeviceFormat format_;            // the clips are converted to this
-    bool deviceOpen_ = true;
+    uint32_t device_ = 0;                     // SDL_AudioDeviceID, 0 while closed
+    std::vector<std::vector<int16_t>> clips_; // stereo, 44.1 kHz
+    Voice voices_[kVoices];                   // touched by the audio thread under its lock
     bool warnedReopen_ = false;
     double silentSince_ = -1;
-    std::vector<std::pair<uint64_t, int>> voices_; // source -> channel
     std::string lastError_;
     bool warnedFull_ = false;
 };
