@@ -246,6 +246,7 @@ int run(const Options& o, const char* argv0) {
     config.seed = seed;
     config.screenWidth = o.windowWidth;
     config.screenHeight = o.windowHeight;
+    config.keepParsedScenes = o.headless && o.screenshot.empty(); // a window loads few scenes
     engine::Engine e(config);
     if (!o.quiet) logToStderr(e);
     registerGameScripts(e);

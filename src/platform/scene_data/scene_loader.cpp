@@ -395,10 +395,8 @@ std::string lineColumn(std::string_view text, size_t byte) {
 
 } // namespace
 
-std::unique_ptr<engine::Scene> loadSceneText(engine::Engine& engine, std::string_view text,
-                                             const std::string& name, const std::string& file,
-                                             std::string* error) {
-    json root;
+bool parseSceneText(std::string_view text, const std::string& file, json& root,
+                    std::string* error) {
     try {
         root = json::parse(text.begin(), text.end());
     } catch (const json::parse_error& e) {
@@ -410,8 +408,14 @@ std::unique_ptr<engine::Scene> loadSceneText(engine::Engine& engine, std::string
             *error = file + ": " + lineColumn(text, e.byte > 0 ? e.byte - 1 : 0) +
                      ": malformed JSON: " + what;
         }
-        return nullptr;
+        return false;
     }
+    return true;
+}
+
+std::unique_ptr<engine::Scene> buildScene(engine::Engine& engine, const json& root,
+                                          const std::string& name, const std::string& file,
+                                          std::string* error) {
     auto scene = std::make_unique<engine::Scene>(engine, name);
     try {
         Builder(engine, *scene).build(root);
@@ -423,6 +427,14 @@ std::unique_ptr<engine::Scene> loadSceneText(engine::Engine& engine, std::string
         return nullptr;
     }
     return scene;
+}
+
+std::unique_ptr<engine::Scene> loadSceneText(engine::Engine& engine, std::string_view text,
+                                             const std::string& name, const std::string& file,
+                                             std::string* error) {
+    json root;
+    if (!parseSceneText(text, file, root, error)) return nullptr;
+    return buildScene(engine, root, name, file, error);
 }
 
 std::unique_ptr<engine::Scene> loadScene(engine::Engine& engine, const std::string& name,

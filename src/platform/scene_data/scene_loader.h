@@ -1,4 +1,6 @@
 #pragma once
+#include <nlohmann/json_fwd.hpp>
+
 #include <memory>
 #include <string>
 #include <string_view>
@@ -20,5 +22,12 @@ std::unique_ptr<engine::Scene> loadScene(engine::Engine& engine, const std::stri
 std::unique_ptr<engine::Scene> loadSceneText(engine::Engine& engine, std::string_view text,
                                              const std::string& name, const std::string& file,
                                              std::string* error);
+
+// The two halves of loadSceneText: the JSON text to a tree, and a tree to a new scene.
+bool parseSceneText(std::string_view text, const std::string& file, nlohmann::json& root,
+                    std::string* error);
+std::unique_ptr<engine::Scene> buildScene(engine::Engine& engine, const nlohmann::json& root,
+                                          const std::string& name, const std::string& file,
+                                          std::string* error);
 
 } // namespace scene_data

@@ -1,0 +1,53 @@
+#include "scene_cache.h"
+
+#include "../engine/engine.h"
+#include "../engine/scene.h"
+#include "scene_loader.h"
+
+#include <nlohmann/json.hpp>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <system_error>
+
+namespace scene_data {
+
+namespace {
+
+struct Parsed {
+    std::uintmax_t size = 0;
+    std::filesystem::file_time_type modified{};
+    nlohmann::json root;
+};
+
+std::map<std::string, Parsed>& parsedFiles() {
+    static std::map<std::string, Parsed> files;
+    return files;
+}
+
+} // namespace
+
+std::unique_ptr<engine::Scene> loadSceneCached(engine::Engine& engine, const std::string& name,
+                                               std::string* error) {
+    const std::string file = engine.assetDir() + "/scenes/" + name + ".json";
+    std::error_code sizeError, timeError;
+    const std::uintmax_t size = std::filesystem::file_size(file, sizeError);
+    const auto modified = std::filesystem::last_write_time(file, timeError);
+    if (sizeError || timeError) return loadScene(engine, name, error); // it says what is wrong
+    auto& files = parsedFiles();
+    auto it = files.find(file);
+    if (it == files.end() || it->second.size != size || it->second.modified != modified) {
+        std::ifstream in(file, std::ios::binary);
+        if (!in) return loadScene(engine, name, error);
+        std::stringstream text;
+        text << in.rdbuf();
+        Parsed parsed{size, modified, {}};
+        if (!parseSceneText(text.str(), file, parsed.root, error)) return nullptr;
+        it = files.insert_or_assign(file, std::move(parsed)).first;
+    }
+    return buildScene(engine, it->second.root, name, file, error);
+}
+
+} // namespace scene_data
