@@ -94,11 +94,13 @@ if [ "${INSIDE_XVFB:-0}" != 1 ] && wants size; then
     prefix=$(mktemp -d /tmp/ludo-prefix.XXXXXX)
     cmake --install "$BUILD_DIR" --prefix "$prefix" >/dev/null
     bin=$(du -sb "$prefix/bin/ludo" | cut -f1)
+    module=$(find "$prefix" -name ludo-window.so -exec du -sb {} + | cut -f1)
+    bin=$((bin + ${module:-0}))
     share=$(du -sb "$prefix/share/ludo" | cut -f1)
     cp "$prefix/bin/ludo" "$OUT/ludo.stripped" && strip "$OUT/ludo.stripped"
     stripped=$(du -sb "$OUT/ludo.stripped" | cut -f1)
     mb() { awk -v b="$1" 'BEGIN{printf "%.2f MB", b/1e6}'; }
-    row "Installed bin/ludo + share/ludo" "$(mb $((bin + share))) ($(mb "$bin") + $(mb "$share"))" "< 5 MB" "cmake --install $BUILD_DIR --prefix P && du -sb P/bin/ludo P/share/ludo"
+    row "Installed bin/ludo + lib/ludo + share/ludo" "$(mb $((bin + share))) ($(mb "$bin") + $(mb "$share"))" "< 5 MB" "cmake --install $BUILD_DIR --prefix P && du -sb P/bin/ludo P/lib/ludo P/share/ludo"
     row "Installed, binary stripped" "$(mb $((stripped + share))) (binary $(mb "$stripped"))" "< 5 MB" "strip P/bin/ludo"
     rm -rf "$prefix"
 fi
@@ -162,17 +164,21 @@ if [ "${INSIDE_XVFB:-0}" != 1 ] && wants peer; then
     xvfb 540x960 bash -c 'for _ in $(seq '"$RUNS"'); do timeout 20 "$0" env LD_PRELOAD="$1" LUDO_PROBE_OUT="$2" LUDO_PROBE_EXIT=1 "$3" --ads off --quiet >/dev/null 2>&1; done' \
         "$TOOLS/launch_timer" "$TOOLS/present_probe.so" "$starts" "$LUDO" || true
     oStart=$(sed -n 's/first_present_ms=\([0-9.]*\) .*/\1/p' "$starts" | median)
-    # Start-up to a mapped window, the same way for both (polled every few milliseconds).
-    mapped() {
-        xvfb 540x960 bash -c 'for _ in $(seq '"$RUNS"'); do
+    # Start-up to a mapped window, the same way for both: polled by window class, at most
+    # 10 s a run.
+    mapped() { # class, then the command
+        xvfb 540x960 bash -c 'cls=$1; shift; for _ in $(seq '"$RUNS"'); do
             t0=$(date +%s%N); "$@" >/dev/null 2>&1 & p=$!
-            until xdotool search --onlyvisible --pid $p >/dev/null 2>&1; do kill -0 $p 2>/dev/null || break; done
+            for _ in $(seq 2000); do
+                xdotool search --onlyvisible --class "$cls" >/dev/null 2>&1 && break
+                kill -0 $p 2>/dev/null || break
+            done
             t1=$(date +%s%N); kill -KILL $p 2>/dev/null; wait $p 2>/dev/null
-            echo $(( (t1 - t0) / 1000 )); done' _ "$@" | awk '{printf "%.1f\n", $1 / 1000}' | median
+            echo $(( (t1 - t0) / 1000 )); done' _ "$@" | awk '{printf "%.1f\n", $1 / 1000}' | median || true
     }
-    oMapped=$(mapped "$LUDO" --ads off --quiet)
+    oMapped=$(mapped ludo "$LUDO" --ads off --quiet)
     pMapped=""
-    have_peer && pMapped=$(mapped "$PEER")
+    have_peer && pMapped=$(mapped biloba "$PEER")
     # Simulation: one process playing many matches, and one process a match.
     t0=$(date +%s%N)
     "$LUDO" --headless --quiet --players 4 --seed 1 --autoplay --games 300 >/dev/null
