@@ -121,6 +121,11 @@ void SdlMixer::mix(void* self, uint8_t* out, int bytes) {
 }
 
 void SdlMixer::update(double now) {
+#ifdef __EMSCRIPTEN__
+    // A browser starts a new audio context only from a person's gesture: keep this one.
+    (void)now;
+    return;
+#endif
     if (!device_) return;
     if (playing() > 0) {
         silentSince_ = -1;
