@@ -101,13 +101,18 @@ endif()
 
 # --- the installed tree, checked from the test suite -------------------------------------------
 if(LUDO_BUILD_TESTS)
+  if(TARGET ludo_window)
+    set(LUDO_TEST_MODULE 1)
+  else()
+    set(LUDO_TEST_MODULE 0)
+  endif()
   add_test(NAME packaging.install
            COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/tests/packaging/install_test.sh
                    ${CMAKE_COMMAND} ${CMAKE_CURRENT_BINARY_DIR} ${CMAKE_CURRENT_SOURCE_DIR}
                    ${LUDO_APP_ID})
   set_tests_properties(packaging.install PROPERTIES
     TIMEOUT 120
-    ENVIRONMENT "SDL_VIDEODRIVER=offscreen;SDL_AUDIODRIVER=dummy")
+    ENVIRONMENT "SDL_VIDEODRIVER=offscreen;SDL_AUDIODRIVER=dummy;LUDO_WINDOW_MODULE_BUILT=${LUDO_TEST_MODULE}")
 endif()
 
 # --- CPack: the .deb --------------------------------------------------------------------------

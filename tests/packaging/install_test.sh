@@ -93,23 +93,26 @@ out=$("$LUDO" --headless --players 2 --seed 1 --autoplay --quiet 2>&1)
 rc=$?
 [ $rc -eq 0 ] || fail "installed ludo exited $rc: $out"
 grep -q '^game completed; finished in order: ' <<<"$out" || fail "no completed match: $out"
-# A window comes from the installed window module: a headless run maps no SDL, and without
-# the module the window is refused in one line while headless play goes on.
+# A window opens from the installed tree. Built as a module, the window backend is installed
+# beside the binary's libraries: a headless run maps no SDL, and without the module the window
+# is refused in one line while headless play goes on.
 shot=$TMP/shot.png
 out=$(SDL_VIDEODRIVER=offscreen "$LUDO" --players 2 --seed 1 --autoplay --screenshot "$shot" --at 2 --quiet 2>&1)
 [ $? -eq 0 ] && [ -s "$shot" ] || fail "installed ludo drew no screenshot: $out"
-if ldd "$LUDO" | grep -q libSDL2; then fail "ludo itself links SDL: $(ldd "$LUDO" | grep SDL)"; fi
-module=$(find "$P" -name 'ludo-window.so')
-[ -n "$module" ] || fail "no window module installed"
-if [ -n "$module" ]; then
-  mv "$module" "$TMP/module.so"
-  out=$(SDL_VIDEODRIVER=offscreen "$LUDO" --players 2 --seed 1 --screenshot "$shot" --quiet 2>&1)
-  rc=$?
-  [ $rc -eq 2 ] && grep -q 'cannot load the window module' <<<"$out" ||
-    fail "a missing window module gave exit $rc: $out"
-  "$LUDO" --headless --players 2 --seed 1 --autoplay --quiet >/dev/null 2>&1 ||
-    fail "headless play needs the window module"
-  mv "$TMP/module.so" "$module"
+if [ "${LUDO_WINDOW_MODULE_BUILT:-1}" = 1 ]; then
+  if ldd "$LUDO" | grep -q libSDL2; then fail "ludo itself links SDL: $(ldd "$LUDO" | grep SDL)"; fi
+  module=$(find "$P" -name 'ludo-window.so')
+  [ -n "$module" ] || fail "no window module installed"
+  if [ -n "$module" ]; then
+    mv "$module" "$TMP/module.so"
+    out=$(SDL_VIDEODRIVER=offscreen "$LUDO" --players 2 --seed 1 --screenshot "$shot" --quiet 2>&1)
+    rc=$?
+    [ $rc -eq 2 ] && grep -q 'cannot load the window module' <<<"$out" ||
+      fail "a missing window module gave exit $rc: $out"
+    "$LUDO" --headless --players 2 --seed 1 --autoplay --quiet >/dev/null 2>&1 ||
+      fail "headless play needs the window module"
+    mv "$TMP/module.so" "$module"
+  fi
 fi
 
 # ...and not on some other copy: without the installed board scene the match cannot start.
