@@ -34,6 +34,7 @@ inline std::unique_ptr<engine::Engine> makeEngine(uint64_t seed) {
     engine::EngineConfig config;
     config.assetDir = LUDO_SOURCE_ASSETS;
     config.seed = seed;
+    config.keepParsedScenes = true; // as a headless run has it
     auto e = std::make_unique<engine::Engine>(config);
     ludo::registerGameScripts(*e);
     ludo::MainMenuScript::howManyPlayers = 4;

@@ -43,6 +43,11 @@ __attribute__((destructor)) static void at_exit_report(void) {
 void SDL_RenderPresent(void* renderer) {
     static void (*real)(void*) = NULL;
     if (!real) real = (void (*)(void*))dlsym(RTLD_NEXT, "SDL_RenderPresent");
+    if (!real) {
+        /* SDL came in with the game's window module, outside the global scope. */
+        void* sdl = dlopen("libSDL2-2.0.so.0", RTLD_LAZY | RTLD_NOLOAD);
+        if (sdl) real = (void (*)(void*))dlsym(sdl, "SDL_RenderPresent");
+    }
     real(renderer);
     ++presents;
     static int countFd = -2;

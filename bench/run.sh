@@ -3,7 +3,10 @@
 # bench/README.md. Every step is bounded (fixed repetitions, timeouts); nothing here fails
 # on a figure, it only reports.
 #
-#   bench/run.sh [all | headless | load | startup | cpu | memory | size]...
+#   bench/run.sh [all | headless | load | startup | cpu | memory | size | peer]...
+#
+# `peer` prints a second table: the issue's goals, ours beside Debian's `biloba` (installed
+# with apt-get when missing), each program in its own Xvfb, in the same run, with ratios.
 #
 # Environment:
 #   BUILD_DIR   the build to measure (default: build/default, built with the default preset)
@@ -12,6 +15,8 @@
 #   SETTLE      seconds of start-up left out of the steady-state CPU figures (default 5)
 #   NO_BUILD=1  measure the binaries as they are
 #   OUT         directory for raw outputs (default: $BUILD_DIR/bench-out)
+#   PLAY_SECONDS  length of the long play for the memory figure (default 600)
+#   PROCS       separate headless processes for the matches-a-second figure (default 100)
 set -euo pipefail
 
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
@@ -89,11 +94,13 @@ if [ "${INSIDE_XVFB:-0}" != 1 ] && wants size; then
     prefix=$(mktemp -d /tmp/ludo-prefix.XXXXXX)
     cmake --install "$BUILD_DIR" --prefix "$prefix" >/dev/null
     bin=$(du -sb "$prefix/bin/ludo" | cut -f1)
+    module=$(find "$prefix" -name ludo-window.so -exec du -sb {} + | cut -f1)
+    bin=$((bin + ${module:-0}))
     share=$(du -sb "$prefix/share/ludo" | cut -f1)
     cp "$prefix/bin/ludo" "$OUT/ludo.stripped" && strip "$OUT/ludo.stripped"
     stripped=$(du -sb "$OUT/ludo.stripped" | cut -f1)
     mb() { awk -v b="$1" 'BEGIN{printf "%.2f MB", b/1e6}'; }
-    row "Installed bin/ludo + share/ludo" "$(mb $((bin + share))) ($(mb "$bin") + $(mb "$share"))" "< 5 MB" "cmake --install $BUILD_DIR --prefix P && du -sb P/bin/ludo P/share/ludo"
+    row "Installed bin/ludo + lib/ludo + share/ludo" "$(mb $((bin + share))) ($(mb "$bin") + $(mb "$share"))" "< 5 MB" "cmake --install $BUILD_DIR --prefix P && du -sb P/bin/ludo P/lib/ludo P/share/ludo"
     row "Installed, binary stripped" "$(mb $((stripped + share))) (binary $(mb "$stripped"))" "< 5 MB" "strip P/bin/ludo"
     rm -rf "$prefix"
 fi
@@ -104,6 +111,107 @@ if [ "${INSIDE_XVFB:-0}" != 1 ] && wants memory; then
         "$LUDO" --headless --players 4 --seed 1 --autoplay --quiet >/dev/null || true
     rss=$(awk -F': ' '/Maximum resident/ {print $2}' "$OUT/time-headless.txt")
     row "Peak RSS, headless autoplay match" "$((rss / 1024)) MiB ($rss kB)" "-" "/usr/bin/time -v $LUDO --headless --players 4 --seed 1 --autoplay --quiet"
+fi
+
+# --- side by side with the peer ------------------------------------------------------------
+if [ "${INSIDE_XVFB:-0}" != 1 ] && wants peer; then
+    PEER=${PEER:-/usr/games/biloba}
+    if [ ! -x "$PEER" ]; then
+        if [ "$(id -u)" = 0 ]; then
+            apt-get install -y biloba >"$OUT/peer-install.txt" 2>&1 ||
+                { apt-get update >/dev/null 2>&1 && apt-get install -y biloba >>"$OUT/peer-install.txt" 2>&1; } ||
+                echo "bench: could not install biloba (see $OUT/peer-install.txt)" >&2
+        else
+            echo "bench: biloba is missing; as root: apt-get install biloba" >&2
+        fi
+    fi
+    PLAY_SECONDS=${PLAY_SECONDS:-600}
+    PROCS=${PROCS:-100}
+    WATCH=bench/watch.sh
+    xvfb() { # WxH, then the command
+        local size=$1
+        shift
+        timeout $((PLAY_SECONDS + 300)) xvfb-run -a -s "-screen 0 ${size}x24" "$@"
+    }
+    have_peer() { [ -x "$PEER" ]; }
+    ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (b == "" || b + 0 == 0 || a == "") print "-"; else printf "%.2f\n", a / b }'; }
+    prow() { printf '| %s | %s | %s | %s | %s |\n' "$1" "$2" "$3" "$4" "$5"; }
+    kib() { awk -v k="$1" 'BEGIN { printf "%.1f", k / 1024 }'; }
+
+    # The long play runs in its own Xvfb while the other figures are taken.
+    xvfb 540x960 "$WATCH" "$PLAY_SECONDS" 1 "$LUDO" --players 4 --seed 1 --autoplay --ads on \
+        --quiet --window 540x960 >"$OUT/peer-play-ours.txt" 2>/dev/null &
+    playOurs=$!
+    if have_peer; then
+        xvfb 540x960 "$WATCH" "$PLAY_SECONDS" 1 "$PEER" >"$OUT/peer-play-peer.txt" 2>/dev/null &
+        playPeer=$!
+    fi
+
+    # Idle: the board waiting for a roll, and the peer at its first screen, 1080x1920.
+    read -r oCpu oWake _ _ < <(xvfb 1080x1920 "$WATCH" "$SETTLE" "$SPAN" "$LUDO" --players 4 --ads off --quiet --window 1080x1920)
+    read -r aCpu aWake _ _ < <(xvfb 1080x1920 "$WATCH" "$SETTLE" "$SPAN" "$LUDO" --players 4 --ads on --quiet --window 1080x1920)
+    pCpu="" pWake=""
+    have_peer && read -r pCpu pWake _ _ < <(xvfb 1080x1920 "$WATCH" "$SETTLE" "$SPAN" "$PEER")
+    # Peak memory, waiting, 540x960, advert stand-in on.
+    read -r _ _ oRss _ < <(xvfb 540x960 "$WATCH" "$SETTLE" "$SPAN" "$LUDO" --players 4 --ads on --quiet --window 540x960)
+    pRss=""
+    have_peer && read -r _ _ pRss _ < <(xvfb 540x960 "$WATCH" "$SETTLE" "$SPAN" "$PEER")
+    # Walking, 1080x1920, software renderer (the default).
+    read -r wCpu _ _ _ < <(xvfb 1080x1920 "$WATCH" "$SETTLE" "$SPAN" "$LUDO" --players 4 --seed 1 --autoplay --ads off --quiet --window 1080x1920)
+    # Start-up: exec to the first present of the menu (the probe), 540x960.
+    starts=$OUT/peer-startup.txt
+    : >"$starts"
+    xvfb 540x960 bash -c 'for _ in $(seq '"$RUNS"'); do timeout 20 "$0" env LD_PRELOAD="$1" LUDO_PROBE_OUT="$2" LUDO_PROBE_EXIT=1 "$3" --ads off --quiet >/dev/null 2>&1; done' \
+        "$TOOLS/launch_timer" "$TOOLS/present_probe.so" "$starts" "$LUDO" || true
+    oStart=$(sed -n 's/first_present_ms=\([0-9.]*\) .*/\1/p' "$starts" | median)
+    # Start-up to a mapped window, the same way for both: polled by window class, at most
+    # 10 s a run.
+    mapped() { # class, then the command
+        xvfb 540x960 bash -c 'cls=$1; shift; for _ in $(seq '"$RUNS"'); do
+            t0=$(date +%s%N); "$@" >/dev/null 2>&1 & p=$!
+            for _ in $(seq 2000); do
+                xdotool search --onlyvisible --class "$cls" >/dev/null 2>&1 && break
+                kill -0 $p 2>/dev/null || break
+            done
+            t1=$(date +%s%N); kill -KILL $p 2>/dev/null; wait $p 2>/dev/null
+            echo $(( (t1 - t0) / 1000 )); done' _ "$@" | awk '{printf "%.1f\n", $1 / 1000}' | median || true
+    }
+    oMapped=$(mapped ludo "$LUDO" --ads off --quiet)
+    pMapped=""
+    have_peer && pMapped=$(mapped biloba "$PEER")
+    # Simulation: one process playing many matches, and one process a match.
+    t0=$(date +%s%N)
+    "$LUDO" --headless --quiet --players 4 --seed 1 --autoplay --games 300 >/dev/null
+    t1=$(date +%s%N)
+    inProc=$(awk -v ns=$((t1 - t0)) 'BEGIN { printf "%.0f", 300 / (ns / 1e9) }')
+    t0=$(date +%s%N)
+    for i in $(seq "$PROCS"); do "$LUDO" --headless --quiet --players 4 --seed "$i" --autoplay >/dev/null; done
+    t1=$(date +%s%N)
+    perProc=$(awk -v ns=$((t1 - t0)) -v n="$PROCS" 'BEGIN { printf "%.0f", n / (ns / 1e9) }')
+    libs=$(LD_TRACE_LOADED_OBJECTS=1 "$LUDO" | grep -c '=>' || true)
+    load=$("$BENCH" --benchmark_filter='BM_LoadBoardScene$' --benchmark_repetitions=3 \
+        --benchmark_report_aggregates_only=true --benchmark_format=json 2>/dev/null |
+        jq -r '.benchmarks[] | select(.aggregate_name == "median") | "\(.real_time) \(.time_unit) \(.["allocs/load"])"')
+
+    wait "$playOurs" 2>/dev/null || true
+    [ -n "${playPeer:-}" ] && { wait "$playPeer" 2>/dev/null || true; }
+    read -r _ _ oPlay _ <"$OUT/peer-play-ours.txt" || true
+    pPlay=""
+    [ -s "$OUT/peer-play-peer.txt" ] && read -r _ _ pPlay _ <"$OUT/peer-play-peer.txt"
+
+    echo
+    echo "| Figure | ours | peer (biloba) | ours / peer | goal |"
+    echo "|---|---|---|---|---|"
+    prow "Idle board, CPU, 1080x1920 (advert stand-in off / on)" "$oCpu % / $aCpu %" "${pCpu:--} %" "$(ratio "$oCpu" "$pCpu")" "< 0.05 %"
+    prow "Idle board, wake-ups a second (off / on)" "$oWake / $aWake" "${pWake:--}" "$(ratio "$oWake" "$pWake")" "< 5"
+    prow "Peak memory, 540x960, board waiting, advert stand-in on" "$(kib "$oRss") MiB" "$(kib "${pRss:-0}") MiB" "$(ratio "$oRss" "$pRss")" "< 19 MiB"
+    prow "Peak memory after $PLAY_SECONDS s of play (peer: of its first screen)" "$(kib "${oPlay:-0}") MiB" "$(kib "${pPlay:-0}") MiB" "$(ratio "$oPlay" "$pPlay")" "< 19 MiB"
+    prow "Walking, 1080x1920, software renderer, CPU" "$wCpu %" "-" "-" "< 3 %"
+    prow "Start to the first presented frame (median of $RUNS)" "$oStart ms" "-" "-" "< 40 ms"
+    prow "Start to a mapped window, polled (median of $RUNS)" "$oMapped ms" "${pMapped:--} ms" "$(ratio "$oMapped" "$pMapped")" "-"
+    prow "Headless matches a second, --games 300 in one process" "$inProc" "-" "-" ">= 400"
+    prow "Headless matches a second, one process each ($PROCS)" "$perProc ($libs shared libraries)" "-" "-" ">= 150"
+    prow "Board load (median of 3; time, allocations)" "${load:-n/a}" "-" "-" "< 0.3 ms"
 fi
 
 # --- window figures: one Xvfb for all of them ----------------------------------------------

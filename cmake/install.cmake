@@ -5,6 +5,7 @@
 #
 # Layout under the prefix:
 #   bin/ludo
+#   lib/ludo/ludo-window.so                        the window backend, opened by bin/ludo for a window
 #   share/ludo/assets/{scenes,sounds,fonts}        found by the binary from ../share/ludo/assets
 #   share/applications/<id>.desktop
 #   share/metainfo/<id>.metainfo.xml
@@ -45,6 +46,9 @@ configure_file(packaging/copyright.in ${LUDO_PACKAGING_OUT}/copyright @ONLY)
 
 # --- the program and its assets -------------------------------------------------------------
 install(TARGETS ludo RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+if(TARGET ludo_window)
+  install(TARGETS ludo_window LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}/ludo)
+endif()
 install(DIRECTORY assets/scenes assets/sounds assets/fonts
         DESTINATION ${LUDO_SHARE_DIR}/assets)
 install(FILES ${LUDO_PACKAGING_OUT}/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
@@ -108,13 +112,18 @@ endif()
 
 # --- the installed tree, checked from the test suite -------------------------------------------
 if(LUDO_BUILD_TESTS)
+  if(TARGET ludo_window)
+    set(LUDO_TEST_MODULE 1)
+  else()
+    set(LUDO_TEST_MODULE 0)
+  endif()
   add_test(NAME packaging.install
            COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/tests/packaging/install_test.sh
                    ${CMAKE_COMMAND} ${CMAKE_CURRENT_BINARY_DIR} ${CMAKE_CURRENT_SOURCE_DIR}
                    ${LUDO_APP_ID})
   set_tests_properties(packaging.install PROPERTIES
     TIMEOUT 120
-    ENVIRONMENT "SDL_VIDEODRIVER=offscreen;SDL_AUDIODRIVER=dummy")
+    ENVIRONMENT "SDL_VIDEODRIVER=offscreen;SDL_AUDIODRIVER=dummy;LUDO_WINDOW_MODULE_BUILT=${LUDO_TEST_MODULE}")
 endif()
 
 # --- CPack: the .deb --------------------------------------------------------------------------
@@ -147,7 +156,7 @@ if(LUDO_DPKG_SHLIBDEPS)
 else()
   message(STATUS "ludo: no dpkg-shlibdeps (dpkg-dev); the .deb lists its libraries by hand")
   set(CPACK_DEBIAN_PACKAGE_DEPENDS
-      "libc6, libstdc++6, libgcc-s1, libsdl2-2.0-0, libsdl2-mixer-2.0-0, libsdl2-ttf-2.0-0, libsdl2-image-2.0-0")
+      "libc6, libstdc++6, libgcc-s1, libsdl2-2.0-0, libsdl2-ttf-2.0-0, libsdl2-image-2.0-0")
 endif()
 
 include(CPack)

@@ -21,7 +21,7 @@
 #include <thread>
 
 #ifdef LUDO_HAVE_SDL
-#include "platform/sdl/window.h"
+#include "window_backend.h"
 #endif
 #ifdef __EMSCRIPTEN__
 #include <emscripten.h>
@@ -90,6 +90,7 @@ struct WindowLoop {
     sdl::Window& window;
     Autoplay* autoplay;
     bool choicePressed;
+    sdl::SdlMixer* mixer = nullptr;
     bool blocking = true;
     int exitCode = 0;
     std::chrono::steady_clock::time_point last = std::chrono::steady_clock::now();
@@ -114,6 +115,7 @@ struct WindowLoop {
             if (e.inputPending() || e.changes() != before) lastAutoPress = e.time();
         }
         e.frame(dt);
+        if (mixer) mixer->update(std::chrono::duration<double>(now.time_since_epoch()).count());
         if (window.needsRedraw(e)) window.draw(e);
         if (o.maxSeconds && e.time() >= *o.maxSeconds) return false;
         if (blocking && (e.animating() || e.effectsRunning() || autoplay)) {
@@ -140,14 +142,15 @@ int runWindow(engine::Engine& e, const Options& o, uint64_t seed) {
     wo.fullscreen = o.fullscreen;
     wo.visible = !shot;
     std::string error;
-    std::unique_ptr<sdl::Window> window = sdl::Window::open(wo, e, &error);
+    const sdl::Backend* backend = windowBackend(&error);
+    std::unique_ptr<sdl::Window> window = backend ? backend->openWindow(wo, e, &error) : nullptr;
     if (!window) {
         std::fprintf(stderr, "ludo: %s\n", error.c_str());
         return 2;
     }
     std::unique_ptr<sdl::SdlMixer> mixer;
     if (!shot) {
-        mixer = sdl::SdlMixer::open(e.log());
+        mixer = backend->openMixer(e.log());
         if (mixer) e.setMixer(mixer.get());
     }
     startRecording();
@@ -173,7 +176,7 @@ int runWindow(engine::Engine& e, const Options& o, uint64_t seed) {
         return e.fatalError().empty() ? 0 : 2;
     }
 
-    WindowLoop loop{e, o, *window, autoplay.get(), choicePressed};
+    WindowLoop loop{e, o, *window, autoplay.get(), choicePressed, mixer.get()};
 #ifdef __EMSCRIPTEN__
     // The browser calls one frame per animation frame; nothing may block inside it.
     loop.blocking = false;
@@ -252,6 +255,7 @@ int run(const Options& o, const char* argv0) {
     config.seed = seed;
     config.screenWidth = o.windowWidth;
     config.screenHeight = o.windowHeight;
+    config.keepParsedScenes = o.headless && o.screenshot.empty(); // a window loads few scenes
     engine::Engine e(config);
     ConsoleLog console(e.log(), consoleMode(o));
     registerGameScripts(e);

@@ -2,7 +2,7 @@
 # Installs the build into a throw-away root with DESTDIR and checks what a desktop and a
 # package manager see: the files in their places, the desktop entry, the AppStream file and
 # the manual page agreeing with the binary, and the installed binary playing a match on the
-# assets installed beside it.
+# assets installed beside it, and opening a window through the installed window module.
 #
 #   install_test.sh CMAKE BUILD_DIR SOURCE_DIR APP_ID
 set -uo pipefail
@@ -93,6 +93,28 @@ out=$("$LUDO" --headless --players 2 --seed 1 --autoplay --quiet 2>&1)
 rc=$?
 [ $rc -eq 0 ] || fail "installed ludo exited $rc: $out"
 grep -q '^game completed; finished in order: ' <<<"$out" || fail "no completed match: $out"
+# A window opens from the installed tree. Built as a module, the window backend is installed
+# beside the binary's libraries: a headless run maps no SDL, and without the module the window
+# is refused in one line while headless play goes on.
+shot=$TMP/shot.png
+out=$(SDL_VIDEODRIVER=offscreen "$LUDO" --players 2 --seed 1 --autoplay --screenshot "$shot" --at 2 --quiet 2>&1)
+[ $? -eq 0 ] && [ -s "$shot" ] || fail "installed ludo drew no screenshot: $out"
+if [ "${LUDO_WINDOW_MODULE_BUILT:-1}" = 1 ]; then
+  if ldd "$LUDO" | grep -q libSDL2; then fail "ludo itself links SDL: $(ldd "$LUDO" | grep SDL)"; fi
+  module=$(find "$P" -name 'ludo-window.so')
+  [ -n "$module" ] || fail "no window module installed"
+  if [ -n "$module" ]; then
+    mv "$module" "$TMP/module.so"
+    out=$(SDL_VIDEODRIVER=offscreen "$LUDO" --players 2 --seed 1 --screenshot "$shot" --quiet 2>&1)
+    rc=$?
+    [ $rc -eq 2 ] && grep -q 'cannot load the window module' <<<"$out" ||
+      fail "a missing window module gave exit $rc: $out"
+    "$LUDO" --headless --players 2 --seed 1 --autoplay --quiet >/dev/null 2>&1 ||
+      fail "headless play needs the window module"
+    mv "$TMP/module.so" "$module"
+  fi
+fi
+
 # ...and not on some other copy: without the installed board scene the match cannot start.
 rm "$P/share/ludo/assets/scenes/Ludo.json"
 out=$("$LUDO" --headless --players 2 --seed 1 --autoplay --quiet 2>&1)

@@ -8,6 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -256,6 +260,48 @@ TEST(SceneLoader, RejectsBadFilesWithOneLine) {
     }
     EXPECT_TRUE(Probe::journal.empty() || Probe::journal.back() != "start S")
         << "nothing of a rejected scene ran";
+}
+
+// A simulation keeps each parsed scene file; what it builds must still be new every time.
+TEST(SceneCache, EveryLoadBuildsAFreshSceneAndAnEditedFileIsReadAgain) {
+    namespace fs = std::filesystem;
+    char pattern[] = "/tmp/ludo-scene-cache-XXXXXX";
+    ASSERT_TRUE(mkdtemp(pattern));
+    const fs::path dir = pattern;
+    fs::create_directories(dir / "scenes");
+    const fs::path file = dir / "scenes" / "Basic.json";
+    fs::copy_file(fs::path(LUDO_TEST_FIXTURES) / "engine" / "scenes" / "Basic.json", file);
+    std::stringstream original;
+    original << std::ifstream(file).rdbuf();
+
+    engine::EngineConfig c;
+    c.assetDir = dir.string();
+    c.keepParsedScenes = true;
+    Engine e(c);
+    e.registerScript("Probe", [] { return std::make_unique<Probe>(); });
+    Probe::journal.clear();
+    ASSERT_TRUE(e.loadSceneNow("Basic")) << e.fatalError();
+    // Change what the first scene holds: none of it may reach the next load.
+    e.scene()->first<Probe>()->count = 99;
+    e.scene()->find("Root")->setPosition({0, 0, 0});
+    ASSERT_TRUE(e.loadSceneNow("Basic")) << e.fatalError();
+    EXPECT_EQ(e.scene()->first<Probe>()->count, 7);
+    EXPECT_EQ(e.scene()->find("Root")->position().x, 10);
+    EXPECT_EQ(e.scene()->first<Probe>()->target, e.scene()->find("Root/Child"))
+        << "references point into the new scene";
+    EXPECT_EQ(Probe::journal, (std::vector<std::string>{"start Basic", "start Basic"}));
+
+    // An edited file is read again, and a broken one is reported, not served from before.
+    std::string text = original.str();
+    const std::string count = "\"count\": 7";
+    text.replace(text.find(count), count.size(), "\"count\": 12345");
+    std::ofstream(file, std::ios::trunc) << text;
+    ASSERT_TRUE(e.loadSceneNow("Basic")) << e.fatalError();
+    EXPECT_EQ(e.scene()->first<Probe>()->count, 12345);
+    std::ofstream(file, std::ios::trunc) << "{ \"objects\": [ ";
+    EXPECT_FALSE(e.loadSceneNow("Basic"));
+    EXPECT_NE(e.fatalError().find("malformed JSON"), std::string::npos) << e.fatalError();
+    fs::remove_all(dir);
 }
 
 TEST(SceneLoader, AMissingFileStopsTheEngineWithItsName) {

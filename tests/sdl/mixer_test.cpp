@@ -6,9 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -73,6 +75,56 @@ TEST(SdlMixer, ASourcePlayingAgainRestartsItsVoiceAndOthersMix) {
     // A clip that failed to load plays nothing.
     mixer->play(audio::AudioClip{"missing", -1}, 4, 1.0f, true);
     EXPECT_EQ(mixer->playing(), 3);
+}
+
+TEST(SdlMixer, TheDeviceClosesAfterASilenceAndTheNextSoundOpensIt) {
+    engine::Log log;
+    engine::LogCapture lines(log);
+    auto mixer = openDummy(log);
+    ASSERT_TRUE(mixer);
+    audio::AudioClip button{"button", mixer->load(kSounds + "button.wav")};
+    audio::AudioClip dice{"dice", mixer->load(kSounds + "dice.wav")};
+    ASSERT_GE(dice.handle, 0);
+    mixer->play(button, 1, 1.0f, false);
+    ASSERT_EQ(mixer->playing(), 1);
+    mixer->update(0);
+    mixer->update(100);
+    EXPECT_TRUE(mixer->deviceOpen()) << "never while a sound plays";
+    // The dummy driver plays in real time: wait for the click to end.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (mixer->playing() > 0 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    ASSERT_EQ(mixer->playing(), 0);
+
+    const double linger = sdl::SdlMixer::kLingerSeconds;
+    mixer->update(200);
+    mixer->update(200 + 0.9 * linger);
+    EXPECT_TRUE(mixer->deviceOpen()) << "a short silence keeps the device";
+    mixer->update(200 + linger);
+    EXPECT_FALSE(mixer->deviceOpen());
+    mixer->update(300);
+    EXPECT_FALSE(mixer->deviceOpen());
+
+    // The clips loaded before stay usable: the next play opens the device and sounds.
+    mixer->play(dice, 2, 1.0f, true);
+    EXPECT_TRUE(mixer->deviceOpen());
+    EXPECT_EQ(mixer->playing(), 1);
+    mixer->play(button, 3, 1.0f, true);
+    EXPECT_EQ(mixer->playing(), 2);
+    EXPECT_TRUE(lines.lines.empty()) << lines.lines[0];
+}
+
+TEST(SdlMixer, AClipLoadsWhileTheDeviceIsClosed) {
+    engine::Log log;
+    auto mixer = openDummy(log);
+    ASSERT_TRUE(mixer);
+    mixer->update(0);
+    mixer->update(sdl::SdlMixer::kLingerSeconds);
+    ASSERT_FALSE(mixer->deviceOpen());
+    audio::AudioClip win{"win", mixer->load(kSounds + "win.wav")};
+    ASSERT_GE(win.handle, 0);
+    mixer->play(win, 1, 1.0f, true);
+    EXPECT_EQ(mixer->playing(), 1);
 }
 
 TEST(SdlMixer, TheEngineLogsOneLineForAMissingClip) {

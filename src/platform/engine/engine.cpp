@@ -3,6 +3,7 @@
 #include "../ads/ads.h"
 #include "../audio/audio.h"
 #include "../physics2d/physics2d.h"
+#include "../scene_data/scene_cache.h"
 #include "../scene_data/scene_loader.h"
 #include "../tween/tween.h"
 #include "../ui/button.h"
@@ -64,7 +65,8 @@ void Engine::destroyScene() {
 bool Engine::loadSceneNow(const std::string& name) {
     destroyScene();
     std::string error;
-    auto scene = scene_data::loadScene(*this, name, &error);
+    auto scene = config_.keepParsedScenes ? scene_data::loadSceneCached(*this, name, &error)
+                                          : scene_data::loadScene(*this, name, &error);
     if (!scene) {
         fatalError_ = error;
         log_.error(error);

@@ -47,7 +47,8 @@ struct EngineConfig {
     audio::Mixer* mixer = nullptr; // nullptr: a NullMixer of the engine's own
     int screenWidth = 540;
     int screenHeight = 960;
-    double maxFrameDelta = 0.1; // a stall cannot make a piece jump over blocks
+    double maxFrameDelta = 0.1;    // a stall cannot make a piece jump over blocks
+    bool keepParsedScenes = false; // parse each scene file once per process (simulation)
 };
 
 // The small engine the game's scripts run in. Single-threaded: everything is delivered on

@@ -152,7 +152,7 @@ void PhysicsWorld::clear() {
     touching_.clear();
     bodies_.clear();
     areas_.clear();
-    areaObjects_.clear();
+    roles_.clear();
     grid_.clear();
     cachedScene_ = nullptr;
 }
@@ -164,7 +164,15 @@ void PhysicsWorld::gather(const engine::Scene& scene) {
     if (cachedScene_ == &scene && cachedObjects_ == scene.objects().size()) return;
     bodies_.clear();
     areas_.clear();
-    areaObjects_.clear();
+    roles_.clear();
+    roleBase_ = 0;
+    if (!scene.objects().empty()) {
+        uint64_t lo = ~0ULL, hi = 0;
+        for (auto& o : scene.objects())
+            lo = std::min(lo, o->id()), hi = std::max(hi, o->id());
+        roleBase_ = lo;
+        roles_.assign(static_cast<size_t>(hi - lo + 1), kNothing);
+    }
     size_t order = 0;
     for (auto& o : scene.objects()) {
         for (auto& c : o->components()) {
@@ -173,12 +181,11 @@ void PhysicsWorld::gather(const engine::Scene& scene) {
                 const Vec3 p = o->position();
                 Trigger t{c.get(),          o.get(),          body, ++order, shape->circle,
                           shape->extentX(), shape->extentY(), p.x,  p.y};
-                if (body) {
+                roles_[static_cast<size_t>(o->id() - roleBase_)] |= body ? kBody : kArea;
+                if (body)
                     bodies_.push_back(t);
-                } else {
+                else
                     areas_.push_back(t);
-                    areaObjects_.insert(o.get());
-                }
             }
         }
     }
@@ -224,12 +231,13 @@ void PhysicsWorld::moved(GameObject& object, Vec3 from, Vec3 to, engine::Motion 
     engine::Scene* scene = engine_.scene();
     if (!scene || &object.scene() != scene) return;
     gather(*scene);
-    if (areaObjects_.count(&object)) {
+    const uint8_t role = roleOf(object);
+    if (role & kArea) {
         // An area moved: gather again before the next move looks it up.
         cachedScene_ = nullptr;
         return;
     }
-    if (!object.showing()) return;
+    if (!(role & kBody) || !object.showing()) return;
 
     // Collected for the whole call, then delivered: the scripts that hear a begin may move,
     // hide or switch off anything, including this object.

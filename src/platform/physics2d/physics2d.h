@@ -3,9 +3,6 @@
 #include "../engine/object.h"
 
 #include <cstdint>
-#include <set>
-#include <unordered_map>
-#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -71,7 +68,15 @@ private:
     // Gathered once per scene: the moving bodies, and a grid over the areas they can enter.
     std::vector<Trigger> bodies_;
     std::vector<Trigger> areas_;
-    std::unordered_set<const engine::GameObject*> areaObjects_;
+    // What each object of the scene holds, by object id from roleBase_: most moves are of
+    // objects with no trigger at all (a walking piece's children), and are told apart here.
+    enum Role : uint8_t { kNothing = 0, kBody = 1, kArea = 2 };
+    std::vector<uint8_t> roles_;
+    uint64_t roleBase_ = 0;
+    uint8_t roleOf(const engine::GameObject& o) const {
+        const uint64_t i = o.id() - roleBase_;
+        return i < roles_.size() ? roles_[i] : uint8_t{kNothing};
+    }
     std::vector<std::vector<uint32_t>> grid_; // cell -> indices into areas_
     double gridX0_ = 0, gridY0_ = 0, cell_ = 48;
     int gridW_ = 0, gridH_ = 0;

@@ -408,10 +408,8 @@ std::string lineColumn(std::string_view text, size_t byte) {
 
 } // namespace
 
-std::unique_ptr<engine::Scene> loadSceneText(engine::Engine& engine, std::string_view text,
-                                             const std::string& name, const std::string& file,
-                                             std::string* error) {
-    json root;
+bool parseSceneText(std::string_view text, const std::string& file, json& root,
+                    std::string* error) {
     // A scene is a few hundred objects: refuse one far beyond that before building it, and
     // nesting deeper than any scene needs before it costs a deep recursion.
     size_t values = 0;
@@ -426,19 +424,19 @@ std::unique_ptr<engine::Scene> loadSceneText(engine::Engine& engine, std::string
         if (error)
             *error = file + ": /: the file is larger than " +
                      std::to_string(kMaxSceneBytes / (1024 * 1024)) + " MB";
-        return nullptr;
+        return false;
     }
     try {
         root = json::parse(text.begin(), text.end(), limits);
     } catch (const LoadError& e) {
         if (error) *error = file + ": /: " + e.what;
-        return nullptr;
+        return false;
     } catch (const json::out_of_range& e) {
         // A number beyond the range of a double; the library names it ("... parsing '1e400'").
         std::string what = e.what();
         if (auto pos = what.find("] "); pos != std::string::npos) what = what.substr(pos + 2);
         if (error) *error = file + ": /: number out of range: " + what;
-        return nullptr;
+        return false;
     } catch (const json::parse_error& e) {
         if (error) {
             // The library's message ends with its own description of the fault.
@@ -448,8 +446,14 @@ std::unique_ptr<engine::Scene> loadSceneText(engine::Engine& engine, std::string
             *error = file + ": " + lineColumn(text, e.byte > 0 ? e.byte - 1 : 0) +
                      ": malformed JSON: " + what;
         }
-        return nullptr;
+        return false;
     }
+    return true;
+}
+
+std::unique_ptr<engine::Scene> buildScene(engine::Engine& engine, const json& root,
+                                          const std::string& name, const std::string& file,
+                                          std::string* error) {
     auto scene = std::make_unique<engine::Scene>(engine, name);
     try {
         Builder(engine, *scene).build(root);
@@ -463,16 +467,33 @@ std::unique_ptr<engine::Scene> loadSceneText(engine::Engine& engine, std::string
     return scene;
 }
 
-std::unique_ptr<engine::Scene> loadScene(engine::Engine& engine, const std::string& name,
-                                         std::string* error) {
-    const std::string file = engine.assetDir() + "/scenes/" + name + ".json";
+std::unique_ptr<engine::Scene> loadSceneText(engine::Engine& engine, std::string_view text,
+                                             const std::string& name, const std::string& file,
+                                             std::string* error) {
+    json root;
+    if (!parseSceneText(text, file, root, error)) return nullptr;
+    return buildScene(engine, root, name, file, error);
+}
+
+std::string sceneFile(const engine::Engine& engine, const std::string& name) {
+    return engine.assetDir() + "/scenes/" + name + ".json";
+}
+
+std::optional<std::string> readSceneText(const std::string& file, std::string* error) {
     std::string why;
-    const std::optional<std::string> text = engine::readFile(file, kMaxSceneBytes, &why);
+    std::optional<std::string> text = engine::readFile(file, kMaxSceneBytes, &why);
     if (!text) {
         if (why == "cannot open the file") why = "cannot open the scene file";
         if (error) *error = file + ": /: " + why;
-        return nullptr;
     }
+    return text;
+}
+
+std::unique_ptr<engine::Scene> loadScene(engine::Engine& engine, const std::string& name,
+                                         std::string* error) {
+    const std::string file = sceneFile(engine, name);
+    const std::optional<std::string> text = readSceneText(file, error);
+    if (!text) return nullptr;
     return loadSceneText(engine, *text, name, file, error);
 }
 

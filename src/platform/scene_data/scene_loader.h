@@ -1,5 +1,8 @@
 #pragma once
+#include <nlohmann/json_fwd.hpp>
+
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -20,5 +23,17 @@ std::unique_ptr<engine::Scene> loadScene(engine::Engine& engine, const std::stri
 std::unique_ptr<engine::Scene> loadSceneText(engine::Engine& engine, std::string_view text,
                                              const std::string& name, const std::string& file,
                                              std::string* error);
+
+// "<assetDir>/scenes/<name>.json", and its text: a regular file within the size a scene may
+// have, or nullopt with `error` set to the one line loadScene would give.
+std::string sceneFile(const engine::Engine& engine, const std::string& name);
+std::optional<std::string> readSceneText(const std::string& file, std::string* error);
+
+// The two halves of loadSceneText: the JSON text to a tree, and a tree to a new scene.
+bool parseSceneText(std::string_view text, const std::string& file, nlohmann::json& root,
+                    std::string* error);
+std::unique_ptr<engine::Scene> buildScene(engine::Engine& engine, const nlohmann::json& root,
+                                          const std::string& name, const std::string& file,
+                                          std::string* error);
 
 } // namespace scene_data

@@ -1,4 +1,7 @@
-// Sound through SDL_mixer: one chunk per clip, a channel per playing sound.
+// Sound on SDL's audio device. The clips are WAV files, converted once to 16-bit stereo at
+// 44.1 kHz; SDL's audio thread mixes the playing voices. That thread wakes every few
+// milliseconds even to mix silence, so the device is closed while nothing plays and opened
+// again, before mixing starts, by the next sound.
 #include "window.h"
 
 #include "../audio/audio.h"
@@ -6,12 +9,38 @@
 #include "../engine/log.h"
 
 #include <SDL.h>
-#include <SDL_mixer.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace sdl {
+
+namespace {
+
+constexpr int kRate = 44100, kChannels = 2;
+constexpr SDL_AudioFormat kFormat = AUDIO_S16SYS;
+
+} // namespace
+
+bool SdlMixer::openDevice(std::string* error) {
+    SDL_AudioSpec want{};
+    want.freq = kRate;
+    want.format = kFormat;
+    want.channels = kChannels;
+    want.samples = 512;
+    want.callback = &SdlMixer::mix;
+    want.userdata = this;
+    // No allowed changes: SDL converts to whatever the hardware takes.
+    device_ = SDL_OpenAudioDevice(nullptr, 0, &want, nullptr, 0);
+    if (device_ == 0) {
+        if (error) *error = SDL_GetError();
+        return false;
+    }
+    SDL_PauseAudioDevice(device_, 0);
+    silentSince_ = -1;
+    return true;
+}
 
 std::unique_ptr<SdlMixer> SdlMixer::open(engine::Log& log) {
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
@@ -19,21 +48,19 @@ std::unique_ptr<SdlMixer> SdlMixer::open(engine::Log& log) {
                     "); the game runs silently");
         return nullptr;
     }
-    if (Mix_OpenAudio(44100, AUDIO_S16SYS, 2, 512) != 0) {
-        log.warning(std::string("audio: no audio device (") + Mix_GetError() +
-                    "); the game runs silently");
+    auto mixer = std::unique_ptr<SdlMixer>(new SdlMixer(log));
+    std::string error;
+    if (!mixer->openDevice(&error)) {
+        log.warning("audio: no audio device (" + error + "); the game runs silently");
+        mixer.reset();
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return nullptr;
     }
-    Mix_AllocateChannels(16);
-    return std::unique_ptr<SdlMixer>(new SdlMixer(log));
+    return mixer;
 }
 
 SdlMixer::~SdlMixer() {
-    Mix_HaltChannel(-1);
-    for (void* c : chunks_)
-        Mix_FreeChunk(static_cast<Mix_Chunk*>(c));
-    Mix_CloseAudio();
+    if (device_) SDL_CloseAudioDevice(device_);
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
@@ -43,49 +70,122 @@ int SdlMixer::load(const std::string& path) {
         lastError_ = why;
         return -1;
     }
-    // The file is ours to close: SDL_mixer leaks it when it knows no decoder for it.
-    SDL_RWops* rw = SDL_RWFromFile(path.c_str(), "rb");
-    Mix_Chunk* chunk = rw ? Mix_LoadWAV_RW(rw, 0) : nullptr;
-    if (rw) SDL_RWclose(rw);
-    if (!chunk) {
+    SDL_AudioSpec spec;
+    Uint8* data = nullptr;
+    Uint32 length = 0;
+    if (!SDL_LoadWAV(path.c_str(), &spec, &data, &length)) {
         // The engine logs the one line that names the clip; the reason is kept for it.
-        lastError_ = std::string(Mix_GetError());
+        lastError_ = SDL_GetError();
         return -1;
     }
-    chunks_.push_back(chunk);
-    return static_cast<int>(chunks_.size()) - 1;
+    SDL_AudioCVT cvt;
+    if (SDL_BuildAudioCVT(&cvt, spec.format, spec.channels, spec.freq, kFormat, kChannels, kRate) <
+        0) {
+        lastError_ = SDL_GetError();
+        SDL_FreeWAV(data);
+        return -1;
+    }
+    std::vector<Uint8> buffer(static_cast<size_t>(length) * std::max(cvt.len_mult, 1));
+    std::memcpy(buffer.data(), data, length);
+    SDL_FreeWAV(data);
+    cvt.buf = buffer.data();
+    cvt.len = static_cast<int>(length);
+    if (cvt.needed && SDL_ConvertAudio(&cvt) != 0) {
+        lastError_ = SDL_GetError();
+        return -1;
+    }
+    const size_t bytes = cvt.needed ? static_cast<size_t>(cvt.len_cvt) : length;
+    std::vector<int16_t> samples(bytes / sizeof(int16_t));
+    std::memcpy(samples.data(), buffer.data(), samples.size() * sizeof(int16_t));
+    if (device_) SDL_LockAudioDevice(device_);
+    clips_.push_back(std::move(samples));
+    if (device_) SDL_UnlockAudioDevice(device_);
+    return static_cast<int>(clips_.size()) - 1;
+}
+
+// On SDL's audio thread, with the device locked.
+void SdlMixer::mix(void* self, uint8_t* out, int bytes) {
+    auto& m = *static_cast<SdlMixer*>(self);
+    auto* dst = reinterpret_cast<int16_t*>(out);
+    const size_t n = static_cast<size_t>(bytes) / sizeof(int16_t);
+    std::memset(out, 0, static_cast<size_t>(bytes));
+    for (Voice& v : m.voices_) {
+        if (v.clip < 0) continue;
+        const std::vector<int16_t>& clip = m.clips_[static_cast<size_t>(v.clip)];
+        for (size_t i = 0; i < n && v.clip >= 0; ++i) {
+            if (v.at >= clip.size()) {
+                if (!v.loop || clip.empty()) {
+                    v.clip = -1;
+                    break;
+                }
+                v.at = 0;
+            }
+            const int s = dst[i] + clip[v.at++] * v.volume / 128;
+            dst[i] = static_cast<int16_t>(std::clamp(s, -32768, 32767));
+        }
+        if (v.clip >= 0 && v.at >= clip.size() && !v.loop) v.clip = -1;
+    }
+}
+
+void SdlMixer::update(double now) {
+#ifdef __EMSCRIPTEN__
+    // A browser starts a new audio context only from a person's gesture: keep this one.
+    (void)now;
+    return;
+#endif
+    if (!device_) return;
+    if (playing() > 0) {
+        silentSince_ = -1;
+        return;
+    }
+    if (silentSince_ < 0) silentSince_ = now;
+    if (now - silentSince_ < kLingerSeconds) return;
+    SDL_CloseAudioDevice(device_);
+    device_ = 0;
+    silentSince_ = -1;
 }
 
 void SdlMixer::play(const audio::AudioClip& clip, uint64_t source, float volume, bool loop) {
-    if (clip.handle < 0 || clip.handle >= static_cast<int>(chunks_.size())) return;
-    Mix_Chunk* chunk = static_cast<Mix_Chunk*>(chunks_[clip.handle]);
-    // The same source playing the same clip again restarts it on its channel.
-    int channel = -1;
-    auto voice = std::find_if(voices_.begin(), voices_.end(),
-                              [source](const auto& v) { return v.first == source; });
-    if (voice != voices_.end() && Mix_Playing(voice->second) &&
-        Mix_GetChunk(voice->second) == chunk)
-        channel = voice->second;
-    channel = Mix_PlayChannel(channel, chunk, loop ? -1 : 0);
-    if (channel < 0) {
-        if (!warnedFull_)
-            log_->warning(std::string("audio: cannot play ") + clip.name + " (" + Mix_GetError() +
-                          ")");
-        warnedFull_ = true;
+    if (clip.handle < 0 || clip.handle >= static_cast<int>(clips_.size())) return;
+    std::string error;
+    if (!device_ && !openDevice(&error)) {
+        if (!warnedReopen_)
+            log_->warning("audio: cannot open the audio device again (" + error +
+                          "); sounds are skipped until it opens");
+        warnedReopen_ = true;
         return;
     }
-    Mix_Volume(channel,
-               static_cast<int>(std::lround(std::clamp(volume, 0.f, 1.f) * MIX_MAX_VOLUME)));
-    if (voice != voices_.end())
-        voice->second = channel;
-    else
-        voices_.emplace_back(source, channel);
-    // Forget voices whose channel has moved on to another source.
-    std::erase_if(voices_, [&](const auto& v) { return v.first != source && v.second == channel; });
+    SDL_LockAudioDevice(device_);
+    // The same source playing the same clip again restarts it on its voice.
+    Voice* voice = nullptr;
+    for (Voice& v : voices_)
+        if (v.clip == clip.handle && v.source == source) voice = &v;
+    if (!voice)
+        for (Voice& v : voices_)
+            if (v.clip < 0 && !voice) voice = &v;
+    if (voice) {
+        voice->source = source;
+        voice->clip = clip.handle;
+        voice->at = 0;
+        voice->volume = static_cast<int>(std::lround(std::clamp(volume, 0.f, 1.f) * 128));
+        voice->loop = loop;
+    }
+    SDL_UnlockAudioDevice(device_);
+    if (!voice) {
+        if (!warnedFull_)
+            log_->warning("audio: cannot play " + clip.name + " (all " + std::to_string(kVoices) +
+                          " voices busy)");
+        warnedFull_ = true;
+    }
 }
 
 int SdlMixer::playing() const {
-    return Mix_Playing(-1);
+    if (!device_) return 0;
+    SDL_LockAudioDevice(device_);
+    const int n = static_cast<int>(std::count_if(std::begin(voices_), std::end(voices_),
+                                                 [](const Voice& v) { return v.clip >= 0; }));
+    SDL_UnlockAudioDevice(device_);
+    return n;
 }
 
 } // namespace sdl

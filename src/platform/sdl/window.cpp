@@ -256,13 +256,6 @@ bool Window::needsRedraw(const engine::Engine& engine) const {
            adState(engine) != impl_->drawnAds || impl_->drawnTime < engine.effectsUntil();
 }
 
-double Window::idleWait(const engine::Engine& engine, double idleSeconds) {
-    if (engine.animating() || engine.effectsRunning()) return 0;
-    double wait = idleSeconds;
-    if (auto due = engine.nextDue()) wait = std::min(wait, *due - engine.time());
-    return std::max(wait, 0.0);
-}
-
 void Window::draw(engine::Engine& engine) {
     Impl& m = *impl_;
     m.renderFrame(engine);

@@ -2,9 +2,16 @@
 // The SDL2 window backend: a window that draws the engine's current scene, turns mouse,
 // touch and keyboard input into engine presses, saves screenshots, and an SDL_mixer mixer.
 // Nothing in this header needs SDL; the SDL types stay inside src/platform/sdl.
+//
+// The game binary loads this backend as a module only when it opens a window, so a headless
+// run never maps the window, sound and image libraries. It reaches the module through
+// `Backend` (looked up by name) and the virtual members below; everything else here is for
+// code linked with the backend (tests).
 #include "../audio/audio.h"
+#include "../engine/engine.h"
 #include "../engine/math.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -85,24 +92,29 @@ public:
     // no display. Tells the engine the drawable size.
     static std::unique_ptr<Window> open(const WindowOptions& options, engine::Engine& engine,
                                         std::string* error);
-    ~Window();
+    virtual ~Window();
     Window(const Window&) = delete;
     Window& operator=(const Window&) = delete;
 
     // Waits up to maxWaitSeconds for the first event (0: no wait), then handles every queued
     // event. True when something happened that needs a redraw.
-    bool pollEvents(engine::Engine& engine, double maxWaitSeconds);
+    virtual bool pollEvents(engine::Engine& engine, double maxWaitSeconds);
     // Draws the current scene and the ad overlays, and presents.
-    void draw(engine::Engine& engine);
+    virtual void draw(engine::Engine& engine);
     // Something changed since the last draw: the engine, the window or the ads.
-    bool needsRedraw(const engine::Engine& engine) const;
+    virtual bool needsRedraw(const engine::Engine& engine) const;
     // How long the loop may sleep in pollEvents: 0 while something animates (a tween or a
     // presentation effect), else until the
     // next routine or ad notification is due, at most `idleSeconds`.
-    static double idleWait(const engine::Engine& engine, double idleSeconds = 0.5);
+    static double idleWait(const engine::Engine& engine, double idleSeconds = 0.5) {
+        if (engine.animating() || engine.effectsRunning()) return 0;
+        double wait = idleSeconds;
+        if (auto due = engine.nextDue()) wait = std::min(wait, *due - engine.time());
+        return std::max(wait, 0.0);
+    }
 
     // Draws a frame and writes it as a PNG; false with a log line on failure.
-    bool savePng(engine::Engine& engine, const std::string& path);
+    virtual bool savePng(engine::Engine& engine, const std::string& path);
     // Draws a frame and reads it back.
     Image capture(engine::Engine& engine);
 
@@ -130,7 +142,8 @@ private:
     std::unique_ptr<Impl> impl_;
 };
 
-// Sound through SDL_mixer. The log must outlive the mixer.
+// Sound on SDL's audio device: WAV clips converted once to the device's format, mixed into
+// a few voices by SDL's audio thread. The log must outlive the mixer.
 class SdlMixer : public audio::Mixer {
 public:
     // nullptr after one log line when there is no audio device: use a NullMixer then.
@@ -145,16 +158,47 @@ public:
     void play(const audio::AudioClip& clip, uint64_t source, float volume, bool loop) override;
 
     const std::string& lastError() const { return lastError_; }
-    // Channels playing now.
+    // Voices playing now.
     int playing() const;
+
+    // Called by the loop with a steady clock in seconds: once nothing has played for
+    // kLingerSeconds the audio device is closed, so an idle game has no audio thread
+    // waking it. The clips stay loaded; the next play opens the device again first.
+    virtual void update(double now);
+    static constexpr double kLingerSeconds = 1.0;
+    static constexpr int kVoices = 16;
+    bool deviceOpen() const { return device_ != 0; }
+
+    struct Voice {
+        uint64_t source = 0;
+        int clip = -1;  // -1: free
+        size_t at = 0;  // next sample
+        int volume = 0; // 0..128
+        bool loop = false;
+    };
 
 private:
     explicit SdlMixer(engine::Log& log) : log_(&log) {}
+    bool openDevice(std::string* error);
+    static void mix(void* self, uint8_t* out, int bytes);
     engine::Log* log_;
-    std::vector<void*> chunks_;                    // Mix_Chunk*
-    std::vector<std::pair<uint64_t, int>> voices_; // source -> channel
+    uint32_t device_ = 0;                     // SDL_AudioDeviceID, 0 while closed
+    std::vector<std::vector<int16_t>> clips_; // stereo, 44.1 kHz
+    Voice voices_[kVoices];                   // touched by the audio thread under its lock
+    bool warnedReopen_ = false;
+    double silentSince_ = -1;
     std::string lastError_;
     bool warnedFull_ = false;
 };
 
+// The backend's entry points, for a binary that loads it as a module.
+struct Backend {
+    std::unique_ptr<Window> (*openWindow)(const WindowOptions&, engine::Engine&, std::string*);
+    std::unique_ptr<SdlMixer> (*openMixer)(engine::Log&);
+};
+const Backend& backend();
+
 } // namespace sdl
+
+// The module's one exported name; returns sdl::backend().
+extern "C" const sdl::Backend* ludo_window_backend();

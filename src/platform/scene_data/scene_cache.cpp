@@ -1,0 +1,50 @@
+#include "scene_cache.h"
+
+#include "../engine/engine.h"
+#include "../engine/scene.h"
+#include "scene_loader.h"
+
+#include <nlohmann/json.hpp>
+
+#include <filesystem>
+#include <map>
+#include <system_error>
+
+namespace scene_data {
+
+namespace {
+
+struct Parsed {
+    std::uintmax_t size = 0;
+    std::filesystem::file_time_type modified{};
+    nlohmann::json root;
+};
+
+std::map<std::string, Parsed>& parsedFiles() {
+    static std::map<std::string, Parsed> files;
+    return files;
+}
+
+} // namespace
+
+std::unique_ptr<engine::Scene> loadSceneCached(engine::Engine& engine, const std::string& name,
+                                               std::string* error) {
+    const std::string file = sceneFile(engine, name);
+    std::error_code sizeError, timeError;
+    const std::uintmax_t size = std::filesystem::file_size(file, sizeError);
+    const auto modified = std::filesystem::last_write_time(file, timeError);
+    if (sizeError || timeError) return loadScene(engine, name, error); // it says what is wrong
+    auto& files = parsedFiles();
+    auto it = files.find(file);
+    if (it == files.end() || it->second.size != size || it->second.modified != modified) {
+        // Read with the same checks as an uncached load: a regular file of a scene's size.
+        const std::optional<std::string> text = readSceneText(file, error);
+        if (!text) return nullptr;
+        Parsed parsed{size, modified, {}};
+        if (!parseSceneText(*text, file, parsed.root, error)) return nullptr;
+        it = files.insert_or_assign(file, std::move(parsed)).first;
+    }
+    return buildScene(engine, it->second.root, name, file, error);
+}
+
+} // namespace scene_data
