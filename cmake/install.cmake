@@ -57,28 +57,39 @@ install(FILES ${LUDO_PACKAGING_OUT}/${LUDO_APP_ID}.metainfo.xml
 install(FILES assets/icon.svg DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps
         RENAME ${LUDO_APP_ID}.svg)
 
-# A bitmap icon for launchers that take no SVG, drawn from the same SVG when a renderer is here.
+# A bitmap icon for launchers that take no SVG, drawn from the same SVG with rsvg-convert
+# (librsvg2-bin, which scripts/deps.sh installs). It is drawn while configuring, so a
+# renderer that is missing or does not work leaves the SVG icon alone and never fails the
+# build; a change to the SVG configures again.
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/assets/icon.svg)
 find_program(LUDO_RSVG_CONVERT rsvg-convert)
-find_program(LUDO_MAGICK NAMES magick convert)
 set(LUDO_ICON_PNG ${LUDO_PACKAGING_OUT}/${LUDO_APP_ID}-256.png)
+file(REMOVE ${LUDO_ICON_PNG})
+set(LUDO_ICON_DRAWN OFF)
 if(LUDO_RSVG_CONVERT)
-  set(LUDO_ICON_COMMAND ${LUDO_RSVG_CONVERT} -w 256 -h 256 -o ${LUDO_ICON_PNG}
-      ${CMAKE_CURRENT_SOURCE_DIR}/assets/icon.svg)
-elseif(LUDO_MAGICK)
-  set(LUDO_ICON_COMMAND ${LUDO_MAGICK} -background none -density 96
-      ${CMAKE_CURRENT_SOURCE_DIR}/assets/icon.svg -resize 256x256 PNG32:${LUDO_ICON_PNG})
+  execute_process(COMMAND ${LUDO_RSVG_CONVERT} -w 256 -h 256 -o ${LUDO_ICON_PNG}
+                          ${CMAKE_CURRENT_SOURCE_DIR}/assets/icon.svg
+                  RESULT_VARIABLE LUDO_ICON_RESULT OUTPUT_QUIET ERROR_VARIABLE LUDO_ICON_ERROR
+                  TIMEOUT 60)
+  # A PNG signature and a 256 x 256 header, or it is not the icon.
+  if(LUDO_ICON_RESULT EQUAL 0 AND EXISTS ${LUDO_ICON_PNG})
+    file(READ ${LUDO_ICON_PNG} LUDO_ICON_HEAD LIMIT 24 HEX)
+    if(LUDO_ICON_HEAD MATCHES "^89504e470d0a1a0a................0000010000000100$")
+      set(LUDO_ICON_DRAWN ON)
+    endif()
+  endif()
+  if(NOT LUDO_ICON_DRAWN)
+    string(STRIP "${LUDO_ICON_ERROR}" LUDO_ICON_ERROR)
+    message(WARNING "ludo: ${LUDO_RSVG_CONVERT} made no 256x256 PNG of the icon "
+                    "(exit ${LUDO_ICON_RESULT}) ${LUDO_ICON_ERROR}; installing the SVG icon only")
+    file(REMOVE ${LUDO_ICON_PNG})
+  endif()
+else()
+  message(STATUS "ludo: no rsvg-convert (apt-get install librsvg2-bin); installing the SVG icon only")
 endif()
-if(LUDO_ICON_COMMAND)
-  add_custom_command(OUTPUT ${LUDO_ICON_PNG}
-                     COMMAND ${LUDO_ICON_COMMAND}
-                     DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/assets/icon.svg
-                     COMMENT "Drawing the 256x256 icon"
-                     VERBATIM)
-  add_custom_target(ludo_icon_png ALL DEPENDS ${LUDO_ICON_PNG})
+if(LUDO_ICON_DRAWN)
   install(FILES ${LUDO_ICON_PNG} DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/256x256/apps
           RENAME ${LUDO_APP_ID}.png)
-else()
-  message(STATUS "ludo: no rsvg-convert or ImageMagick; installing the SVG icon only")
 endif()
 
 # --- manual page, compressed as Debian wants it when gzip is here -----------------------------

@@ -69,6 +69,26 @@ def main():
     done = next(l for l in ops if l["op"] == "GameCompletedRoutine")
     shot("game-completed.png", 4, seed, done["t"] + 0.05)
     shot("exit-dialog.png", 4, seed, 30, ["--press", "Exit Button"])
+    look_shots(ops, seed, done)
+
+
+def look_shots(ops, seed, done):
+    """The board's look at three phone sizes: a shared square, a tumbling dice, a side that
+    cannot move, and the winner's dialog."""
+    def shared(l):
+        names = [v for k, v in l["state"]["recorded"].items()
+                 if v.startswith("Track") and 0 < l["state"]["steps"][k]]
+        return len(names) != len(set(names))
+    stacked = next(l for l in ops if l["op"] == "InitializeDice" and shared(l))
+    roll = next(l for l in ops if l["op"] == "DiceRoll" and l["t"] > 20)
+    stuck = next(l for i, l in enumerate(ops) if l["op"] == "PlayersNotInitialized" and
+                 not l["state"]["borders"] and l["t"] > 10)
+    for w, h in ((360, 640), (540, 960), (1080, 1920)):
+        size = ["--window", "%dx%d" % (w, h)]
+        shot("look-stacked-%dx%d.png" % (w, h), 4, seed, stacked["t"], size)
+        shot("look-tumble-%dx%d.png" % (w, h), 4, seed, roll["t"] + 0.25, size)
+        shot("look-cannot-move-%dx%d.png" % (w, h), 4, seed, stuck["t"], size)
+        shot("look-winner-%dx%d.png" % (w, h), 4, seed, done["t"] + 0.05, size)
 
 
 if __name__ == "__main__":

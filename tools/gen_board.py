@@ -321,7 +321,7 @@ def build_board():
             op = "%sPlayer%s_UI" % (col["key"], roman)
             piece = s.add(name, (x, y), [
                 sprite("token", (TOKEN_SIZE, TOKEN_SIZE), Z_TOKEN, color=col["hex"],
-                       color2=col["ink"], symbol=col["symbol"], label=roman),
+                       color2=col["ink"], symbol=col["symbol"], label=str(k + 1)),
                 {"type": "CircleTrigger", "radius": PIECE_RADIUS, "body": True},
                 button((50, 50), CONTROLLER, op, Z_PIECE_BUTTON, interactable=False,
                        key=str(k + 1)),
@@ -426,7 +426,49 @@ def build_board():
     f["confirmScreen"] = dialogs["Exit Dialog"]
     f["gameCompletedScreen"] = dialogs["Game Completed Dialog"]
     s.add(CONTROLLER, (0, 0), [script("GameScript", f)])
+    add_board_look(s, dice, dialogs["Game Completed Dialog"], screens)
     return s.data()
+
+
+# ---------------------------------------------------------------------------------------
+# The board's look: objects only the BoardLook script draws with (the tumbling die, the
+# last roll, the "cannot move" note, ranks, house counts and the finishing order).
+# ---------------------------------------------------------------------------------------
+def add_board_look(s, dice, completed, screens):
+    dx, dy = dice_spot(COLOURS[0])
+    tumble = s.add("Tumble", (dx, dy), [
+        sprite("die", (DIE_SIZE, DIE_SIZE), Z_FACE + 1, color="#ffffff", color2="#263238",
+               pips=1)], parent=dice, active=False)
+    invite = s.add("Invite", (dx, dy), [
+        sprite("ring", (DIE_SIZE + 18, DIE_SIZE + 18), Z_DIE - 1, color="#ffd54f", width=5)],
+        parent=dice, active=False)
+    last = s.add("Last Roll", (0, 0), [
+        sprite("die", (34, 34), Z_DIE, color="#eceff1", color2="#37474f", pips=1)],
+        active=False)
+    note = s.add("Turn Note", (0, 0), [
+        sprite("rect", (230, 34), Z_RANK, color="#263238e0", radius=17),
+        text("", 20, Z_RANK + 1, color="#ffffff", bold=True)], active=False)
+    places, counts = [], []
+    for col in table_colours():
+        bx, by = base_centre(col)
+        places.append(s.add("Place", (bx, by + 20), [
+            text("", 30, Z_WIN + 3, color="#5d4400", bold=True)], parent=screens[col["key"]]))
+        rx, ry = dice_spot(col)
+        lx = rx - math.copysign(100, rx)
+        counts.append(s.add("%s House Count" % col["name"], (lx, ry - 24), [
+            text("", 15, Z_RANK, color=tint(col["hex"], 0.35), bold=True)]))
+    lines = [s.add("Standings %d" % (k + 1), (0, y), [
+        text("", 20, Z_DIALOG + 2, color="#37474f", bold=True)], parent=completed)
+        for k, y in enumerate((16, -6))]
+    s.add("Board Look", (0, 0), [script("BoardLook", {
+        "game": CONTROLLER, "tumble": tumble, "invite": invite, "lastRoll": last,
+        "turnNote": note, "placeLabels": places, "houseCounts": counts, "standings": lines})])
+
+
+def table_colours():
+    # Red, green, blue, yellow: the order of the game's colour table.
+    by_key = {c["key"]: c for c in COLOURS}
+    return [by_key[k] for k in ("red", "green", "blue", "yellow")]
 
 
 # ---------------------------------------------------------------------------------------
@@ -521,6 +563,9 @@ SCRIPT_FIELDS = {
     "ResizeCamera": {"targetSize": "path"},
     "SoundManagerScript": {k: "clip" for k in SOUND_FIELDS},
     "MainMenuScript": {}, "Adscript": {},
+    "BoardLook": {"game": "path", "tumble": "path", "invite": "path", "lastRoll": "path",
+                  "turnNote": "path", "placeLabels": "paths", "houseCounts": "paths",
+                  "standings": "paths"},
 }
 for _c in COLOURS:
     for _r in ROMAN:

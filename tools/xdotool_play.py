@@ -55,11 +55,17 @@ def main():
     ap.add_argument("--limit", type=float, default=1500, help="give up after this many seconds")
     a = ap.parse_args()
 
-    display = ":%d" % (90 + os.getpid() % 9)
-    env = dict(os.environ, DISPLAY=display, SDL_AUDIODRIVER="dummy")
-    xvfb = subprocess.Popen(["Xvfb", display, "-screen", "0", "%dx%dx24" % (W, H)],
-                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    time.sleep(1)
+    # Xvfb picks a free display and writes its number once it takes connections.
+    ready_r, ready_w = os.pipe()
+    xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(ready_w), "-screen", "0", "%dx%dx24" % (W, H)],
+                            pass_fds=(ready_w,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    os.close(ready_w)
+    with os.fdopen(ready_r) as ready:
+        number = ready.readline().strip()
+    if not number:
+        xvfb.terminate()
+        sys.exit("xdotool: Xvfb did not start")
+    env = dict(os.environ, DISPLAY=":" + number, SDL_AUDIODRIVER="dummy")
     record = "/tmp/xdotool-play-%d.jsonl" % os.getpid()
     game = subprocess.Popen([a.binary, "--seed", str(a.seed), "--ads", "off", "--quiet",
                              "--window", "%dx%d" % (W, H), "--record", record], env=env)
@@ -78,8 +84,22 @@ def main():
             subprocess.run(["import", "-window", "root", os.path.join(a.shots, name)], env=env)
             shots += 1
 
+    def states():
+        """The record's state lines so far; a line the game is still writing waits."""
+        try:
+            with open(record) as f:
+                text = f.read()
+        except FileNotFoundError:
+            return [], [], 0
+        lines = [json.loads(l) for l in text.split("\n")[:-1]]
+        ops = [l["op"] for l in lines if "op" in l]
+        return [l for l in lines if "op" in l and "steps" in l.get("state", {})], ops, len(lines)
+
     try:
-        time.sleep(1.5)
+        # The game's window, once it is on the screen: the menu is loaded before any click
+        # in it is read.
+        subprocess.run(["xdotool", "search", "--sync", "--onlyvisible", "--name", "^Ludo$"],
+                       env=env, check=True, stdout=subprocess.DEVNULL, timeout=a.limit)
         menu = scene("Main Menu")
         mpos, _ = positions(menu)
         to_px = view(menu, mpos)
@@ -102,19 +122,18 @@ def main():
 
         start, last, finished = time.time(), None, False
         while time.time() - start < a.limit and game.poll() is None:
-            time.sleep(0.3)
-            lines = [json.loads(l) for l in open(record)][1:]
-            states = [l for l in lines if "op" in l and "steps" in l.get("state", {})]
-            if not states:
+            time.sleep(0.3)  # how often the record is read; nothing waits on the game's speed
+            seen, _, count = states()
+            if not seen:
                 continue
-            st = states[-1]["state"]
+            st = seen[-1]["state"]
             if st["gameCompleted"]:
                 shoot("xdotool-completed.png")
                 dialog = bpos["Game Completed Dialog/Menu"][:2]
                 click(to_px(*dialog))
                 finished = True
                 break
-            key = (len(lines), st["rollButton"], tuple(st["buttons"]))
+            key = (count, st["rollButton"], tuple(st["buttons"]))
             if key == last:
                 continue
             if st["buttons"]:
@@ -126,8 +145,12 @@ def main():
                 if clicks == 3:
                     shoot("xdotool-board.png")
             last = key
-        time.sleep(1)
-        ok = finished and game.poll() is None
+        # The game took the click on "Menu" and is still running.
+        while finished and time.time() - start < a.limit and game.poll() is None:
+            if "noGameCompleted" in states()[1]:
+                break
+            time.sleep(0.3)
+        ok = finished and game.poll() is None and "noGameCompleted" in states()[1]
         print("xdotool: %s after %d clicks in %.0f s" %
               ("match played to the end" if ok else "did NOT finish", clicks, time.time() - start))
         return 0 if ok else 1

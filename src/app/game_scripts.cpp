@@ -4,6 +4,7 @@
 #include "menus/ad_script.h"
 #include "menus/main_menu.h"
 #include "platform/engine/engine.h"
+#include "look/board_look.h"
 #include "presentation/resize_camera.h"
 #include "presentation/sound_manager.h"
 #include "tracking/piece_tracker.h"
@@ -20,6 +21,7 @@ void registerGameScripts(engine::Engine& engine) {
     add<GameScript>(engine, "GameScript");
     add<SoundManagerScript>(engine, "SoundManagerScript");
     add<ResizeCamera>(engine, "ResizeCamera");
+    add<BoardLook>(engine, "BoardLook");
     add<MainMenuScript>(engine, "MainMenuScript");
     add<Adscript>(engine, "Adscript");
     PieceTracker::registerAll(engine);

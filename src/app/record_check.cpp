@@ -1,6 +1,7 @@
 #include "record_check.h"
 
-#include "match/colours.h"
+#include "board/colours.h"
+#include "match/seating.h"
 
 #include <set>
 

@@ -135,7 +135,7 @@ struct WindowLoop {
         e.frame(dt);
         if (window.needsRedraw(e)) window.draw(e);
         if (o.maxSeconds && e.time() >= *o.maxSeconds) return false;
-        if (blocking && (e.animating() || autoplay)) {
+        if (blocking && (e.animating() || e.effectsRunning() || autoplay)) {
             // Keep to the target frame rate when vertical sync does not.
             const int fps = e.display().targetFrameRate > 0 ? e.display().targetFrameRate : 30;
             std::this_thread::sleep_until(now + std::chrono::microseconds(1000000 / fps));

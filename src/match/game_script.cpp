@@ -1,5 +1,7 @@
 #include "game_script.h"
 
+#include "menus/dialogs.h"
+#include "menus/interstitial.h"
 #include "menus/main_menu.h"
 #include "platform/engine/engine.h"
 #include "platform/ui/button.h"
@@ -11,8 +13,10 @@
 namespace ludo {
 
 GameScript::GameScript() {
-    // Construction defaults: playerTurn "RED", currentPlayer and currentPlayerName "none",
-    // empty movement paths, every int 0 (all set by the member initialisers above).
+    // Construction defaults: RED to move, nobody moved yet, currentPlayer "none", empty
+    // movement paths, every int 0.
+    setSide(Colour::Red);
+    setMover(std::nullopt);
     for (Colour c : kAllColours) {
         const std::string lower(lowerName(c)), capital(capitalName(c));
         ColourState& s = colour(c);
@@ -93,17 +97,50 @@ void GameScript::start() {
         colour(c).screen->setActive(false);
 
     // Seating: the side to move, its turn frame, the dice, and the colours not playing.
-    const int players = MainMenuScript::howManyPlayers;
-    if (players != 2 && players != 3 && players != 4) return;
-    const Colour first = players == 3 ? Colour::Yellow : Colour::Red;
-    playerTurn = std::string(colourWord(first));
-    for (Colour c : kAllColours)
-        colour(c).frame->setActive(c == first);
-    if (players != 2) diceRoll->setPosition(colour(first).diceRollPos->position());
-    for (Colour c : {Colour::Red, Colour::Green, Colour::Blue, Colour::Yellow})
-        if (!isSeated(c, players))
-            for (int n = 0; n < kPiecesPerColour; ++n)
-                piece(c, n).object->setActive(false);
+    seating = &seatingFor(MainMenuScript::howManyPlayers);
+    if (const std::optional<Colour> first = seating->first) {
+        setSide(*first);
+        for (Colour c : kAllColours)
+            colour(c).frame->setActive(c == *first);
+        if (seating->diceToFirst) diceRoll->setPosition(colour(*first).diceRollPos->position());
+    }
+    for (Colour c : seating->hidden)
+        for (int n = 0; n < kPiecesPerColour; ++n)
+            piece(c, n).object->setActive(false);
+}
+
+void GameScript::setSide(Side s) {
+    side_ = s;
+    playerTurn = std::string(sideWord(s));
+}
+
+void GameScript::setMover(std::optional<int> piece) {
+    mover_ = piece;
+    currentPlayerName = moverWord(piece);
+}
+
+void GameScript::ExitMethod() {
+    dialogs::open(*confirmScreen);
+}
+
+void GameScript::yesMethod() {
+    dialogs::leaveFor(*this, "Main Menu");
+}
+
+void GameScript::noMethod() {
+    dialogs::close(*this, *confirmScreen);
+}
+
+void GameScript::yesGameCompleted() {
+    dialogs::leaveFor(*this, "Ludo");
+}
+
+void GameScript::noGameCompleted() {
+    dialogs::leaveFor(*this, "Main Menu");
+}
+
+void GameScript::onInterstitialAdReadyEvent() {
+    showInterstitial(*this);
 }
 
 } // namespace ludo

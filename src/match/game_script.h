@@ -1,7 +1,8 @@
 #pragma once
-#include "colours.h"
+#include "board/colours.h"
 #include "platform/engine/random.h"
 #include "platform/engine/script.h"
+#include "seating.h"
 
 #include <array>
 #include <string>
@@ -33,10 +34,12 @@ struct ColourState {
     int totalInHouse = 0;                            // totalRedInHouse ...
 };
 
-// The board controller: the whole state of a match, the turn loop and the dialogs. The
-// scene binds its fields by the names the board's data uses (frameRed, redPlayerI_Border,
-// ...); the game reaches the same state through the tables below, one row per piece and
-// per colour.
+// The board controller: it binds the board's objects, takes its seating row at scene start,
+// calls the match rules and shows their results. The scene binds its fields by the names
+// the board's data uses (frameRed, redPlayerI_Border, ...); the game reaches the same state
+// through the tables below, one row per piece and per colour. The side to move and the
+// last moved piece are typed values; `playerTurn` and `currentPlayerName` are their words,
+// written whenever they change.
 class GameScript : public engine::Script {
 public:
     GameScript();
@@ -46,11 +49,19 @@ public:
     std::array<PieceState, kPieces> pieces{};
     std::array<ColourState, kColours> colours{};
 
-    std::string playerTurn = "RED";
+    // Everything that depends on how many play; taken once at scene start.
+    const Seating* seating = &seatingFor(0);
+
+    Side side() const { return side_; }
+    void setSide(Side s);
+    std::optional<int> mover() const { return mover_; }
+    void setMover(std::optional<int> piece);
+
+    std::string playerTurn; // the side's word, "RED" ... or "NONE": written by setSide only
     engine::GameObject* diceRoll = nullptr;
     ui::Button* DiceRollButton = nullptr;
     std::string currentPlayer = "none";
-    std::string currentPlayerName = "none";
+    std::string currentPlayerName; // the mover's piece name or "none": by setMover only
     int selectDiceNumAnimation = 0;
     std::array<engine::GameObject*, 6> diceFaces{}; // dice1_Roll_Animation ... dice6_...
     engine::Random randomNo;
@@ -84,6 +95,9 @@ private:
     void capturePhase();
     void presentationPhase();
     void placeFor(Colour c);
+
+    Side side_ = Colour::Red;
+    std::optional<int> mover_; // the last piece moved onto or along its path
 };
 
 } // namespace ludo

@@ -1,46 +1,31 @@
-// The board's two dialogs: leaving the match, and the end of it.
+#include "dialogs.h"
+
 #include "interstitial.h"
-#include "match/game_script.h"
 #include "platform/engine/engine.h"
 #include "presentation/sound_manager.h"
 
-namespace ludo {
+namespace ludo::dialogs {
 
 namespace {
-// Every answer in a dialog sounds the button, then asks for an interstitial before it acts.
-void answer(GameScript& g) {
+void answer(engine::Script& from) {
     audio::play(SoundManagerScript::buttonAudioSource);
-    requestInterstitial(g);
+    requestInterstitial(from);
 }
 } // namespace
 
-void GameScript::ExitMethod() {
+void open(engine::GameObject& dialog) {
     audio::play(SoundManagerScript::buttonAudioSource);
-    confirmScreen->setActive(true);
+    dialog.setActive(true);
 }
 
-void GameScript::yesMethod() {
-    answer(*this);
-    engine().loadScene("Main Menu");
+void close(engine::Script& from, engine::GameObject& dialog) {
+    answer(from);
+    dialog.setActive(false);
 }
 
-void GameScript::noMethod() {
-    answer(*this);
-    confirmScreen->setActive(false);
+void leaveFor(engine::Script& from, const std::string& scene) {
+    answer(from);
+    from.engine().loadScene(scene);
 }
 
-void GameScript::yesGameCompleted() {
-    answer(*this);
-    engine().loadScene("Ludo");
-}
-
-void GameScript::noGameCompleted() {
-    answer(*this);
-    engine().loadScene("Main Menu");
-}
-
-void GameScript::onInterstitialAdReadyEvent() {
-    showInterstitial(*this);
-}
-
-} // namespace ludo
+} // namespace ludo::dialogs

@@ -1,5 +1,5 @@
 #pragma once
-#include "match/colours.h"
+#include "board/colours.h"
 #include "platform/engine/script.h"
 
 #include <array>

@@ -85,6 +85,11 @@ struct Game {
     std::unique_ptr<engine::LogCapture> log;
 };
 
+// The side to move named by a word, as the tables of cases write it: "NONE" is nobody.
+inline Side sideOf(std::string_view word) {
+    return word == "NONE" ? kNobody : colourFromWord(word);
+}
+
 // Puts a piece on its path at step count `steps` as a walk would have left it: the object
 // on block steps-1 and the tracker's recorded name that block's.
 inline void placePiece(GameScript& g, int piece, int steps) {

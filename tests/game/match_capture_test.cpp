@@ -79,10 +79,10 @@ TEST(MatchCapture, OpposingPiecesOnTheMoversBlockGoHomeAndTheMoverRollsAgain) {
         standOn(g, c.mover, c.block);
         for (const Standing& s : c.others)
             standOn(g, s.piece, s.block);
-        g.currentPlayerName = pieceName(c.mover);
+        g.setMover(c.mover);
         // The move command already passed the turn on (a move below six).
         const std::string passedTo = c.players == 2 ? "GREEN" : "BLUE";
-        g.playerTurn = passedTo;
+        g.setSide(sideOf(passedTo));
         game.clearPlays();
 
         g.InitializeDice();
@@ -92,14 +92,17 @@ TEST(MatchCapture, OpposingPiecesOnTheMoversBlockGoHomeAndTheMoverRollsAgain) {
             const bool captured =
                 std::find(c.captured.begin(), c.captured.end(), s.piece) != c.captured.end();
             EXPECT_EQ(atStart(g, s.piece), captured) << pieceName(s.piece);
-            if (!captured) EXPECT_EQ(PieceTracker::colName[s.piece], s.block);
+            if (!captured) {
+                EXPECT_EQ(PieceTracker::colName[s.piece], s.block);
+            }
         }
         EXPECT_EQ(g.pieces[c.mover].steps, 20);
         const std::string moverWord(colourWord(pieceColour(c.mover)));
         EXPECT_EQ(g.playerTurn, c.captured.empty() ? passedTo : moverWord);
-        if (!c.captured.empty() && c.players != 0)
+        if (!c.captured.empty() && c.players != 0) {
             EXPECT_EQ(g.diceRoll->position(),
                       g.colour(pieceColour(c.mover)).diceRollPos->position());
+        }
     }
 }
 
@@ -109,7 +112,7 @@ TEST(MatchCapture, RedAndGreenMoversAreLoggedOnEveryCallBlueAndYellowNever) {
         Game game;
         GameScript& g = game.board(4);
         standOn(g, p, "Track 3");
-        g.currentPlayerName = pieceName(p);
+        g.setMover(p);
         game.log->lines.clear();
         g.InitializeDice();
         g.InitializeDice();

@@ -86,7 +86,7 @@ TEST(MatchHandOver, WithNoPieceToMoveTheTurnPassesByTheTable) {
                          std::string(colourWord(c.side)) + " rolls " + std::to_string(dice));
             Game game;
             GameScript& g = game.board(c.players);
-            g.playerTurn = std::string(colourWord(c.side));
+            g.setSide(c.side);
             roll(game, dice);
             EXPECT_EQ(g.playerTurn, colourWord(c.next));
             for (int n = 0; n < kPiecesPerColour; ++n) {
@@ -134,7 +134,7 @@ TEST_F(MatchEligibility, EveryRollShowsOnlyTheFaceOfItsValue) {
 }
 
 TEST_F(MatchEligibility, ARollAfterTheMatchIsDecidedShowsAFaceAndNothingMore) {
-    g->playerTurn = "NONE";
+    g->setSide(kNobody);
     const engine::Vec3 dice = g->diceRoll->position();
     OperationCounter ops(game);
     roll(game, 6);

@@ -33,7 +33,7 @@ void check(const Case& c) {
         g.colour(col).totalInHouse = c.inHouse[index(col)];
     for (C col : c.showing)
         g.colour(col).screen->setActive(true);
-    g.playerTurn = c.turnBefore;
+    g.setSide(sideOf(c.turnBefore));
     game.clearPlays();
     game.log->lines.clear();
 
@@ -46,8 +46,9 @@ void check(const Case& c) {
     EXPECT_EQ(game.log->lines,
               c.line ? std::vector<std::string>{c.line} : std::vector<std::string>{});
     EXPECT_EQ(g.playerTurn, c.turnAfter);
-    if (std::optional<C> next = colourFromWord(c.turnAfter); next && c.players != 0)
+    if (std::optional<C> next = colourFromWord(c.turnAfter); next && c.players != 0) {
         EXPECT_EQ(g.diceRoll->position(), g.colour(*next).diceRollPos->position());
+    }
     EXPECT_EQ(game.engine->routineCount(), static_cast<size_t>(c.completions));
 
     // The dialog comes 1.5 s after a game-ending call, and never otherwise.

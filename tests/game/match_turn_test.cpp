@@ -65,13 +65,13 @@ TEST(MatchTurn, PresentsTheSideToMoveAndClearsOnlyTheSeatedColours) {
         SCOPED_TRACE(std::to_string(c.players) + " players, turn " + c.turn);
         Game game;
         GameScript& g = game.board(c.players == 5 ? 4 : c.players);
-        MainMenuScript::howManyPlayers = c.players;
+        g.seating = &seatingFor(c.players);
         // A placement must show its own frame and hide the others, whatever was shown.
         g.diceRoll->setPosition({7, 7, 0});
         for (C f : all)
             g.colour(f).frame->setActive(f != C::Red);
         dirty(g);
-        g.playerTurn = c.turn;
+        g.setSide(sideOf(c.turn));
         const Presentation before = presentation(g);
 
         g.InitializeDice();
@@ -104,7 +104,7 @@ TEST(MatchTurn, TwoCallsInARowLeaveTheSamePresentation) {
         Game game;
         GameScript& g = game.board(players);
         dirty(g);
-        g.playerTurn = players == 2 ? "GREEN" : "BLUE";
+        g.setSide(players == 2 ? Colour::Green : Colour::Blue);
         g.InitializeDice();
         const Presentation once = presentation(g);
         g.InitializeDice();

@@ -47,7 +47,7 @@ TEST_F(MovementCommand, EachMoveWalksItsBlocksInOrderAndLeavesTheTurnAsTheRulesS
         SCOPED_TRACE(c.what);
         game.board(4);
         g = &game.controller();
-        g->currentPlayerName = "GREEN PLAYER IV"; // the previous mover
+        g->setMover(pieceIndex(Colour::Green, 3)); // the previous mover
         place(c.steps);
         BlockRecorder& walked = recordBlocks(game, kPiece);
         OperationCounter ops(game);
@@ -67,9 +67,10 @@ TEST_F(MovementCommand, EachMoveWalksItsBlocksInOrderAndLeavesTheTurnAsTheRulesS
 
         game.settle();
         EXPECT_EQ(walked.entered.back(), blockNames(*g, Colour::Red, after - 1, after).back());
-        if (c.steps > 0)
+        if (c.steps > 0) {
             EXPECT_EQ(walked.entered,
                       blockNames(*g, Colour::Red, c.firstBlock, c.firstBlock + c.blocks));
+        }
         const engine::Vec3 target =
             g->colour(Colour::Red).movementBlocks[c.firstBlock + c.blocks - 1]->position();
         EXPECT_LT((g->pieces[kPiece].object->position() - target).length(), 0.5f);
@@ -165,7 +166,7 @@ TEST_F(MovementCommand, ARefusedPiecePassesTheTurnOnlyWhenItsColourIsOtherwiseSt
         placePiece(*g, kPiece, c.steps);
         for (int i = 0, n = 0; n < kPiecesPerColour; ++n)
             if (n != kPiece) placePiece(*g, pieceIndex(Colour::Red, n), c.others[i++]);
-        g->playerTurn = c.turn;
+        g->setSide(sideOf(c.turn));
         g->selectDiceNumAnimation = c.dice;
         g->DiceRollButton->interactable = false;
         for (int n = 0; n < kPiecesPerColour; ++n) {
@@ -178,7 +179,9 @@ TEST_F(MovementCommand, ARefusedPiecePassesTheTurnOnlyWhenItsColourIsOtherwiseSt
         g->movePiece(kPiece);
         EXPECT_EQ(game.plays("player"), 1);
         EXPECT_EQ(game.log->lines.size(), c.line ? 1u : 0u);
-        if (c.line) EXPECT_EQ(game.log->count(c.line), 1);
+        if (c.line) {
+            EXPECT_EQ(game.log->count(c.line), 1);
+        }
         EXPECT_EQ(g->pieces[kPiece].steps, c.steps);
         EXPECT_EQ(g->currentPlayerName, "none");
         EXPECT_EQ(g->colour(Colour::Red).totalInHouse, 0);
@@ -206,9 +209,17 @@ TEST(MovementNextColour, AMoveBelowSixPassesTheTurnByTheTableForThePlayerCount) 
         const char* next;
     };
     const Case cases[] = {
-        {4, Colour::Red, "BLUE"},   {4, Colour::Blue, "GREEN"}, {4, Colour::Green, "YELLOW"},
-        {4, Colour::Yellow, "RED"}, {3, Colour::Red, "BLUE"},   {3, Colour::Blue, "YELLOW"},
-        {3, Colour::Yellow, "RED"}, {2, Colour::Red, "GREEN"},  {2, Colour::Green, "RED"},
+        {4, Colour::Red, "BLUE"},
+        {4, Colour::Blue, "GREEN"},
+        {4, Colour::Green, "YELLOW"},
+        {4, Colour::Yellow, "RED"},
+        {3, Colour::Red, "BLUE"},
+        {3, Colour::Blue, "YELLOW"},
+        {3, Colour::Yellow, "RED"},
+        {2, Colour::Red, "GREEN"},
+        {2, Colour::Green, "RED"},
+        // A board started without the menu has no next colour: the turn stays.
+        {0, Colour::Red, "RED"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.players) + " players, " + std::string(colourWord(c.mover)));
@@ -216,7 +227,7 @@ TEST(MovementNextColour, AMoveBelowSixPassesTheTurnByTheTableForThePlayerCount) 
         GameScript& g = game.board(c.players);
         const int p = pieceIndex(c.mover, 3);
         placePiece(g, p, 30);
-        g.playerTurn = std::string(colourWord(c.mover));
+        g.setSide(c.mover);
         roll(game, 2);
         ASSERT_TRUE(game.press(piecePath(p)));
         EXPECT_EQ(g.playerTurn, c.next); // already while the piece walks
@@ -228,7 +239,7 @@ TEST(MovementNextColour, AMoveBelowSixPassesTheTurnByTheTableForThePlayerCount) 
 
 TEST_F(MovementCommand, AMoveTouchesOnlyItsOwnColoursBordersAndButtons) {
     placePiece(*g, kPiece, 10);
-    g->playerTurn = "RED";
+    g->setSide(Colour::Red);
     g->selectDiceNumAnimation = 4;
     for (int p = 0; p < kPieces; ++p) {
         g->pieces[p].border->setActive(p % 2 == 0);

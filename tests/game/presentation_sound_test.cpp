@@ -88,7 +88,7 @@ TEST(PresentationSound, TwoWinScreensInOneTurnPlayTwiceOnTheOneWinSource) {
     GameScript& g = game.board(4);
     g.colour(Colour::Red).totalInHouse = 4;
     g.colour(Colour::Blue).totalInHouse = 4;
-    g.playerTurn = "BLUE";
+    g.setSide(Colour::Blue);
     game.clearPlays();
 
     g.InitializeDice();

@@ -46,7 +46,9 @@ TEST_F(TrackingContact, OnlyBlocksAreRecordedAndOnlySafeHouseNamesSound) {
         EXPECT_EQ(PieceTracker::colName[piece], c.recorded ? c.name : "Track 30");
         EXPECT_EQ(game.plays("safe_house"), c.sounds ? 1 : 0);
         for (int other = 0; other < kPieces; ++other)
-            if (other != piece) EXPECT_EQ(PieceTracker::colName[other], "none") << other;
+            if (other != piece) {
+                EXPECT_EQ(PieceTracker::colName[other], "none") << other;
+            }
     }
 }
 
@@ -57,7 +59,7 @@ TEST_F(TrackingContact, EntryMoveRecordsTheEntrySquareForEveryPiece) {
         SCOPED_TRACE(pieceName(p));
         Game fresh;
         GameScript& b = fresh.board(4);
-        b.playerTurn = std::string(colourWord(pieceColour(p)));
+        b.setSide(pieceColour(p));
         b.selectDiceNumAnimation = 6;
         b.movePiece(p);
         fresh.settle();
@@ -81,7 +83,7 @@ TEST(TrackingWalk, EveryMoveOfAWholePathRecordsTheBlockItStopsOn) {
         for (int d : dice) {
             SCOPED_TRACE("from step count " + std::to_string(steps) + " with " + std::to_string(d));
             recorder.entered.clear();
-            g.playerTurn = std::string(colourWord(c));
+            g.setSide(c);
             g.selectDiceNumAnimation = d;
             g.movePiece(p);
             game.settle();
@@ -89,7 +91,9 @@ TEST(TrackingWalk, EveryMoveOfAWholePathRecordsTheBlockItStopsOn) {
             ASSERT_EQ(g.pieces[p].steps, next);
             // The straight line out of the base may graze a track square next to the entry
             // square; a walk along the path enters only the blocks it steps on.
-            if (steps > 0) EXPECT_EQ(recorder.entered, blockNames(g, c, steps, next));
+            if (steps > 0) {
+                EXPECT_EQ(recorder.entered, blockNames(g, c, steps, next));
+            }
             ASSERT_FALSE(recorder.entered.empty());
             EXPECT_EQ(recorder.entered.back(), blockNames(g, c, next - 1, next).back());
             EXPECT_EQ(PieceTracker::colName[p], g.colour(c).movementBlocks[next - 1]->name());
@@ -104,7 +108,7 @@ TEST_F(TrackingContact, OneWalkOverTwoSafeHouseBlocksSoundsTwice) {
     // Red from its last track square: three blocks, the first two of them safe houses.
     const int p = pieceIndex(Colour::Red, 1);
     placePiece(*g, p, 51);
-    g->playerTurn = "RED";
+    g->setSide(Colour::Red);
     g->selectDiceNumAnimation = 2;
     g->movePiece(p);
     game.settle();
@@ -114,7 +118,7 @@ TEST_F(TrackingContact, OneWalkOverTwoSafeHouseBlocksSoundsTwice) {
     // And from the fourth safe house into the house: one sound, none for "Red House".
     placePiece(*g, p, 55);
     game.clearPlays();
-    g->playerTurn = "RED";
+    g->setSide(Colour::Red);
     g->selectDiceNumAnimation = 2;
     g->movePiece(p);
     game.settle();
@@ -127,7 +131,7 @@ TEST_F(TrackingContact, PiecesOnTwoDifferentStarsReadTheSameNameAndNobodyIsCaptu
     const int green = pieceIndex(Colour::Green, 0), red = pieceIndex(Colour::Red, 0);
     placePiece(*g, green, 35); // green's block 34 is red's block 8
     const engine::Vec3 greenAt = g->pieces[green].object->position();
-    g->playerTurn = "RED";
+    g->setSide(Colour::Red);
     g->selectDiceNumAnimation = 6;
     g->movePiece(red);
     game.settle();
@@ -144,7 +148,7 @@ TEST_F(TrackingContact, ACapturedPieceReadsNoneAtItsStartPosition) {
     const int red = pieceIndex(Colour::Red, 2), blue = pieceIndex(Colour::Blue, 3);
     placePiece(*g, blue, 10); // blue's block 9 is red's block 22, "Track 23"
     placePiece(*g, red, 20);
-    g->playerTurn = "RED";
+    g->setSide(Colour::Red);
     g->selectDiceNumAnimation = 3;
     g->movePiece(red);
     game.settle();
@@ -162,8 +166,9 @@ TEST(TrackingScene, LoadingTheBoardAgainResetsEveryPieceInPlay) {
         PieceTracker::colName.fill("Track 13");
         game.board(players);
         for (int p = 0; p < kPieces; ++p)
-            if (isSeated(pieceColour(p), players))
+            if (isSeated(pieceColour(p), players)) {
                 EXPECT_EQ(PieceTracker::colName[p], "none") << pieceName(p);
+            }
     }
 }
 

@@ -154,7 +154,9 @@ TEST(Ads, AServiceThatIsNotServingServesNothing) {
         EXPECT_EQ(heard, serving ? 1 : 0);
         EXPECT_EQ(ads.interstitialShowing(), serving);
         EXPECT_EQ(ads.loadRequests(), 1);
-        if (!serving) EXPECT_FALSE(ads.nextEventTime().has_value());
+        if (!serving) {
+            EXPECT_FALSE(ads.nextEventTime().has_value());
+        }
     }
 }
 

@@ -133,6 +133,101 @@ TEST(SdlBoard, AfterASixTheMovablePiecesRingsAreDrawnAndTheOthersAreNot) {
         EXPECT_EQ(ringAt(after, p), 0) << ludo::pieceName(p);
 }
 
+// The colour of a piece's body, whatever its shading: the channel that makes it stands out.
+bool looksLike(engine::Color c, ludo::Colour colour) {
+    switch (colour) {
+    case ludo::Colour::Red:
+        return c.r > c.g + 70 && c.r > c.b + 70;
+    case ludo::Colour::Green:
+        return c.g > c.r + 40 && c.g > c.b + 40;
+    case ludo::Colour::Blue:
+        return c.b > c.r + 70 && c.b > c.g + 20;
+    case ludo::Colour::Yellow:
+        return c.r > 170 && c.g > 140 && c.b + 90 < c.g;
+    }
+    return false;
+}
+
+TEST(SdlBoard, PiecesSharingASquareAreAllDrawnAndEachTakesItsOwnClick) {
+    // Two of different colours on a star, three (two of one colour) on a plain square.
+    const std::vector<std::pair<const char*, std::vector<int>>> stacks = {
+        {"Board/Cell 06-01/Star", {0, 12}}, {"Board/Cell 06-04/Track 4", {4, 5, 8}}};
+    for (const Size& size : {Size{"360x640", 360, 640, 0, 0}, kSizes[0], kSizes[1]}) {
+        SCOPED_TRACE(size.name);
+        Board b(size.w, size.h, size.sceneW, size.sceneH);
+        auto& g = *b.engine->scene()->first<ludo::GameScript>();
+        for (const auto& [square, group] : stacks)
+            for (int p : group)
+                g.pieces[p].object->setPosition(b.object(square).position());
+        const Image img = b.window->capture(*b.engine);
+        const View v = b.window->view(*b.engine);
+        for (const auto& [square, group] : stacks) {
+            SCOPED_TRACE(square);
+            std::vector<engine::Vec2> centres;
+            for (int p : group) {
+                SCOPED_TRACE(ludo::pieceName(p));
+                const engine::Sprite& token = *g.pieces[p].object->get<engine::Sprite>();
+                const engine::Vec3 at = token.owner().position();
+                const engine::Vec2 c{at.x + token.hint.offset.x, at.y + token.hint.offset.y};
+                for (const engine::Vec2& other : centres)
+                    EXPECT_GT(std::hypot(c.x - other.x, c.y - other.y),
+                              0.8f * token.size.x * token.hint.scale)
+                        << "drawn over another piece";
+                centres.push_back(c);
+                // Its body shows on both sides of its symbol.
+                for (float side : {-1.f, 1.f}) {
+                    bool seen = false;
+                    for (float k : {0.32f, 0.36f, 0.4f}) {
+                        const float r = k * token.size.x * token.hint.scale;
+                        const engine::Vec2 px = v.worldToPixel({c.x + side * r, c.y});
+                        seen = seen ||
+                               looksLike(img.at(static_cast<int>(px.x), static_cast<int>(px.y)),
+                                         ludo::pieceColour(p));
+                    }
+                    EXPECT_TRUE(seen) << "side " << side;
+                }
+            }
+            // A click where a piece is drawn presses that piece, with every one pressable.
+            for (size_t k = 0; k < group.size(); ++k) {
+                const int p = group[k];
+                SCOPED_TRACE(ludo::pieceName(p));
+                for (int q : group)
+                    g.pieces[q].button->interactable = true;
+                std::vector<std::string> ops;
+                b.engine->afterOperation = [&](std::string_view op) { ops.emplace_back(op); };
+                const engine::Vec2 px = v.worldToPixel(centres[k]);
+                b.window->pushClick(px.x, px.y);
+                b.window->pollEvents(*b.engine, 0);
+                b.engine->frame(1.0 / 30);
+                b.engine->afterOperation = nullptr;
+                ASSERT_EQ(ops.size(), 1u);
+                EXPECT_EQ(ops[0], g.pieces[p].button->operation);
+            }
+        }
+    }
+}
+
+TEST(SdlBoard, ATumbleKeepsTheWindowDrawingThenTheBoardSleepsAgain) {
+    Board b(540, 960);
+    engine::Engine& e = *b.engine;
+    b.window->draw(e);
+    ASSERT_FALSE(b.window->needsRedraw(e));
+    ASSERT_GT(Window::idleWait(e), 0) << "a waiting board sleeps";
+    e.pressObject("Dice");
+    e.frame(1.0 / 30);
+    int drawn = 0;
+    while (b.window->needsRedraw(e) && drawn < 100) {
+        // No sleep while it tumbles; the frame after it lands is drawn once more.
+        EXPECT_EQ(Window::idleWait(e) == 0, e.effectsRunning());
+        b.window->draw(e);
+        ++drawn;
+        e.frame(1.0 / 30);
+    }
+    EXPECT_GT(drawn, 10) << "a frame for each step of the tumble";
+    EXPECT_FALSE(e.effectsRunning());
+    EXPECT_GT(Window::idleWait(e), 0) << "the face is down: sleep until the routine is due";
+}
+
 TEST(SdlBoard, DialogsAreDrawnWithTheirButtons) {
     Board b(540, 960);
     auto& g = *b.engine->scene()->first<ludo::GameScript>();

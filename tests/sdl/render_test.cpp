@@ -257,14 +257,16 @@ TEST(SdlRender, TextIsDrawnInItsColourAlignedOnItsPosition) {
             // Vertically centred on the position.
             EXPECT_NEAR((ink.minY + ink.maxY) / 2.0, p.y, 6 * k);
             EXPECT_LT(ink.maxY - ink.minY, 45 * k);
-            if (c.align == 0) EXPECT_NEAR((ink.minX + ink.maxX) / 2.0, p.x, 4 * k);
+            if (c.align == 0) {
+                EXPECT_NEAR((ink.minX + ink.maxX) / 2.0, p.x, 4 * k);
+            }
             if (c.align < 0) {
                 EXPECT_GE(ink.minX, px - 2);
-                EXPECT_LT(ink.minX, px + 10 * k);
+                EXPECT_LT(ink.minX, static_cast<float>(px) + 10 * k);
             }
             if (c.align > 0) {
                 EXPECT_LE(ink.maxX, px + 2);
-                EXPECT_GT(ink.maxX, px - 10 * k);
+                EXPECT_GT(ink.maxX, static_cast<float>(px) - 10 * k);
             }
         }
         const engine::Vec2 h = s.pixelOf(0, 150);

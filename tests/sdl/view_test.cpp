@@ -32,7 +32,8 @@ TEST(SdlView, FitsTheStartedViewCentredWithUniformScale) {
         const sdl::View v =
             sdl::computeView(c.ortho, c.camera, c.sceneW, c.sceneH, c.pixelW, c.pixelH);
         EXPECT_FLOAT_EQ(v.viewHeight, 2 * c.ortho);
-        EXPECT_NEAR(v.viewWidth / v.viewHeight, static_cast<float>(c.sceneW) / c.sceneH, 1e-5);
+        EXPECT_NEAR(v.viewWidth / v.viewHeight,
+                    static_cast<float>(c.sceneW) / static_cast<float>(c.sceneH), 1e-5);
         const sdl::View::PixelRect r = v.viewport();
         EXPECT_NEAR(r.x, c.vx, 1);
         EXPECT_NEAR(r.y, c.vy, 1);
@@ -93,7 +94,7 @@ TEST(SdlAdLayout, BannerAndCloseButtonSitWhereAFingerFindsThem) {
                    Case{320, 480, false}}) {
         SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h));
         const sdl::AdLayout l = sdl::adLayout(c.w, c.h, c.top);
-        const float s = std::min(c.w / 540.f, c.h / 960.f);
+        const float s = std::min(static_cast<float>(c.w) / 540.f, static_cast<float>(c.h) / 960.f);
         EXPECT_NEAR(l.banner.w, 320 * s, 1);
         EXPECT_NEAR(l.banner.h, 50 * s, 1);
         EXPECT_NEAR(l.banner.x + l.banner.w / 2.0, c.w / 2.0, 1);

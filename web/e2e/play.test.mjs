@@ -30,7 +30,9 @@ const TURNS = Number(process.env.LUDO_WEB_TURNS || 0);
 const SEED = 20240611;
 // A common phone in portrait: CSS pixels and device pixel ratio.
 const PHONE = { width: 390, height: 844, deviceScaleFactor: 3, isMobile: true, hasTouch: true };
-const HANG_GUARD_MS = 45 * 60 * 1000;
+// Only stops a hung browser: a whole match runs at the game's own pace, which on a small
+// machine is well over half an hour, and a match that stops moving fails on its own.
+const HANG_GUARD_MS = 3 * 60 * 60 * 1000;
 
 // ---------------------------------------------------------------------------------------------
 // Scenes and the view mapping.
@@ -233,25 +235,35 @@ function colourAt(shot, view, world) {
   return shot.at(p.x * dpr, p.y * dpr);
 }
 
+async function timedOut(what) {
+  await saveShot(`web-failed-${what.replace(/\W+/g, '-')}.png`).catch(() => {});
+  assert.fail(`timed out waiting for ${what}; console:\n${logLines.slice(-20).join('\n')}`);
+}
+
 let adsClosed = 0;
-// Waits until `check` passes on a screenshot. The test interstitial may come up at any time:
-// it is closed on the way, as a player would.
+// Waits until `check` passes on a screenshot. The test interstitial is closed on the way, as a
+// player would, and the wait goes on from the screen behind it. The time limit only stops a
+// hang; nothing here depends on how fast the game is.
 async function waitFor(what, check, timeoutMs = 60000) {
   const end = Date.now() + timeoutMs;
   for (;;) {
     const shot = await grab();
     if (interstitialShowing(shot)) {
       await closeInterstitial();
-      adsClosed++;
     } else if (check(shot)) {
       return shot;
     }
-    if (Date.now() > end) {
-      await saveShot(`web-failed-${what.replace(/\W+/g, '-')}.png`).catch(() => {});
-      assert.fail(`timed out waiting for ${what}; console:\n${logLines.slice(-20).join('\n')}`);
-    }
+    if (Date.now() > end) await timedOut(what);
     await sleep(200);
   }
+}
+
+// The game asks for an interstitial when the menu starts, when a player count is chosen and
+// after every answer in a dialog; it comes up about a second later and takes every tap until
+// it is closed. A step after one of those waits for that interstitial and closes it before it
+// taps anything, so none of its taps lands on the advert.
+async function closeAdvertAfter(what, adsBefore) {
+  await waitFor(`the interstitial after ${what}`, () => adsClosed > adsBefore, 30000);
 }
 
 async function tapWorld(view, world) {
@@ -280,9 +292,17 @@ function interstitialShowing(shot) {
   return Math.max(...corner) < 30 && Math.min(...card) > 200;
 }
 
+// Taps the close button, then waits until the advert has gone, so that no later tap can reach
+// the game while it is still up (or close it twice and land on the game).
 async function closeInterstitial() {
   const l = adLayout(PHONE.width * dpr, PHONE.height * dpr);
   await page.touchscreen.tap((l.close.x + l.close.w / 2) / dpr, (l.close.y + l.close.h / 2) / dpr);
+  const end = Date.now() + 30000;
+  while (interstitialShowing(await grab())) {
+    if (Date.now() > end) await timedOut('the interstitial to close');
+    await sleep(100);
+  }
+  adsClosed++;
 }
 
 const exitButton = besideLabel(boardObjects, 'Exit Button');
@@ -304,6 +324,24 @@ function blankDieAt(shot, spot) {
 function dieAt(shot, spot) {
   return [[0, 22], [22, 0], [0, -22], [-22, 0]]
     .every(([dx, dy]) => white(colourAt(shot, board, [spot[0] + dx, spot[1] + dy])));
+}
+// The die tapped at `spot` has rolled: its face shows pips (pieces light up), or, with none to
+// move, the turn has passed and the next blank die waits at another spot.
+const rolled = (spot) => (shot) => boardShowing(shot) &&
+  ((dieAt(shot, spot) && !blankDieAt(shot, spot)) || spots.some((p) => p !== spot && blankDieAt(shot, p)));
+
+// After a tap in the match: true once `took` shows on the screen; false when an interstitial
+// comes up in front of the game first (the tap may be lost under it) or nothing happens for
+// `timeoutMs`. Either way the caller looks at the screen again and decides anew.
+async function tapTook(took, timeoutMs = 20000) {
+  const end = Date.now() + timeoutMs;
+  for (;;) {
+    const shot = await grab();
+    if (interstitialShowing(shot)) return false;
+    if (took(shot)) return true;
+    if (Date.now() > end) return false;
+    await sleep(100);
+  }
 }
 
 // Where a piece can stand: the track's cells, the home columns and the yards.
@@ -342,6 +380,7 @@ test('the page loads and shows the menu full screen, sharp, without scrolling', 
   const status = await page.$eval('#status', (e) => e.textContent);
   assert.match(status, /Loading/, 'a loading message shows until the game is ready');
   await waitFor('the menu', menuShowing);
+  await closeAdvertAfter('the menu started', 0);
   const layout = await page.evaluate(() => {
     const c = document.getElementById('canvas');
     const r = c.getBoundingClientRect();
@@ -366,8 +405,10 @@ test('the page loads and shows the menu full screen, sharp, without scrolling', 
 
 test('a tap on "4 Players" starts the sound and opens the board', { timeout: 120000 }, async () => {
   const audioBefore = await page.evaluate(() => Module.SDL2?.audioContext?.state ?? 'none');
+  const ads = adsClosed;
   await tapWorld(menu, buttonPos(menuObjects, '4 Players'));
   await waitFor('the board', boardShowing);
+  await closeAdvertAfter('"4 Players"', ads);
   const audioAfter = await page.evaluate(() => Module.SDL2?.audioContext?.state ?? 'none');
   assert.notEqual(audioBefore, 'none', 'the game opened its audio');
   assert.equal(audioAfter, 'running', `sound runs after the first touch (was ${audioBefore})`);
@@ -378,8 +419,7 @@ test('a tap on the die rolls it', { timeout: 120000 }, async () => {
   const spot = spots.find((p) => blankDieAt(shot, p));
   beforeRoll = shot;
   await tapWorld(board, spot);
-  // The face shows pips; either pieces light up or, with none to move, the turn passes on.
-  await waitFor('the rolled die', (s) => dieAt(s, spot) && !blankDieAt(s, spot), 10000);
+  await waitFor('the rolled die', rolled(spot), 10000);
 });
 
 test('EXIT opens the leave dialog and No goes back to the match', { timeout: 120000 }, async () => {
@@ -387,8 +427,10 @@ test('EXIT opens the leave dialog and No goes back to the match', { timeout: 120
   await tapWorld(board, buttonPos(boardObjects, 'Exit Button'));
   await waitFor('the leave dialog', (s) => dialogShowing(s, 'Exit Dialog', 'Yes', 'No'), 10000);
   await saveShot('web-dialog.png');
+  const ads = adsClosed;
   await tapWorld(board, buttonPos(boardObjects, 'No', 'Exit Dialog'));
   await waitFor('the board again', (s) => boardShowing(s) && !dialogShowing(s, 'Exit Dialog', 'Yes', 'No'), 10000);
+  await closeAdvertAfter('"No"', ads);
 });
 
 test(TURNS > 0 ? `plays ${TURNS} piece moves by touch` : 'plays a whole match by touch',
@@ -404,7 +446,6 @@ test(TURNS > 0 ? `plays ${TURNS} piece moves by touch` : 'plays a whole match by
       let acted = false;
       if (interstitialShowing(shot)) {
         await closeInterstitial();
-        adsClosed++;
         acted = true;
       } else if (dialogShowing(shot, 'Game Completed Dialog', 'Play again', 'Menu')) {
         completed = true;
@@ -416,27 +457,33 @@ test(TURNS > 0 ? `plays ${TURNS} piece moves by touch` : 'plays a whole match by
         if (spot) {
           beforeRoll = shot;
           await tapWorld(board, spot);
-          rolls++;
-          tapsSinceRoll = 0;
-          acted = true;
           recent.push(`roll at ${spot}`);
-          if (rolls % 25 === 0) process.stderr.write(`# ${rolls} rolls, ${moves} piece taps\n`);
+          if (await tapTook(rolled(spot))) {
+            rolls++;
+            tapsSinceRoll = 0;
+            if (rolls % 25 === 0) process.stderr.write(`# ${rolls} rolls, ${moves} piece moves\n`);
+          }
+          acted = true;
         } else if (lit.length) {
           // The board as a player sees it: a rolled die, and the pieces that may move.
           if (!boardSaved && (lit.length > 1 || moves >= 10)) {
             await saveShot('web-board.png');
             boardSaved = true;
           }
-          const pick = lit[moves % lit.length];
+          // Another ringed piece after a tap that did not take.
+          const pick = lit[(moves + tapsSinceRoll) % lit.length];
+          const before = beforeRoll;
           await tapWorld(board, pick);
           recent.push(`move ${pick} of ${lit.join(' | ')}`);
-          if (++tapsSinceRoll > 12) {
+          // It took when the rings are gone: the piece walks, and no other may be picked.
+          if (await tapTook((s) => highlighted(before, s).length === 0)) {
+            moves++;
+          } else if (++tapsSinceRoll > 4) {
             await saveShot('web-failed-stalled.png');
-            if (beforeRoll) fs.writeFileSync(path.join(SHOTS, 'web-failed-before.png'), beforeRoll.png);
+            if (before) fs.writeFileSync(path.join(SHOTS, 'web-failed-before.png'), before.png);
             assert.fail(`a tap on a ringed piece does not move it; last:\n${recent.slice(-8).join('\n')}`);
           }
-          lastBefore = beforeRoll;
-          moves++;
+          lastBefore = before;
           acted = true;
         }
       }
@@ -447,7 +494,7 @@ test(TURNS > 0 ? `plays ${TURNS} piece moves by touch` : 'plays a whole match by
         if (lastBefore) fs.writeFileSync(path.join(SHOTS, 'web-failed-before.png'), lastBefore.png);
         assert.fail(`the match stalled after ${rolls} rolls and ${moves} moves; last:\n${recent.slice(-8).join('\n')}`);
       }
-      await sleep(acted ? 300 : 100);
+      await sleep(100);
     }
     console.log(`# ${rolls} rolls, ${moves} piece moves, ${adsClosed} interstitials closed in all`);
     assert.ok(rolls > 0 && moves > 0, 'dice were rolled and pieces moved');

@@ -7,6 +7,7 @@
 #include "../tween/tween.h"
 #include "../ui/button.h"
 #include "../ui/hit_test.h"
+#include "observer.h"
 #include "scene.h"
 #include "script.h"
 
@@ -26,9 +27,7 @@ Engine::Engine(EngineConfig config)
     tweens_ = std::make_unique<tween::TweenSystem>(*this);
     physics_ = std::make_unique<physics2d::PhysicsWorld>(*this);
     ads_ = std::make_unique<ads::AdService>();
-    ads_->onHandlerRun = [this](std::string_view op) {
-        if (afterOperation) afterOperation(op);
-    };
+    ads_->onHandlerRun = [this](std::string_view op) { operationDone(op); };
 }
 
 Engine::~Engine() {
@@ -54,6 +53,7 @@ void Engine::loadScene(std::string name) {
 
 void Engine::destroyScene() {
     // Routines and tweens die with their scene, before its objects do.
+    observers_.clear();
     routines_.clear();
     presses_.clear();
     tweens_->clear();
@@ -98,7 +98,7 @@ bool Engine::invoke(GameObject& target, std::string_view op) {
         if (!s->hasOperation(op)) continue;
         s->call(op);
         ++changes_;
-        if (afterOperation) afterOperation(op);
+        operationDone(op);
         return true;
     }
     return false;
@@ -157,6 +157,24 @@ void Engine::runPress(const Input& p) {
     if (b && b->target) invoke(*b->target, b->operation);
 }
 
+void Engine::operationDone(std::string_view op) {
+    if (afterOperation) afterOperation(op);
+    for (Observer* o : observers_)
+        o->afterOperation(op);
+}
+
+void Engine::prepareDraw() {
+    for (Observer* o : observers_)
+        o->beforeDraw(time_);
+}
+
+double Engine::effectsUntil() const {
+    double until = 0;
+    for (const Observer* o : observers_)
+        until = std::max(until, o->busyUntil());
+    return until;
+}
+
 void Engine::startRoutine(Script& script, std::string_view name) {
     const RoutineDesc* r = script.routine(name);
     if (!r || pendingLoad_) return;
@@ -206,7 +224,7 @@ void Engine::runRoutines() {
         if (const RoutineDesc* d = r.script->routine(r.name)) {
             d->body();
             ++changes_;
-            if (afterOperation) afterOperation(r.name);
+            operationDone(r.name);
         }
     }
 }

@@ -30,6 +30,7 @@ class AdService;
 namespace engine {
 
 class GameObject;
+class Observer;
 class Scene;
 class Script;
 
@@ -143,6 +144,15 @@ public:
 
     uint64_t nextObjectId() { return nextObjectId_++; }
 
+    // Presentation observers of the current scene (forgotten when it is destroyed).
+    void addObserver(Observer& observer) { observers_.push_back(&observer); }
+    // Lets the observers set up the drawing; the window calls it before each frame it draws.
+    void prepareDraw();
+    // An observer's drawing changes by itself until this game time: a window keeps drawing.
+    // Never consulted by the headless clock, so it cannot change how a match steps.
+    double effectsUntil() const;
+    bool effectsRunning() const { return time_ < effectsUntil(); }
+
     // Called after every operation the engine invoked by name, with that name.
     std::function<void(std::string_view op)> afterOperation;
     // Called after a scene's start hooks have all run.
@@ -160,6 +170,7 @@ private:
         Script* script;
     };
     void runPress(const Input& p);
+    void operationDone(std::string_view op);
     void runRoutines();
     void finishLoad();
     void destroyScene();
@@ -189,6 +200,7 @@ private:
     std::unique_ptr<physics2d::PhysicsWorld> physics_;
     std::unique_ptr<ads::AdService> ads_;
     uint64_t nextObjectId_ = 1;
+    std::vector<Observer*> observers_;
 };
 
 } // namespace engine

@@ -1,4 +1,5 @@
 #pragma once
+#include "draw_hint.h"
 #include "object.h"
 
 #include <array>
@@ -24,6 +25,7 @@ public:
     std::string label;            // token numeral
     int pips = 0;                 // die face, 0 for blank
     int order = 0;
+    DrawHint hint; // set by presentation effects, never by scene data
 
     // World-space bounding box: the size centred on the object.
     Rect bounds() const {

@@ -1,4 +1,5 @@
 // The scene: shapes rasterised at their pixel size into cached textures, drawn in order.
+#include "fnv1a.h"
 #include "internal.h"
 
 #include "../engine/engine.h"
@@ -20,6 +21,12 @@ namespace {
 // Quarter-pixel positions: a moving piece stays smooth without a texture per frame.
 float quarter(float v) {
     return std::round(v * 4) / 4;
+}
+
+engine::Color faded(engine::Color c, float fade) {
+    if (fade >= 1) return c;
+    c.a = static_cast<uint8_t>(std::lround(static_cast<float>(c.a) * std::max(fade, 0.f)));
+    return c;
 }
 
 inline engine::Color unpack(uint32_t p) {
@@ -149,14 +156,17 @@ void Window::Impl::centred(Look look, float cx, float cy) {
 }
 
 void Window::Impl::drawSprite(const engine::Sprite& s, const View& view) {
-    if (s.color.a == 0 && !(s.hasColor2 && s.color2.a > 0)) return;
+    if (s.hint.fade <= 0 || s.hint.scale <= 0) return;
+    const engine::Color color = faded(s.color, s.hint.fade);
+    const engine::Color color2 = faded(s.color2, s.hint.fade);
+    if (color.a == 0 && !(s.hasColor2 && color2.a > 0)) return;
     const engine::Vec3 pos = s.owner().position();
-    const engine::Vec2 c = view.worldToPixel({pos.x, pos.y});
-    const float k = view.scale;
+    const engine::Vec2 c = view.worldToPixel({pos.x + s.hint.offset.x, pos.y + s.hint.offset.y});
+    const float k = view.scale * s.hint.scale;
     const float hw = 0.5f * std::fabs(s.size.x) * k, hh = 0.5f * std::fabs(s.size.y) * k;
     Look look;
-    look.color = s.color;
-    look.color2 = s.color2;
+    look.color = color;
+    look.color2 = color2;
     look.hasColor2 = s.hasColor2;
     look.halfW = hw;
     look.halfH = hh;
@@ -168,7 +178,7 @@ void Window::Impl::drawSprite(const engine::Sprite& s, const View& view) {
     switch (s.shape) {
     case engine::Shape::Rect:
         if (s.radius <= 0 && !s.hasColor2) {
-            fillRect(x0, y0, x1 - x0, y1 - y0, s.color);
+            fillRect(x0, y0, x1 - x0, y1 - y0, color);
             return;
         }
         look.kind = Kind::RoundRect;
@@ -184,11 +194,11 @@ void Window::Impl::drawSprite(const engine::Sprite& s, const View& view) {
             // thing to draw (the board has dozens of these squares).
             const int w = x1 - x0, h = y1 - y0;
             const int ow = std::min(static_cast<int>(look.line), std::min(w, h) / 2);
-            fillRect(x0, y0, w, ow, s.color2);
-            fillRect(x0, y1 - ow, w, ow, s.color2);
-            fillRect(x0, y0 + ow, ow, h - 2 * ow, s.color2);
-            fillRect(x1 - ow, y0 + ow, ow, h - 2 * ow, s.color2);
-            fillRect(x0 + ow, y0 + ow, w - 2 * ow, h - 2 * ow, s.color);
+            fillRect(x0, y0, w, ow, color2);
+            fillRect(x0, y1 - ow, w, ow, color2);
+            fillRect(x0, y0 + ow, ow, h - 2 * ow, color2);
+            fillRect(x1 - ow, y0 + ow, ow, h - 2 * ow, color2);
+            fillRect(x0 + ow, y0 + ow, w - 2 * ow, h - 2 * ow, color);
             return;
         }
         look.shadow = s.hasColor2;
@@ -244,6 +254,7 @@ void Window::Impl::drawSprite(const engine::Sprite& s, const View& view) {
     case engine::Shape::Die:
         look.kind = Kind::Die;
         look.pips = s.pips;
+        look.angle = s.hint.angle;
         break;
     }
     if (look.kind == Kind::Token) look.symbol = raster::parseSymbol(s.symbol.c_str());
@@ -254,39 +265,26 @@ void Window::Impl::drawSprite(const engine::Sprite& s, const View& view) {
     if (look.kind == Kind::Token && !s.label.empty()) {
         const float half = std::min(look.halfW, look.halfH);
         const raster::LabelBox box = raster::tokenLabel(look.symbol, half);
+        const engine::Color ink = s.hasColor2 ? s.color2 : engine::Color{255, 255, 255, 255};
+        const bool plain = look.symbol == raster::Symbol::None;
         const engine::Color col =
-            look.symbol == raster::Symbol::None
-                ? engine::Color{255, 255, 255, 255}
-                : raster::tokenLabelColor(s.color, s.hasColor2 ? s.color2
-                                                               : engine::Color{255, 255, 255, 255});
+            faded(plain ? engine::Color{255, 255, 255, 255} : raster::tokenLabelColor(s.color, ink),
+                  s.hint.fade);
+        const engine::Color halo = plain ? engine::Color{0, 0, 0, 0}
+                                         : faded(raster::tokenLabelHalo(s.color, ink), s.hint.fade);
         const int px =
             fitSize(s.label, static_cast<int>(std::lround(box.pixelSize)), true, box.maxWidth);
         if (px >= 4)
             text(s.label, px, true, col, quarter(c.x) + box.dx, quarter(c.y) + box.dy,
-                 Align::Center);
+                 Align::Center, halo);
     }
 }
 
 namespace {
 
-struct Hasher {
-    uint64_t h = 0xcbf29ce484222325ULL;
-    template <class T> void add(const T& v) {
-        unsigned char bytes[sizeof(T)];
-        std::memcpy(bytes, &v, sizeof(T));
-        for (unsigned char b : bytes)
-            h = (h ^ b) * 0x100000001b3ULL;
-    }
-    void add(const std::string& str) {
-        add(str.size());
-        for (unsigned char b : str)
-            h = (h ^ b) * 0x100000001b3ULL;
-    }
-};
-
 // Everything about an item that decides its pixels.
 uint64_t signature(const engine::Component* c, uint16_t kind) {
-    Hasher h;
+    Fnv1a h;
     h.add(c);
     const engine::Vec3 p = c->owner().position();
     h.add(p.x);
@@ -305,6 +303,7 @@ uint64_t signature(const engine::Component* c, uint16_t kind) {
         h.add(s.label);
         h.add(s.pips);
         h.add(s.order);
+        h.add(s.hint);
     } else {
         const auto& t = *static_cast<const ui::TextLabel*>(c);
         h.add(t.text);
@@ -313,6 +312,7 @@ uint64_t signature(const engine::Component* c, uint16_t kind) {
         h.add(t.align);
         h.add(t.bold);
         h.add(t.order);
+        h.add(t.hint);
     }
     return h.h;
 }
@@ -357,14 +357,15 @@ void Window::Impl::drawItems(size_t from, size_t to, const View& view) {
             continue;
         }
         const auto& t = *static_cast<const ui::TextLabel*>(it.component);
-        if (t.text.empty() || t.color.a == 0) continue;
+        const engine::Color color = faded(t.color, t.hint.fade);
+        if (t.text.empty() || color.a == 0) continue;
         const engine::Vec3 p = t.owner().position();
-        const engine::Vec2 at = view.worldToPixel({p.x, p.y});
-        const int px = static_cast<int>(std::lround(t.size * view.scale));
+        const engine::Vec2 at = view.worldToPixel({p.x + t.hint.offset.x, p.y + t.hint.offset.y});
+        const int px = static_cast<int>(std::lround(t.size * t.hint.scale * view.scale));
         const Align a = t.align == ui::Align::Left    ? Align::Left
                         : t.align == ui::Align::Right ? Align::Right
                                                       : Align::Center;
-        if (px >= 2) text(t.text, px, t.bold, t.color, at.x, at.y, a);
+        if (px >= 2) text(t.text, px, t.bold, color, at.x, at.y, a);
     }
 }
 
@@ -402,6 +403,7 @@ void Window::Impl::evictUnused() {
 
 void Window::Impl::renderFrame(engine::Engine& engine) {
     ++frameNo;
+    engine.prepareDraw();
     updateOutputSize(engine);
     const int want = engine.display().vSyncCount == 1 ? 1 : 0;
     if (!software && want != vsync) {
@@ -426,7 +428,7 @@ void Window::Impl::renderFrame(engine::Engine& engine) {
     };
 
     collectItems(engine);
-    Hasher vh;
+    Fnv1a vh;
     vh.add(outW);
     vh.add(outH);
     vh.add(view.scale);

@@ -45,6 +45,7 @@ struct Window::Impl {
     bool dirty = true;
     bool minimized = false;
     uint64_t drawnChanges = ~0ULL;
+    double drawnTime = -1; // game time of the last frame drawn
     int drawnAds = -1;
     int outW = 0, outH = 0;
     bool updateOutputSize(engine::Engine& engine); // true when it changed
@@ -95,9 +96,10 @@ struct Window::Impl {
     std::unordered_map<uint64_t, TextTex> texts;
     const TextTex* textTexture(std::string_view text, int px, bool bold, engine::Color color);
     // Draws text with its capitals centred vertically on y; x is the left edge, the centre or
-    // the right edge by `align`. False when nothing could be drawn.
+    // the right edge by `align`, ringed by `halo` unless it is transparent. False when nothing
+    // could be drawn.
     bool text(std::string_view text, int px, bool bold, engine::Color color, float x, float y,
-              Align align);
+              Align align, engine::Color halo = {0, 0, 0, 0});
     // Fits text into maxWidth by lowering the size.
     int fitSize(std::string_view text, int px, bool bold, float maxWidth);
 

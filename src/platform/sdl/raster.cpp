@@ -1,5 +1,7 @@
 #include "raster.h"
 
+#include "fnv1a.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -221,6 +223,10 @@ float symbolDistance(Symbol sym, float x, float y, float k) {
     return 1e9f;
 }
 
+// The symbol's size on a token, of the body's radius: large enough for a numeral readable on
+// a phone.
+constexpr float kSymbolSize = 0.7f;
+
 Px shadeToken(const Look& s, float x, float y) {
     const float r = std::min(s.halfW, s.halfH);
     const float l = len(x, y);
@@ -246,7 +252,7 @@ Px shadeToken(const Look& s, float x, float y) {
     over(out, paint(kWhite, (1 - smooth(0.55f, 1.0f, e)) * 0.42f * coverage(di + 0.5f)));
     // Symbol.
     if (s.symbol != Symbol::None) {
-        const float k = 0.56f * ri;
+        const float k = kSymbolSize * ri;
         const float dsym = symbolDistance(s.symbol, x, y, k);
         over(out, paint(withAlpha(mix(s.color, kBlack, 0.5f), 70),
                         coverage(dsym - 0.8f) * (1 - coverage(dsym))));
@@ -328,6 +334,11 @@ Px shade(const Look& s, float x, float y) {
     case Kind::Token:
         return shadeToken(s, x, y);
     case Kind::Die:
+        if (s.angle != 0) {
+            // Turned: shade the upright die at the point turned back (y is down).
+            const float c = std::cos(s.angle), sn = std::sin(s.angle);
+            return shadeDie(s, c * x - sn * y, sn * x + c * y);
+        }
         return shadeDie(s, x, y);
     case Kind::Close:
         return shadeClose(s, x, y);
@@ -343,38 +354,32 @@ inline uint32_t pack(Px p) {
            ch(p.b);
 }
 
-template <class T> void mixHash(uint64_t& h, const T& v) {
-    unsigned char bytes[sizeof(T)];
-    std::memcpy(bytes, &v, sizeof(T));
-    for (unsigned char b : bytes)
-        h = (h ^ b) * 0x100000001b3ULL;
-}
-
 } // namespace
 
 uint64_t hash(const Look& s) {
-    uint64_t h = 0xcbf29ce484222325ULL;
-    mixHash(h, s.kind);
-    mixHash(h, s.symbol);
-    mixHash(h, s.hasColor2);
-    mixHash(h, s.shadow);
-    mixHash(h, s.pips);
-    mixHash(h, s.texWidth);
-    mixHash(h, s.texHeight);
-    mixHash(h, s.centerX);
-    mixHash(h, s.centerY);
-    mixHash(h, s.halfW);
-    mixHash(h, s.halfH);
-    mixHash(h, s.radius);
-    mixHash(h, s.line);
-    mixHash(h, s.color);
-    mixHash(h, s.color2);
-    mixHash(h, s.shadowDy);
-    mixHash(h, s.shadowBlur);
-    mixHash(h, s.shadowAlpha);
+    Fnv1a h;
+    h.add(s.kind);
+    h.add(s.symbol);
+    h.add(s.hasColor2);
+    h.add(s.shadow);
+    h.add(s.pips);
+    h.add(s.texWidth);
+    h.add(s.texHeight);
+    h.add(s.centerX);
+    h.add(s.centerY);
+    h.add(s.halfW);
+    h.add(s.halfH);
+    h.add(s.radius);
+    h.add(s.line);
+    h.add(s.color);
+    h.add(s.color2);
+    h.add(s.angle);
+    h.add(s.shadowDy);
+    h.add(s.shadowBlur);
+    h.add(s.shadowAlpha);
     for (float p : s.points)
-        mixHash(h, p);
-    return h;
+        h.add(p);
+    return h.h;
 }
 
 void prepare(Look& s) {
@@ -412,7 +417,7 @@ int margin(const Look& s) {
         extra = 0.4f * m + 1;
         break;
     case Kind::Die:
-        extra = 0.34f * m + 1;
+        extra = 0.34f * m + 1 + (s.angle != 0 ? 0.42f * m : 0); // a turned corner reaches out
         break;
     default:
         break;
@@ -432,17 +437,17 @@ void rasterize(const Look& s, std::vector<uint32_t>& out) {
 
 LabelBox tokenLabel(Symbol symbol, float halfSize) {
     const float ow = std::max(1.f, 0.1f * halfSize);
-    const float k = 0.56f * (halfSize - ow);
+    const float k = kSymbolSize * (halfSize - ow);
     LabelBox b;
     switch (symbol) {
     case Symbol::Triangle:
-        b.dy = 0.28f * k;
-        b.maxWidth = 1.05f * k;
-        b.pixelSize = 0.95f * k;
+        b.dy = 0.2f * k;
+        b.maxWidth = 1.4f * k;
+        b.pixelSize = 1.45f * k;
         break;
     case Symbol::Diamond:
-        b.maxWidth = 1.25f * k;
-        b.pixelSize = 1.1f * k;
+        b.maxWidth = 1.4f * k;
+        b.pixelSize = 1.5f * k;
         break;
     case Symbol::None:
         b.maxWidth = 1.5f * halfSize;
@@ -450,7 +455,7 @@ LabelBox tokenLabel(Symbol symbol, float halfSize) {
         break;
     default:
         b.maxWidth = 1.55f * k;
-        b.pixelSize = 1.3f * k;
+        b.pixelSize = 1.55f * k;
         break;
     }
     return b;
@@ -458,8 +463,12 @@ LabelBox tokenLabel(Symbol symbol, float halfSize) {
 
 engine::Color tokenLabelColor(engine::Color body, engine::Color symbol) {
     auto luma = [](engine::Color c) { return 0.2126f * c.r + 0.7152f * c.g + 0.0722f * c.b; };
-    if (luma(symbol) > 150) return mix(body, kBlack, 0.25f);
-    return luma(body) > 150 ? body : kWhite;
+    // Dark on a light symbol, white on a dark one: the strongest contrast either way.
+    return luma(symbol) > 150 ? mix(body, kBlack, 0.7f) : kWhite;
+}
+
+engine::Color tokenLabelHalo(engine::Color body, engine::Color symbol) {
+    return tokenLabelColor(body, symbol) == kWhite ? mix(body, kBlack, 0.75f) : kWhite;
 }
 
 Symbol parseSymbol(const char* name) {

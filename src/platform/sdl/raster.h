@@ -40,6 +40,7 @@ struct Look {
     engine::Color color{};
     engine::Color color2{};
     float points[6] = {}; // triangle corners
+    float angle = 0;      // a die's turn, radians anticlockwise
     // Drop shadow of rounded rects and panels; set by prepare() from the full size, so a
     // nine-slice piece of a big shape keeps the big shape's shadow.
     float shadowDy = 0, shadowBlur = 0, shadowAlpha = 0;
@@ -63,6 +64,8 @@ struct LabelBox {
 LabelBox tokenLabel(Symbol symbol, float halfSize);
 // The label colour on a token: readable on the symbol.
 engine::Color tokenLabelColor(engine::Color body, engine::Color symbol);
+// The halo around a token's label, for where it spills over the symbol onto the body.
+engine::Color tokenLabelHalo(engine::Color body, engine::Color symbol);
 Symbol parseSymbol(const char* name);
 
 } // namespace sdl::raster

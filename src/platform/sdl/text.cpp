@@ -1,4 +1,5 @@
 // Text: SDL_ttf at the exact pixel size, one cached texture per (text, size, weight, colour).
+#include "fnv1a.h"
 #include "internal.h"
 
 #include "../engine/log.h"
@@ -11,9 +12,9 @@ namespace sdl {
 namespace {
 
 uint64_t textKey(std::string_view text, int px, bool bold, engine::Color c) {
-    uint64_t h = 0xcbf29ce484222325ULL;
-    for (unsigned char ch : text)
-        h = (h ^ ch) * 0x100000001b3ULL;
+    Fnv1a fnv;
+    fnv.bytes(text);
+    uint64_t h = fnv.h;
     const uint64_t extra = (static_cast<uint64_t>(px) << 33) ^ (bold ? 1ULL << 32 : 0) ^
                            (static_cast<uint64_t>(c.r) << 24 | c.g << 16 | c.b << 8 | c.a);
     h ^= extra + 0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2);
@@ -115,7 +116,16 @@ int Window::Impl::fitSize(std::string_view text, int px, bool bold, float maxWid
 }
 
 bool Window::Impl::text(std::string_view s, int px, bool bold, engine::Color color, float x,
-                        float y, Align align) {
+                        float y, Align align, engine::Color halo) {
+    if (halo.a > 0) {
+        // The halo: the text in its colour a pixel or two around, then the text on top.
+        const int r = std::max(1, px / 14);
+        for (int dy = -r; dy <= r; dy += r)
+            for (int dx = -r; dx <= r; dx += r)
+                if (dx != 0 || dy != 0)
+                    text(s, px, bold, halo, x + static_cast<float>(dx), y + static_cast<float>(dy),
+                         align);
+    }
     const TextTex* t = textTexture(s, px, bold, color);
     if (!t) return false;
     float left = x;

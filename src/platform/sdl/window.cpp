@@ -247,11 +247,11 @@ int adState(const engine::Engine& engine) {
 bool Window::needsRedraw(const engine::Engine& engine) const {
     if (impl_->minimized) return false;
     return impl_->dirty || engine.changes() != impl_->drawnChanges ||
-           adState(engine) != impl_->drawnAds;
+           adState(engine) != impl_->drawnAds || impl_->drawnTime < engine.effectsUntil();
 }
 
 double Window::idleWait(const engine::Engine& engine, double idleSeconds) {
-    if (engine.animating()) return 0;
+    if (engine.animating() || engine.effectsRunning()) return 0;
     double wait = idleSeconds;
     if (auto due = engine.nextDue()) wait = std::min(wait, *due - engine.time());
     return std::max(wait, 0.0);
@@ -271,6 +271,7 @@ void Window::draw(engine::Engine& engine) {
         m.iconPath.clear();
     }
     m.drawnChanges = engine.changes();
+    m.drawnTime = engine.time();
     m.drawnAds = adState(engine);
     m.dirty = false;
 }

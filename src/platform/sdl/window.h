@@ -95,7 +95,8 @@ public:
     void draw(engine::Engine& engine);
     // Something changed since the last draw: the engine, the window or the ads.
     bool needsRedraw(const engine::Engine& engine) const;
-    // How long the loop may sleep in pollEvents: 0 while something animates, else until the
+    // How long the loop may sleep in pollEvents: 0 while something animates (a tween or a
+    // presentation effect), else until the
     // next routine or ad notification is due, at most `idleSeconds`.
     static double idleWait(const engine::Engine& engine, double idleSeconds = 0.5);
 

@@ -1,4 +1,5 @@
 #pragma once
+#include "../engine/draw_hint.h"
 #include "../engine/object.h"
 
 #include <string>
@@ -16,11 +17,15 @@ public:
     std::string operation;
     int order = 0;
     std::string key; // keyboard shortcut, empty for none
+    // Where a presentation effect draws the thing this button presses: the hit area follows
+    // (offset and scale; fade is not used).
+    engine::DrawHint hint;
 
     bool pressable() const { return enabled && interactable && owner().showing(); }
     engine::Rect hitArea() const {
         const engine::Vec3 p = owner().position();
-        return {{p.x + offset.x, p.y + offset.y}, {size.x * 0.5f, size.y * 0.5f}};
+        return {{p.x + offset.x + hint.offset.x, p.y + offset.y + hint.offset.y},
+                {size.x * 0.5f * hint.scale, size.y * 0.5f * hint.scale}};
     }
 };
 

@@ -9,6 +9,7 @@ namespace ui {
 
 Button* buttonAt(const engine::Scene& scene, engine::Vec2 world, float minHalf) {
     Button* best = nullptr;
+    float bestDist = 0;
     for (const auto& obj : scene.objects()) {
         for (Button* b : obj->getAll<Button>()) {
             if (!b->pressable()) continue;
@@ -16,7 +17,14 @@ Button* buttonAt(const engine::Scene& scene, engine::Vec2 world, float minHalf) 
             r.half.x = std::max(r.half.x, minHalf);
             r.half.y = std::max(r.half.y, minHalf);
             if (!r.contains(world)) continue;
-            if (!best || b->order >= best->order) best = b;
+            // Pieces fanned out on one square overlap once widened for a finger: the one
+            // drawn nearest the point is the one meant.
+            const float dx = world.x - r.center.x, dy = world.y - r.center.y;
+            const float dist = dx * dx + dy * dy;
+            if (!best || b->order > best->order || (b->order == best->order && dist <= bestDist)) {
+                best = b;
+                bestDist = dist;
+            }
         }
     }
     return best;

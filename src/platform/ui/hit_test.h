@@ -11,7 +11,8 @@ namespace ui {
 class Button;
 
 // The topmost pressable button whose hit area holds the world point, or nullptr.
-// Topmost: the highest order; among equal orders, the one listed later in the scene.
+// Topmost: the highest order; among equal orders the one whose centre is nearest, then the
+// one listed later in the scene.
 // `minHalf` widens small hit areas so a finger can still take them.
 Button* buttonAt(const engine::Scene& scene, engine::Vec2 world, float minHalf = 0);
 

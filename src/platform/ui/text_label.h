@@ -1,4 +1,5 @@
 #pragma once
+#include "../engine/draw_hint.h"
 #include "../engine/object.h"
 
 #include <string>
@@ -15,6 +16,7 @@ public:
     Align align = Align::Center;
     bool bold = false;
     int order = 0;
+    engine::DrawHint hint; // set by presentation effects, never by scene data
 };
 
 } // namespace ui

@@ -3,7 +3,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <vector>
 
 namespace ludo {
 
@@ -20,8 +19,15 @@ constexpr int index(Colour c) {
     return static_cast<int>(c);
 }
 
+// The side to move: a colour, or nobody once the match is decided.
+using Side = std::optional<Colour>;
+inline constexpr Side kNobody = std::nullopt;
+
 // "RED", "GREEN", "BLUE", "YELLOW": the words `playerTurn` holds.
 std::string_view colourWord(Colour c);
+// The word for the side to move: a colour word, or "NONE" once nobody moves.
+std::string_view sideWord(Side s);
+// Reads a colour word back, for tools that read match records.
 std::optional<Colour> colourFromWord(std::string_view word);
 // "red" / "Red": the spellings of the field names.
 std::string_view lowerName(Colour c);
@@ -41,15 +47,11 @@ inline int pieceNumeral(int piece) {
 }
 // "RED PLAYER I" ... "YELLOW PLAYER IV".
 const std::string& pieceName(int piece);
+// The word for the last moved piece: its piece name, or "none" before any move.
+std::string moverWord(std::optional<int> piece);
 // "redPlayerI" ...: the stem of the piece's field names.
 std::string pieceStem(int piece);
 // "RedPlayerI" ...: the stem of its button and tracker names.
 std::string pieceCapitalStem(int piece);
-
-// The colours that take part for a player count (none for a count other than 2, 3, 4).
-std::vector<Colour> seatedColours(int players);
-bool isSeated(Colour c, int players);
-// The colour that moves after `c` when the turn passes; none where the table has no cell.
-std::optional<Colour> nextColour(Colour c, int players);
 
 } // namespace ludo

@@ -1,0 +1,298 @@
+#include "board_look.h"
+
+#include "match/game_script.h"
+#include "platform/engine/engine.h"
+#include "platform/engine/sprite.h"
+#include "platform/ui/button.h"
+#include "platform/ui/text_label.h"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <numbers>
+
+namespace ludo {
+
+namespace {
+
+constexpr float kPi = std::numbers::pi_v<float>;
+
+// Applies one hint to everything an object draws.
+void hintAll(engine::GameObject& o, engine::DrawHint h) {
+    for (engine::Sprite* s : o.getAll<engine::Sprite>())
+        s->hint = h;
+    for (ui::TextLabel* t : o.getAll<ui::TextLabel>())
+        t->hint = h;
+}
+
+// Draws an object's sprites and labels at `world` instead of where it stands.
+void drawAt(engine::GameObject& o, engine::Vec2 world) {
+    const engine::Vec3 p = o.position();
+    hintAll(o, {{world.x - p.x, world.y - p.y}, 1, 1});
+}
+
+void setText(engine::GameObject* o, const std::string& text) {
+    if (!o) return;
+    if (ui::TextLabel* t = o->get<ui::TextLabel>()) t->text = text;
+}
+
+const char* ordinal(size_t rank) {
+    static const char* const names[] = {"1st", "2nd", "3rd", "4th"};
+    return rank < 4 ? names[rank] : "";
+}
+
+float smoothstep(float t) {
+    t = std::clamp(t, 0.f, 1.f);
+    return t * t * (3 - 2 * t);
+}
+
+// Where the k-th of n pieces on one square is drawn: a small grid around the square's
+// centre, rows filled left to right, a short last row centred.
+struct Slot {
+    engine::Vec2 offset;
+    float spacing;
+};
+Slot fanSlot(int k, int n, float cell) {
+    const int cols = static_cast<int>(std::ceil(std::sqrt(static_cast<float>(n))));
+    const int rows = (n + cols - 1) / cols;
+    // A little wider than the square: big enough to read, spilling a hair onto neighbours.
+    const float spacing = 1.4f * cell / static_cast<float>(cols);
+    const int row = k / cols, col = k % cols;
+    const int inRow = row == rows - 1 ? n - row * cols : cols;
+    const float x = (static_cast<float>(col) - 0.5f * static_cast<float>(inRow - 1)) * spacing;
+    const float y = (0.5f * static_cast<float>(rows - 1) - static_cast<float>(row)) * spacing;
+    return {{x, y}, spacing};
+}
+
+} // namespace
+
+BoardLook::BoardLook() {
+    field("game", &game);
+    field("tumble", &tumble);
+    field("invite", &invite);
+    field("lastRoll", &lastRoll);
+    field("turnNote", &turnNote);
+    field("placeLabels", &placeLabels);
+    field("houseCounts", &houseCounts);
+    field("standings", &standings);
+}
+
+std::string BoardLook::validate() const {
+    if (!game->get<GameScript>()) return "BoardLook: 'game' carries no GameScript";
+    if (placeLabels.size() != kColours || houseCounts.size() != kColours)
+        return "BoardLook needs four place labels and four house counts (red, green, blue, "
+               "yellow)";
+    for (const auto* list : {&placeLabels, &houseCounts, &standings})
+        for (const engine::GameObject* o : *list)
+            if (!o->get<ui::TextLabel>()) return "BoardLook: '" + o->path() + "' has no text";
+    if (!tumble->get<engine::Sprite>() || !lastRoll->get<engine::Sprite>())
+        return "BoardLook: the tumbling die and the last roll need a sprite";
+    return {};
+}
+
+void BoardLook::start() {
+    game_ = game->get<GameScript>();
+    const auto& path = game_->colours[index(Colour::Red)].movementBlocks;
+    if (path.size() >= 2) {
+        const engine::Vec3 d = path[1]->position() - path[0]->position();
+        if (d.length() > 0) cell_ = d.length();
+    }
+    engine().addObserver(*this);
+    refresh(engine().time());
+}
+
+void BoardLook::afterOperation(std::string_view op) {
+    if (!game_) return;
+    const double now = engine().time();
+    if (op == "DiceRoll") noteRoll(now);
+    if (op == "PlayersNotInitialized" && rollSide_ >= 0) {
+        // A hand-over leaves none of the side's borders up: it had no move with that roll.
+        bool any = false;
+        for (int n = 0; n < kPiecesPerColour; ++n)
+            any = any || game_->pieces[rollSide_ * kPiecesPerColour + n].border->showing();
+        if (!any) stuckSide_ = rollSide_;
+    }
+    refresh(now);
+}
+
+void BoardLook::beforeDraw(double now) {
+    if (game_) refresh(now);
+}
+
+double BoardLook::busyUntil() const {
+    double until = rollAt_ + kTumbleSeconds;
+    for (const Homeward& h : homeward_)
+        until = std::max(until, h.start + kHomewardSeconds);
+    return until;
+}
+
+void BoardLook::noteRoll(double now) {
+    ++rolls_;
+    rollAt_ = now;
+    rollValue_ = game_->selectDiceNumAnimation;
+    const auto side = colourFromWord(game_->playerTurn);
+    rollSide_ = side ? index(*side) : -1;
+    stuckSide_ = -1;
+}
+
+void BoardLook::refresh(double now) {
+    noteStandings();
+    layPieces(now);
+    drawDice(now);
+}
+
+void BoardLook::noteStandings() {
+    const std::vector<Colour>& seated = game_->seating->seated;
+    auto isSeated = [&](Colour c) {
+        return std::find(seated.begin(), seated.end(), c) != seated.end();
+    };
+    for (Colour c : kAllColours) {
+        const ColourState& s = game_->colours[index(c)];
+        if (s.screen->showing() && std::find(order_.begin(), order_.end(), c) == order_.end()) {
+            order_.push_back(c);
+            setText(placeLabels[index(c)], ordinal(order_.size() - 1));
+        }
+        // The labels of colours nobody plays stay, dimmed.
+        s.rankText->hint.fade = isSeated(c) ? 1.f : 0.35f;
+        int inHouse = 0;
+        for (int n = 0; n < kPiecesPerColour; ++n)
+            if (game_->pathLength(c) > 0 &&
+                game_->pieces[pieceIndex(c, n)].steps >= game_->pathLength(c))
+                ++inHouse;
+        setText(houseCounts[index(c)],
+                inHouse > 0 && isSeated(c) ? std::to_string(inHouse) + " in house" : "");
+    }
+    if (standings.empty()) return;
+    // The finishing order, then whoever is left.
+    std::vector<std::string> entries;
+    for (Colour c : order_)
+        entries.push_back(std::string(ordinal(entries.size())) + " " + std::string(colourWord(c)));
+    for (Colour c : seated)
+        if (std::find(order_.begin(), order_.end(), c) == order_.end())
+            entries.push_back(std::string(ordinal(entries.size())) + " " +
+                              std::string(colourWord(c)));
+    const size_t perLine = (entries.size() + standings.size() - 1) / standings.size();
+    for (size_t line = 0; line < standings.size(); ++line) {
+        std::string text;
+        for (size_t k = line * perLine; k < std::min(entries.size(), (line + 1) * perLine); ++k)
+            text += (text.empty() ? "" : "     ") + entries[k];
+        setText(standings[line], text);
+    }
+}
+
+void BoardLook::layPieces(double now) {
+    std::array<engine::Vec3, kPieces> pos{};
+    for (int i = 0; i < kPieces; ++i)
+        pos[i] = game_->pieces[i].object->position();
+    // A piece back at its start all at once was captured: it is drawn travelling home.
+    if (seen_)
+        for (int i = 0; i < kPieces; ++i)
+            if (game_->pieces[i].steps == 0 && pos[i] == game_->pieces[i].startPos &&
+                (pos[i] - lastPos_[i]).length() > 1)
+                homeward_[i] = {lastPos_[i], now};
+    // Pieces that stand still on one spot share it; a walking one is alone wherever it is.
+    std::array<bool, kPieces> walking{};
+    std::map<std::pair<long, long>, std::vector<int>> spots;
+    for (int i = 0; i < kPieces; ++i) {
+        walking[i] = seen_ && pos[i] != lastPos_[i] && game_->pieces[i].steps > 0;
+        if (!walking[i]) spots[{std::lround(pos[i].x * 2), std::lround(pos[i].y * 2)}].push_back(i);
+    }
+    std::array<engine::DrawHint, kPieces> drawn{};
+    std::array<float, kPieces> touch{};
+    touch.fill(1);
+    for (const auto& [where, group] : spots) {
+        const int n = static_cast<int>(group.size());
+        if (n < 2) continue;
+        for (int k = 0; k < n; ++k) {
+            const Slot s = fanSlot(k, n, cell_);
+            const engine::Sprite* token = game_->pieces[group[k]].object->get<engine::Sprite>();
+            const float size = token && token->size.x > 0 ? token->size.x : cell_;
+            drawn[group[k]] = {s.offset, std::min(1.f, 0.98f * s.spacing / size), 1};
+            const ui::Button* b = game_->pieces[group[k]].button;
+            touch[group[k]] = b->size.x > 0 ? s.spacing / b->size.x : 1;
+        }
+    }
+    for (int i = 0; i < kPieces; ++i) {
+        const PieceState& p = game_->pieces[i];
+        const Homeward& h = homeward_[i];
+        if (h.start >= 0 && now < h.start + kHomewardSeconds) {
+            const float t = static_cast<float>((now - h.start) / kHomewardSeconds);
+            const float e = smoothstep(t);
+            const engine::Vec3 at = h.from + (pos[i] - h.from) * e;
+            drawn[i] = {
+                {at.x - pos[i].x, at.y - pos[i].y + 0.6f * cell_ * std::sin(kPi * t)}, 1, 1};
+        } else if (walking[i]) {
+            // A hop per square: up between two squares, down on each one.
+            float nearest = cell_;
+            for (const engine::GameObject* b : game_->colours[index(pieceColour(i))].movementBlocks)
+                nearest = std::min(nearest, (b->position() - pos[i]).length());
+            const float up = std::sin(0.5f * kPi * std::min(nearest / (0.5f * cell_), 1.f));
+            drawn[i] = {{0, 0.22f * cell_ * up}, 1 + 0.18f * up, 1};
+        }
+        if (auto* s = p.object->get<engine::Sprite>()) s->hint = drawn[i];
+        if (auto* s = p.border->get<engine::Sprite>()) s->hint = drawn[i];
+        p.button->hint = {drawn[i].offset, touch[i], 1};
+    }
+    lastPos_ = pos;
+    seen_ = true;
+}
+
+void BoardLook::drawDice(double now) {
+    bool faceUp = false;
+    for (const engine::GameObject* f : game_->diceFaces)
+        faceUp = faceUp || f->showing();
+    const bool tumbling =
+        faceUp && rollAt_ >= 0 && now >= rollAt_ && now < rollAt_ + kTumbleSeconds;
+
+    // The tumble is drawn over the dice, the faces stay as the roll set them.
+    const float hidden = tumbling ? 0.f : 1.f;
+    for (engine::GameObject* f : game_->diceFaces)
+        if (auto* s = f->get<engine::Sprite>()) s->hint.fade = hidden;
+    if (auto* s = game_->diceRoll->get<engine::Sprite>()) s->hint.fade = hidden;
+    tumble->setActive(tumbling);
+    if (tumbling) {
+        const float p = static_cast<float>((now - rollAt_) / kTumbleSeconds);
+        // Nine faces, turning slower towards the end; the last one is the roll.
+        constexpr int kTurns = 9;
+        const int turn = std::min(kTurns - 1, static_cast<int>(kTurns * (1 - (1 - p) * (1 - p))));
+        int pips = rollValue_;
+        if (turn < kTurns - 1) {
+            const uint64_t h = (rolls_ * 0x9e3779b97f4a7c15ULL + static_cast<uint64_t>(turn)) *
+                               0xbf58476d1ce4e5b9ULL;
+            pips = 1 + (rollValue_ + static_cast<int>((h >> 33) % 5)) % 6; // never the roll
+        }
+        tumble->get<engine::Sprite>()->pips = pips;
+        const float fall = 1 - p;
+        // Turned in steps of 7.5 degrees: a handful of textures, not one per frame.
+        const float angle = 0.7f * kPi * std::sin(3 * kPi * p) * fall;
+        const float step = kPi / 24;
+        hintAll(*tumble, {{0.12f * cell_ * std::sin(4 * kPi * p) * fall,
+                           0.5f * cell_ * std::fabs(std::sin(2.5f * kPi * p)) * fall},
+                          1 + 0.12f * std::sin(5 * kPi * p) * fall,
+                          1,
+                          std::round(angle / step) * step});
+    }
+
+    // The last roll stays beside the side that made it until the next roll.
+    const bool showLast = !faceUp && rollValue_ > 0 && rollSide_ >= 0;
+    lastRoll->setActive(showLast);
+    if (showLast) {
+        const engine::Vec3 spot = game_->colours[rollSide_].diceRollPos->position();
+        lastRoll->get<engine::Sprite>()->pips = rollValue_;
+        drawAt(*lastRoll, {spot.x + std::copysign(1.9f * cell_, spot.x), spot.y});
+    }
+
+    turnNote->setActive(stuckSide_ >= 0 && !faceUp);
+    if (stuckSide_ >= 0) {
+        setText(turnNote,
+                std::string(colourWord(static_cast<Colour>(stuckSide_))) + " cannot move");
+        const engine::Vec3 spot = game_->colours[stuckSide_].diceRollPos->position();
+        drawAt(*turnNote, {0, std::copysign(std::fabs(spot.y) - 1.1f * cell_, spot.y)});
+    }
+
+    // A still ring on the dice while it waits for the side to move to tap it.
+    invite->setActive(!faceUp && game_->DiceRollButton->pressable() &&
+                      colourFromWord(game_->playerTurn).has_value());
+}
+
+} // namespace ludo

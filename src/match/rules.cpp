@@ -1,0 +1,79 @@
+#include "rules.h"
+
+#include "tracking/block_names.h"
+
+#include <algorithm>
+
+namespace ludo {
+
+bool mayMove(int pathLength, int steps, int dice) {
+    const int left = pathLength - steps;
+    return (left > 0 && steps >= 1 && left >= dice) || (dice == 6 && steps == 0);
+}
+
+std::optional<Colour> handOver(const Seating& seating, Colour side) {
+    return seating.next[index(side)];
+}
+
+std::optional<Colour> placement(const Seating& seating, Side side) {
+    for (Colour c : seating.placement)
+        if (side == c) return c;
+    return std::nullopt;
+}
+
+bool moverIsLogged(Colour c) {
+    return c == Colour::Red || c == Colour::Green;
+}
+
+std::vector<int> capturedBy(const Seating& seating, int mover, std::string_view block,
+                            const std::array<std::string, kPieces>& recorded) {
+    std::vector<int> captured;
+    if (block == kSafeSquare || block == kNoBlock) return captured;
+    for (Colour opponent : seating.opponents[index(pieceColour(mover))])
+        for (int n = 0; n < kPiecesPerColour; ++n) {
+            const int p = pieceIndex(opponent, n);
+            if (recorded[p] == block && recorded[p] != kSafeSquare) captured.push_back(p);
+        }
+    return captured;
+}
+
+std::vector<Announcement> judgeStandings(const Seating& seating,
+                                         const std::array<int, kColours>& inHouse, Side side,
+                                         const std::array<bool, kColours>& screenShowing) {
+    auto finished = [&](Colour c) { return inHouse[index(c)] > 3; };
+    std::vector<Colour> done;
+    for (Colour c : seating.seated)
+        if (finished(c)) done.push_back(c);
+    std::sort(done.begin(), done.end());
+
+    std::vector<Announcement> applied;
+    for (const WinRule& rule : seating.rules) {
+        std::vector<Colour> own = rule.finished;
+        std::sort(own.begin(), own.end());
+        if (seating.eachRuleApplies
+                ? !std::includes(done.begin(), done.end(), own.begin(), own.end())
+                : own != done)
+            continue;
+        Side after = kNobody; // a game-ending rule: nobody moves any more
+        if (!rule.turns.empty()) {
+            auto on = std::find_if(rule.turns.begin(), rule.turns.end(),
+                                   [&](const WinRule::TurnChange& t) { return side == t.before; });
+            if (on == rule.turns.end()) continue;
+            after = on->after;
+        }
+        Announcement a;
+        a.winSounds = rule.alwaysSounds ? 1 : 0;
+        for (Colour c : rule.soundOrder)
+            a.winSounds += screenShowing[index(c)] ? 0 : 1;
+        a.screens = rule.screens;
+        a.ends = rule.ends;
+        a.line = rule.line;
+        a.turnAfter = after;
+        applied.push_back(a);
+        side = after;
+        if (!seating.eachRuleApplies) break; // each rule names an exact set: one applies
+    }
+    return applied;
+}
+
+} // namespace ludo

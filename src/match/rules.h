@@ -1,0 +1,49 @@
+#pragma once
+// The match rules as plain functions over the typed state: which pieces may move, where the
+// turn goes when nobody can, who is sent home, and what the standings announce. The board
+// controller applies their results to the scene.
+#include "seating.h"
+
+#include <array>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace ludo {
+
+// A piece may move d steps when it stands on its path, is not yet home, and d does not
+// carry it past the house (exactly onto the house is fine); on a six a piece in its base
+// may come out too.
+bool mayMove(int pathLength, int steps, int dice);
+
+// The colour the turn passes to when the side to move has no piece to move; none where the
+// turn order has no cell.
+std::optional<Colour> handOver(const Seating& seating, Colour side);
+
+// The colour whose dice spot and turn frame are shown for the side to move, if any.
+std::optional<Colour> placement(const Seating& seating, Side side);
+
+// Red and green movers are logged each time the capture phase judges them.
+bool moverIsLogged(Colour c);
+
+// The opposing pieces that a mover standing on `block` sends home, in the order they go.
+// Blocks are told apart by name; nobody is captured on a "Star", and "none" (no block
+// recorded) is no square at all.
+std::vector<int> capturedBy(const Seating& seating, int mover, std::string_view block,
+                            const std::array<std::string, kPieces>& recorded);
+
+// One applied standings rule, as the board carries it out.
+struct Announcement {
+    int winSounds = 0;
+    std::vector<Colour> screens;
+    bool ends = false;
+    std::string_view line;
+    Side turnAfter;
+};
+// The rules that apply for these house counters, this side to move and these win screens
+// showing (red, green, blue, yellow), in the order they apply.
+std::vector<Announcement> judgeStandings(const Seating& seating,
+                                         const std::array<int, kColours>& inHouse, Side side,
+                                         const std::array<bool, kColours>& screenShowing);
+
+} // namespace ludo

@@ -1,0 +1,158 @@
+// The board's look: drawn over the match, never part of it.
+#include "match_helpers.h"
+#include "platform/engine/sprite.h"
+#include "platform/ui/text_label.h"
+#include "look/board_look.h"
+
+namespace ludo::test {
+namespace {
+
+std::string textOf(Game& game, const std::string& path) {
+    return game.object(path).get<ui::TextLabel>()->text;
+}
+
+// A window's frame: time passes, then the look prepares the drawing.
+void drawnFrames(Game& game, double seconds) {
+    for (double t = 0; t < seconds; t += kFrame) {
+        game.engine->frame(kFrame);
+        game.engine->prepareDraw();
+    }
+}
+
+TEST(BoardLook, ARollTumblesOnTheFaceThenAStuckSideIsToldAndItsRollStaysBesideIt) {
+    Game game;
+    GameScript& g = game.board(4);
+    g.randomNo = rolling({3, 5});
+    engine::Random untouched = g.randomNo;
+    ASSERT_EQ(untouched.range(1, 7), 3);
+    engine::GameObject& tumble = game.object("Dice/Tumble");
+    engine::GameObject& invite = game.object("Dice/Invite");
+    game.engine->prepareDraw();
+    EXPECT_TRUE(invite.showing()) << "the dice waits for red's tap";
+    EXPECT_FALSE(game.engine->effectsRunning()) << "a waiting board is still";
+
+    ASSERT_TRUE(game.press("Dice"));
+    drawnFrames(game, 0.2);
+    // The faces are as the roll set them; only the drawing hides them under the tumble.
+    EXPECT_TRUE(g.diceFaces[2]->showing());
+    EXPECT_EQ(g.diceFaces[2]->get<engine::Sprite>()->hint.fade, 0);
+    EXPECT_TRUE(tumble.showing());
+    EXPECT_FALSE(invite.showing());
+    EXPECT_TRUE(game.engine->effectsRunning());
+    drawnFrames(game, BoardLook::kTumbleSeconds - 0.2 + kFrame);
+    EXPECT_FALSE(tumble.showing());
+    EXPECT_EQ(g.diceFaces[2]->get<engine::Sprite>()->hint.fade, 1) << "it landed on the 3";
+    EXPECT_FALSE(game.engine->effectsRunning());
+
+    // No red piece can leave on a 3: the turn passes to blue, and the board says why.
+    drawnFrames(game, 0.3);
+    ASSERT_EQ(g.playerTurn, "BLUE");
+    engine::GameObject& note = game.object("Turn Note");
+    EXPECT_TRUE(note.showing());
+    EXPECT_EQ(textOf(game, "Turn Note"), "RED cannot move");
+    for (const std::string& line : game.log->lines)
+        EXPECT_EQ(line.find("cannot move"), std::string::npos) << line;
+    engine::GameObject& last = game.object("Last Roll");
+    ASSERT_TRUE(last.showing());
+    const engine::Sprite& die = *last.get<engine::Sprite>();
+    EXPECT_EQ(die.pips, 3);
+    const engine::Vec3 red = g.colour(Colour::Red).diceRollPos->position();
+    const engine::Vec2 drawnAt{last.position().x + die.hint.offset.x,
+                               last.position().y + die.hint.offset.y};
+    EXPECT_LT(std::hypot(drawnAt.x - red.x, drawnAt.y - red.y), 80) << "beside red's spot";
+    EXPECT_EQ(g.selectDiceNumAnimation, 0);
+    EXPECT_TRUE(invite.showing()) << "now blue's dice waits";
+
+    // The next roll clears both, and the tumble drew nothing from the match's generator.
+    ASSERT_TRUE(game.press("Dice"));
+    EXPECT_EQ(g.selectDiceNumAnimation, untouched.range(1, 7));
+    drawnFrames(game, kFrame);
+    EXPECT_FALSE(note.showing());
+    EXPECT_FALSE(last.showing());
+}
+
+TEST(BoardLook, RanksFollowTheOrderTheWinScreensFirstShowed) {
+    Game game;
+    GameScript& g = game.board(4);
+    auto finish = [&](Colour c) {
+        g.colour(c).totalInHouse = 4;
+        g.setSide(c);
+        ASSERT_TRUE(game.engine->invoke(g.owner(), "InitializeDice"));
+    };
+    // Blue first, then red: the rule for both shows red's screen before blue's.
+    finish(Colour::Blue);
+    finish(Colour::Red);
+    for (int n = 0; n < 2; ++n)
+        placePiece(g, pieceIndex(Colour::Green, n), g.pathLength(Colour::Green));
+    finish(Colour::Yellow);
+    game.seconds(GameScript::kGameCompletedWait + 0.1);
+    ASSERT_TRUE(g.gameCompletedScreen->showing());
+
+    const BoardLook& look = *game.engine->scene()->first<BoardLook>();
+    EXPECT_EQ(look.finishOrder(), (std::vector<Colour>{Colour::Blue, Colour::Red, Colour::Yellow}));
+    EXPECT_EQ(textOf(game, "Blue Win/Place"), "1st");
+    EXPECT_EQ(textOf(game, "Red Win/Place"), "2nd");
+    EXPECT_EQ(textOf(game, "Yellow Win/Place"), "3rd");
+    EXPECT_EQ(textOf(game, "Game Completed Dialog/Standings 1") + " / " +
+                  textOf(game, "Game Completed Dialog/Standings 2"),
+              "1st BLUE     2nd RED / 3rd YELLOW     4th GREEN");
+    EXPECT_EQ(textOf(game, "Green House Count"), "2 in house");
+    // The scene's own rank labels keep their text.
+    EXPECT_EQ(g.colour(Colour::Red).rankText->text, "RED");
+}
+
+TEST(BoardLook, LabelsOfColoursNobodyPlaysAreDimmed) {
+    for (int players : {2, 3, 4}) {
+        SCOPED_TRACE(players);
+        Game game;
+        GameScript& g = game.board(players);
+        for (Colour c : kAllColours)
+            EXPECT_EQ(g.colour(c).rankText->hint.fade < 1, !isSeated(c, players)) << colourWord(c);
+    }
+}
+
+TEST(BoardLook, AWalkingPieceHopsOverEachSquareAndLandsFlat) {
+    Game game;
+    GameScript& g = game.board(4);
+    placePiece(g, 0, 1);
+    g.selectDiceNumAnimation = 3;
+    g.pieces[0].button->interactable = true;
+    ASSERT_TRUE(game.press(piecePath(0)));
+    const engine::Sprite& token = *g.pieces[0].object->get<engine::Sprite>();
+    float highest = 0;
+    int landings = 0; // frames drawn flat in the middle of the walk, on a square
+    for (int f = 0; f < 90 && game.engine->animating(); ++f) {
+        drawnFrames(game, kFrame);
+        highest = std::max(highest, token.hint.offset.y);
+        landings += token.hint.offset.y < 1 && game.engine->animating();
+    }
+    ASSERT_FALSE(game.engine->animating());
+    EXPECT_GT(highest, 4) << "it rose between squares";
+    EXPECT_GT(landings, 0) << "and came down on them";
+    EXPECT_EQ(token.hint, engine::DrawHint{});
+}
+
+TEST(BoardLook, ACapturedPieceIsDrawnTravellingHomeWhileItStandsThere) {
+    Game game;
+    GameScript& g = game.board(4);
+    const int blue = pieceIndex(Colour::Blue, 0);
+    placePiece(g, blue, 12);
+    game.engine->prepareDraw();
+    const engine::Vec3 square = g.pieces[blue].object->position();
+    placePiece(g, blue, 0); // as a capture leaves it: home at once
+    game.engine->prepareDraw();
+    const engine::Sprite& token = *g.pieces[blue].object->get<engine::Sprite>();
+    drawnFrames(game, BoardLook::kHomewardSeconds / 2);
+    const engine::Vec3 home = g.pieces[blue].object->position();
+    EXPECT_EQ(home, g.pieces[blue].startPos);
+    const float away = std::hypot(token.hint.offset.x, token.hint.offset.y);
+    EXPECT_GT(away, 10) << "drawn on its way";
+    EXPECT_LT(away, (square - home).length());
+    EXPECT_TRUE(game.engine->effectsRunning());
+    drawnFrames(game, BoardLook::kHomewardSeconds / 2 + kFrame);
+    EXPECT_EQ(token.hint, engine::DrawHint{});
+    EXPECT_FALSE(game.engine->effectsRunning());
+}
+
+} // namespace
+} // namespace ludo::test
