@@ -154,7 +154,7 @@ struct BrowserSleep {
 };
 std::optional<BrowserSleep> browserSleep(const WindowLoop& l, const sdl::SdlMixer* mixer) {
     if (l.autoplay || !l.choicePressed || l.e.inputPending() || l.e.animating() ||
-        l.window.needsRedraw(l.e))
+        l.e.effectsRunning() || l.window.needsRedraw(l.e))
         return std::nullopt;
     const std::optional<double> due = l.e.nextDue();
     double wait = due ? *due - l.e.time() : -1.0;
