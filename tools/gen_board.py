@@ -90,7 +90,11 @@ MENU_BACKGROUND = (600, 1000)
 Z_BACKGROUND, Z_BOARD, Z_TRACK, Z_MARK, Z_FRAME, Z_BASE, Z_BASE_INNER, Z_SPOT = 0, 1, 2, 3, 4, 5, 6, 7
 Z_BORDER, Z_TOKEN, Z_PIECE_BUTTON = 9, 10, 20
 Z_DIE, Z_FACE, Z_RANK = 30, 31, 30
-Z_WIN, Z_EXIT = 50, 40
+Z_WIN = 50
+# Modal layers. The exit dialog's cover lies over the board but under EXIT (pressing it
+# again must still work), and its own buttons lie above EXIT, so Escape reaches "No". The
+# game-completed dialog covers everything, the exit dialog and EXIT included.
+Z_EXIT_DIALOG, Z_EXIT, Z_EXIT_PANEL = 60, 70, 80
 Z_DIALOG = 100
 
 SOUND_FIELDS = {
@@ -371,28 +375,7 @@ def build_board():
     add_text_button(s, "Exit Button", (0, EXIT_Y), (120, 48), "EXIT", "#455a64",
                     CONTROLLER, "ExitMethod", Z_EXIT, text_size=24, key="escape")
 
-    # Dialogs.
-    bw, bh = BACKGROUND
-    dialogs = {}
-    for name, message, buttons in [
-            ("Exit Dialog", "Leave this match?",
-             [("Yes", "yesMethod", "#e53935", 160, None),
-              ("No", "noMethod", "#546e7a", 160, "escape")]),
-            ("Game Completed Dialog", "Game completed!",
-             [("Play again", "yesGameCompleted", "#43a047", 190, "space,return"),
-              ("Menu", "noGameCompleted", "#546e7a", 190, None)])]:
-        d = s.add(name, (0, 0), [], active=False)
-        s.add("Dim", (0, 0), [sprite("rect", (bw * 3, bh * 3), Z_DIALOG, color="#000000a0")],
-              parent=d)
-        s.add("Panel", (0, 0), [sprite("panel", (460, 260), Z_DIALOG + 1, color="#fafafa",
-                                       radius=20)], parent=d)
-        s.add("Message", (0, 50), [text(message, 32, Z_DIALOG + 2, color="#263238",
-                                        bold=True)], parent=d)
-        for k, (label, op, colour, w, key) in enumerate(buttons):
-            x = (-1 if k == 0 else 1) * (w / 2 + 15)
-            add_text_button(s, label, (x, -55), (w, 64), label, colour, CONTROLLER, op,
-                            Z_DIALOG + 3, parent=d, key=key)
-        dialogs[name] = d
+    dialogs = add_dialogs(s)
 
     # The controller and its wiring.
     f = {}
@@ -428,6 +411,33 @@ def build_board():
     s.add(CONTROLLER, (0, 0), [script("GameScript", f)])
     add_board_look(s, dice, dialogs["Game Completed Dialog"], screens)
     return s.data()
+
+
+def add_dialogs(s):
+    """The two dialogs, each modal by a cover on its dim layer (see the Z_ constants)."""
+    bw, bh = BACKGROUND
+    dialogs = {}
+    for name, message, buttons, z_cover, z_panel in [
+            ("Exit Dialog", "Leave this match?",
+             [("Yes", "yesMethod", "#e53935", 160, None),
+              ("No", "noMethod", "#546e7a", 160, "escape")], Z_EXIT_DIALOG, Z_EXIT_PANEL),
+            ("Game Completed Dialog", "Game completed!",
+             [("Play again", "yesGameCompleted", "#43a047", 190, "space,return"),
+              ("Menu", "noGameCompleted", "#546e7a", 190, None)], Z_DIALOG, Z_DIALOG + 1)]:
+        d = s.add(name, (0, 0), [], active=False)
+        s.add("Dim", (0, 0), [sprite("rect", (bw * 3, bh * 3), z_cover, color="#000000a0"),
+                              {"type": "Cover", "size": [bw * 3, bh * 3], "order": z_cover}],
+              parent=d)
+        s.add("Panel", (0, 0), [sprite("panel", (460, 260), z_panel, color="#fafafa",
+                                       radius=20)], parent=d)
+        s.add("Message", (0, 50), [text(message, 32, z_panel + 1, color="#263238",
+                                        bold=True)], parent=d)
+        for k, (label, op, colour, w, key) in enumerate(buttons):
+            x = (-1 if k == 0 else 1) * (w / 2 + 15)
+            add_text_button(s, label, (x, -55), (w, 64), label, colour, CONTROLLER, op,
+                            z_panel + 2, parent=d, key=key)
+        dialogs[name] = d
+    return dialogs
 
 
 # ---------------------------------------------------------------------------------------
@@ -498,7 +508,7 @@ def build_menu():
             ("2 Players", "two_player", "#e53935"), ("3 Players", "three_player", "#1e88e5"),
             ("4 Players", "four_player", "#43a047"), ("Quit", "quit", "#546e7a")]):
         add_text_button(s, label, (0, 20 - k * 110), (320, 84), label, colour, "Menu", op,
-                        10, text_size=34, key=label[0] if k < 3 else "escape")
+                        10, text_size=34, key=label[0] if k < 3 else None)
     return s.data()
 
 
@@ -528,6 +538,7 @@ COMPONENT_PROPS = {
     "Text": (set(), {"text", "size", "color", "align", "bold", "order"}),
     "Button": ({"size", "target", "operation"}, {"offset", "interactable", "enabled",
                                                  "order", "key"}),
+    "Cover": ({"size"}, {"order"}),
     "Camera": (set(), {"size", "main", "background"}),
     "BoxTrigger": (set(), {"size", "body"}),
     "CircleTrigger": (set(), {"radius", "body"}),
@@ -701,6 +712,36 @@ def check_screen_layout(paths, by_path, check, exempt):
     return bg_box
 
 
+def check_modal_layers(by_path, check):
+    """Each dim layer covers the screen at its own order, with its dialog's buttons above it;
+    EXIT lies between the exit dialog's cover and the game-completed dialog's."""
+    covers = {}
+    for dialog in ("Exit Dialog", "Game Completed Dialog"):
+        dim = by_path.get(dialog + "/Dim", {})
+        c = comps(dim, "Cover")
+        s = comps(dim, "Sprite")
+        if not check(len(c) == 1 and s and c[0]["size"] == s[0]["size"] and
+                     c[0].get("order") == s[0].get("order"),
+                     "%s: the dim layer must carry one cover, as large as it and at its order"
+                     % dialog):
+            continue
+        covers[dialog] = c[0]["order"]
+        for path, o in by_path.items():
+            if path.startswith(dialog + "/"):
+                for b in comps(o, "Button"):
+                    check(b.get("order", 0) > covers[dialog], "%s lies under its cover" % path)
+    exits = comps(by_path.get("Exit Button", {}), "Button")
+    if len(covers) == 2 and check(exits, "no EXIT button"):
+        z = exits[0].get("order", 0)
+        check(covers["Exit Dialog"] < z < covers["Game Completed Dialog"],
+              "EXIT must lie above the exit dialog's cover and under the game-completed one")
+        for path, o in by_path.items():
+            for btn in comps(o, "Button"):
+                if path.startswith("Exit Dialog/") and "escape" in btn.get("key", "").split(","):
+                    check(btn.get("order", 0) > z, "%s must lie above EXIT, or Escape "
+                          "reaches EXIT instead" % path)
+
+
 def check_board(data, problems):
     check = problems
     paths, by_path = index_scene(data, check)
@@ -710,6 +751,7 @@ def check_board(data, problems):
     dims = [p for p in paths if p.endswith("/Dim")]
     check(len(dims) == 2 and not any(comps(by_path[p], "Button") for p in dims),
           "dialog dim rects must exist and carry no button")
+    check_modal_layers(by_path, check)
     bg_box = check_screen_layout(paths, by_path, check, exempt=dims)
 
     blocks = [p for p in paths if by_path[p]["tag"] == "blocks"]

@@ -1,14 +1,18 @@
 #!/usr/bin/env python3
 """Synthesises the game's sound effects into assets/sounds/ (16-bit mono, 44.1 kHz).
 
-    button.wav      soft blip when a button is pressed
-    dismissal.wav   falling "boing" when a piece is sent back to its base
-    dice.wav        rattle of a rolling die
-    win.wav         rising arpeggio when a colour brings all pieces home
-    safe_house.wav  gentle chime when a piece reaches a safe square or the house
-    player.wav      short pop for each step of a piece
+    button.wav      soft click when a button is pressed
+    dismissal.wav   a capture: one piece knocks another, which is swept off home
+    dice.wav        a die thrown on the board: bounces, a tumbling rattle, rocking to rest
+    win.wav         a short brass fanfare when a colour brings all pieces home
+    safe_house.wav  a glockenspiel chime when a piece reaches a safe square or the house
+    player.wav      the clack of a wooden piece set down on the board
 
-Standard library only, fixed random seed, so the files are the same on every run.
+The hard sounds are modal: each impact rings a few damped resonances of the die, the
+piece or the board, with a short burst of noise for the contact itself. The chime is a
+struck metal bar (its overtones are not harmonic), the fanfare an additive brass voice that
+brightens as it is blown. Standard library only, fixed random seed, so the files are the
+same on every run.
 Usage: python3 tools/gen_sounds.py [--check]   (--check: exit 1 if a file is stale)
 """
 
@@ -26,6 +30,7 @@ FADE = 0.004             # seconds of fade at both ends, against clicks
 OUT = os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))),
                    "assets", "sounds")
 TAU = 2 * math.pi
+BUDGET = 256 * 1024      # all six files together
 
 
 def samples(seconds):
@@ -34,6 +39,44 @@ def samples(seconds):
 
 def env_decay(t, rate):
     return math.exp(-t * rate)
+
+
+def ring(out, at, amp, modes, rng=None, detune=0.0):
+    """Adds damped resonances struck at `at` seconds: modes are (Hz, decay per s, weight).
+    A hit on another face or edge rings a little differently: `detune` spreads the modes."""
+    start = samples(at)
+    for freq, decay, weight in modes:
+        if rng and detune:
+            freq *= 1 + rng.uniform(-detune, detune)
+        phase = rng.uniform(0, TAU) if rng else 0.0
+        length = min(len(out) - start, samples(9.2 / decay))  # down to 1e-4
+        w = TAU * freq / RATE
+        k = math.exp(-decay / RATE)
+        e = amp * weight
+        for j in range(max(0, length)):
+            out[start + j] += e * math.sin(w * j + phase)
+            e *= k
+
+
+def burst(out, at, amp, seconds, rng, bright=0.6):
+    """A contact: a few milliseconds of noise, high-passed by `bright` (0 dull, 1 bright)."""
+    start = samples(at)
+    prev = 0.0
+    n = samples(seconds)
+    for j in range(n):
+        if start + j >= len(out):
+            break
+        x = rng.uniform(-1, 1)
+        y = x - bright * prev
+        prev = x
+        out[start + j] += amp * y * (1 - j / n) ** 2
+
+
+def mix_in(out, part, at, gain=1.0):
+    start = samples(at)
+    for j, v in enumerate(part):
+        if start + j < len(out):
+            out[start + j] += gain * v
 
 
 def button():
@@ -48,81 +91,117 @@ def button():
     return out
 
 
-def dismissal():
-    out = []
-    phase = 0.0
-    n = samples(0.35)
-    for i in range(n):
-        t = i / RATE
-        f = 620 * (2 ** (-2.2 * t / 0.35))   # slides down a bit over two octaves
-        f *= 1 + 0.06 * math.sin(TAU * 18 * t)  # wobble: the "boing"
-        phase += TAU * f / RATE
-        amp = min(1.0, t / 0.02) * (1 - t / 0.35) ** 1.5
-        out.append(amp * (math.sin(phase) + 0.25 * math.sin(3 * phase)))
-    return out
+# A small plastic die and the board it lands on.
+DIE_MODES = [(2350, 95, 0.55), (3420, 120, 0.45), (4610, 150, 0.3), (5900, 190, 0.18)]
+TABLE_MODES = [(190, 60, 0.5), (410, 80, 0.3)]
+# A wooden piece: lower and duller than the die.
+PIECE_MODES = [(1080, 70, 0.6), (1730, 85, 0.42), (2620, 110, 0.25), (3880, 150, 0.12)]
 
 
 def dice(rng):
-    n = samples(0.4)
-    out = [0.0] * n
-    # Clicks that come closer together and then settle, like a die tumbling to rest.
-    t = 0.0
-    gap = 0.018
+    out = [0.0] * samples(0.5)
+
+    def hit(t, amp, table=1.0):
+        ring(out, t, amp, DIE_MODES, rng, detune=0.05)
+        ring(out, t, amp * table, TABLE_MODES, rng, detune=0.03)
+        burst(out, t, amp * 0.9, 0.0025, rng, bright=0.8)
+
+    # Thrown: it bounces, each bounce lower and sooner after the last.
+    t, gap, amp = 0.0, 0.085, 1.0
+    for _ in range(4):
+        hit(t, amp, table=1.2)
+        t += gap
+        gap *= 0.72
+        amp *= 0.72
+    # Tumbling: a clatter of edges and corners, thinning out.
     while t < 0.36:
-        start = samples(t)
-        f = rng.uniform(1800, 3200)
-        loud = rng.uniform(0.55, 1.0) * (1 - 0.5 * t / 0.4)
-        for j in range(samples(0.012)):
-            if start + j >= n:
-                break
-            u = j / RATE
-            click = (math.sin(TAU * f * u) * 0.6 + rng.uniform(-1, 1) * 0.4)
-            out[start + j] += loud * click * env_decay(u, 420)
-        t += gap * rng.uniform(0.7, 1.4)
-        gap *= 1.09
+        hit(t, amp * rng.uniform(0.35, 0.8), table=0.4)
+        t += rng.uniform(0.012, 0.03) * (1 + 2.5 * t)
+        amp *= 0.96
+    # Rocking onto its face: two soft knocks close together.
+    hit(t + 0.01, 0.32, table=0.8)
+    hit(t + 0.045, 0.22, table=0.8)
     return out
 
 
-def note(freq, seconds, decay):
-    return [env_decay(i / RATE, decay) * (math.sin(TAU * freq * i / RATE) +
-            0.35 * math.sin(TAU * 2 * freq * i / RATE) * env_decay(i / RATE, decay * 2) +
-            0.12 * math.sin(TAU * 3 * freq * i / RATE))
-            for i in range(samples(seconds))]
-
-
-def mix_in(out, part, at):
-    start = samples(at)
-    for j, v in enumerate(part):
-        if start + j < len(out):
-            out[start + j] += v
-
-
-def win():
-    out = [0.0] * samples(0.9)
-    # C major arpeggio up to the top C, the last note held and ringing.
-    freqs = [523.25, 659.25, 783.99, 1046.5]
-    for k, f in enumerate(freqs):
-        last = k == len(freqs) - 1
-        mix_in(out, note(f, 0.9 - k * 0.1, 4 if last else 9), k * 0.1)
-    mix_in(out, [0.5 * v for v in note(1318.5, 0.5, 6)], 0.3)
+def player(rng):
+    out = [0.0] * samples(0.12)
+    ring(out, 0, 1.0, PIECE_MODES, rng)
+    ring(out, 0, 0.8, [(165, 45, 1.0)], rng)      # the board under it
+    burst(out, 0, 0.9, 0.0018, rng, bright=0.5)
     return out
 
 
-def safe_house():
-    out = [0.0] * samples(0.3)
-    mix_in(out, note(1174.66, 0.3, 11), 0)     # D6
-    mix_in(out, [0.7 * v for v in note(1567.98, 0.24, 13)], 0.06)   # G6
+def dismissal(rng):
+    n = samples(0.42)
+    out = [0.0] * n
+    # The mover knocks the piece standing there; it lands once, then is swept off home.
+    ring(out, 0, 1.0, [(f * 1.12, d * 0.8, w) for f, d, w in PIECE_MODES], rng)
+    ring(out, 0, 0.7, [(150, 40, 1.0)], rng)
+    burst(out, 0, 1.2, 0.003, rng, bright=0.7)
+    ring(out, 0.06, 0.45, PIECE_MODES, rng, detune=0.04)
+    burst(out, 0.06, 0.4, 0.002, rng, bright=0.5)
+    # The sweep: noise through a resonant band that falls from 2.4 kHz to 260 Hz.
+    y1 = y2 = 0.0
+    for i in range(samples(0.04), n):
+        t = (i - samples(0.04)) / RATE
+        span = 0.36
+        f = 2400 * (260 / 2400) ** min(1.0, t / span)
+        r = 0.985
+        c = 2 * r * math.cos(TAU * f / RATE)
+        y = c * y1 - r * r * y2 + rng.uniform(-1, 1)
+        y2, y1 = y1, y
+        env = min(1.0, t / 0.05) * (1 - min(1.0, t / span)) ** 1.3
+        out[i] += 0.009 * env * y
     return out
 
 
-def player():
+def bar(freq, seconds, rng):
+    """A struck glockenspiel bar: partials at a bar's ratios, the high ones dying first."""
+    out = [0.0] * samples(seconds)
+    ring(out, 0, 1.0, [(freq, 7, 1.0), (freq * 2.756, 14, 0.38), (freq * 5.404, 26, 0.16),
+                       (freq * 8.933, 40, 0.07)], rng)
+    burst(out, 0, 0.25, 0.001, rng, bright=0.9)
+    return out
+
+
+def safe_house(rng):
+    out = [0.0] * samples(0.5)
+    mix_in(out, bar(1318.51, 0.5, rng), 0)            # E6
+    mix_in(out, bar(1975.53, 0.43, rng), 0.07, 0.7)   # B6
+    return out
+
+
+def brass(freq, seconds, rng, vibrato=True):
+    """An additive brass note: harmonics that grow brighter through the attack, a slight
+    vibrato once it is held, and a short release."""
+    n = samples(seconds)
+    release = min(0.25, seconds * 0.4)
+    harmonics = [h for h in range(1, 13) if freq * h < 9000]
+    phases = [rng.uniform(0, TAU) for _ in harmonics]
     out = []
     phase = 0.0
-    for i in range(samples(0.12)):
+    for i in range(n):
         t = i / RATE
-        f = 300 + 500 * env_decay(t, 60)     # a quick upward-then-settling pop
-        phase += TAU * f / RATE
-        out.append(math.sin(phase) * env_decay(t, 38))
+        attack = min(1.0, t / 0.035)
+        bright = 0.25 + 0.75 * attack * (1 - 0.3 * min(1.0, t / 0.6))
+        wobble = 0.004 * math.sin(TAU * 5.5 * t) * min(1.0, max(0.0, t - 0.15) / 0.2)
+        phase += TAU * freq * (1 + (wobble if vibrato else 0)) / RATE
+        v = 0.0
+        for h, p in zip(harmonics, phases):
+            v += math.sin(h * phase + p) * (bright ** (h - 1)) / h
+        env = attack * min(1.0, (seconds - t) / release)
+        out.append(v * env)
+    return out
+
+
+def win(rng):
+    out = [0.0] * samples(1.05)
+    # Ta-ta-ta-taaa: G4 C5 E5, then a held C major chord with G5 on top.
+    for k, f in enumerate((392.0, 523.25, 659.25)):
+        mix_in(out, brass(f, 0.12, rng, vibrato=False), k * 0.13)
+    for f, gain in ((783.99, 1.0), (659.25, 0.6), (523.25, 0.55)):
+        mix_in(out, brass(f, 0.64, rng), 0.39, gain)
     return out
 
 
@@ -148,8 +227,8 @@ def encode(pcm):
 def build():
     rng = random.Random(20240611)
     return {
-        "button": button(), "dismissal": dismissal(), "dice": dice(rng), "win": win(),
-        "safe_house": safe_house(), "player": player(),
+        "button": button(), "dismissal": dismissal(rng), "dice": dice(rng), "win": win(rng),
+        "safe_house": safe_house(rng), "player": player(rng),
     }
 
 
@@ -176,8 +255,8 @@ def main(argv):
                 f.write(data)
             print("%-14s %6d bytes %4d ms" % (name + ".wav", len(data),
                                               round(len(raw) * 1000 / RATE)))
-    if total > 200 * 1024:
-        print("sounds take %d bytes, more than 200 KB" % total)
+    if total > BUDGET:
+        print("sounds take %d bytes, more than %d KB" % (total, BUDGET // 1024))
         return 1
     return 1 if stale else 0
 

@@ -5,8 +5,10 @@
 #include "menus/main_menu.h"
 #include "platform/ads/ads.h"
 #include "platform/engine/engine.h"
+#include "platform/engine/file_read.h"
 #include "platform/engine/scene.h"
 #include "platform/ui/button.h"
+#include "stop_signal.h"
 #include "tracking/piece_tracker.h"
 
 #include <cstdio>
@@ -57,14 +59,43 @@ json RecordHeader::toJson() const {
     return {{"seed", seed}, {"version", version}, {"ads", ads}, {"window", {width, height}}};
 }
 
+namespace {
+
+// Record values are checked before they are converted: a float beyond an int's range, or
+// a double beyond a float's, has no defined conversion.
+int intIn(const json& v, int lo, int hi, const char* what) {
+    if (!v.is_number_integer() || v.get<int64_t>() < lo || v.get<int64_t>() > hi)
+        throw std::runtime_error(std::string(what) + " must be a whole number from " +
+                                 std::to_string(lo) + " to " + std::to_string(hi));
+    return static_cast<int>(v.get<int64_t>());
+}
+
+uint64_t unsignedOf(const json& v, const char* what) {
+    if (!v.is_number_unsigned())
+        throw std::runtime_error(std::string(what) + " must be a whole number");
+    return v.get<uint64_t>();
+}
+
+double numberIn(const json& v, double lo, double hi, const char* what) {
+    if (!v.is_number() || !(v.get<double>() >= lo && v.get<double>() <= hi))
+        throw std::runtime_error(std::string(what) + " must be a number from " + json(lo).dump() +
+                                 " to " + json(hi).dump());
+    return v.get<double>();
+}
+
+} // namespace
+
 RecordHeader RecordHeader::fromJson(const json& j) {
+    if (!j.is_object()) throw std::runtime_error("the first line is not a header");
     RecordHeader h;
-    h.seed = j.at("seed").get<uint64_t>();
+    h.seed = unsignedOf(j.at("seed"), "\"seed\"");
     h.version = j.value("version", "");
     h.ads = j.value("ads", true);
     if (j.contains("window")) {
-        h.width = j["window"].at(0).get<int>();
-        h.height = j["window"].at(1).get<int>();
+        const json& w = j["window"];
+        if (!w.is_array() || w.size() != 2) throw std::runtime_error("\"window\" must be [w, h]");
+        h.width = intIn(w[0], 100, 16384, "the window width");
+        h.height = intIn(w[1], 100, 16384, "the window height");
     }
     return h;
 }
@@ -76,7 +107,11 @@ MatchRecorder::MatchRecorder(engine::Engine& engine, const RecordHeader& header,
     engine_.afterSceneStart = [this](engine::Scene& s) {
         if (s.first<GameScript>()) line("start");
     };
-    engine_.onFrame = [this](double dt) { dts_.push_back(dt); };
+    engine_.onFrame = [this](double dt) {
+        dts_.push_back(dt);
+        // An idle stretch still goes out as it happens, in lines of a bounded length.
+        if (dts_.size() >= kFrameTimesPerLine) flushFrames();
+    };
     engine_.onInput = [this](const engine::Engine::Input& in) {
         json j;
         j["frame"] = engine_.frameCount() + 1;
@@ -130,33 +165,38 @@ void MatchRecorder::line(std::string_view op) {
     write(j);
 }
 
-int replayRecord(const std::string& path, const std::string& assetDir) {
-    std::ifstream in(path);
-    if (!in) {
-        std::fprintf(stderr, "ludo: --replay: cannot read '%s'\n", path.c_str());
-        return 2;
-    }
-    std::vector<std::string> lines;
-    for (std::string l; std::getline(in, l);)
-        lines.push_back(l);
-    RecordHeader header;
-    std::multimap<uint64_t, engine::Engine::Input> inputs;
-    std::vector<double> dts;
+std::optional<ParsedRecord> readRecord(std::istream& in, std::string* error) {
+    ParsedRecord r;
+    size_t at = 0; // the line being read, for the message
     try {
-        if (lines.empty()) throw std::runtime_error("the file is empty");
-        header = RecordHeader::fromJson(json::parse(lines[0]));
-        for (size_t i = 1; i < lines.size(); ++i) {
-            const json j = json::parse(lines[i]);
+        for (std::string l; std::getline(in, l);)
+            r.lines.push_back(std::move(l));
+        if (in.bad()) throw std::runtime_error("cannot read the file");
+        if (r.lines.empty()) throw std::runtime_error("the file is empty");
+        r.header = RecordHeader::fromJson(json::parse(r.lines[0]));
+        if (r.header.version != LUDO_VERSION)
+            throw std::runtime_error("it was made by version \"" + r.header.version +
+                                     "\" and this is " LUDO_VERSION);
+        for (at = 1; at < r.lines.size(); ++at) {
+            const json j = json::parse(r.lines[at]);
+            if (!j.is_object()) throw std::runtime_error("expected an object");
             if (j.contains("dt")) {
-                for (double d : j["dt"])
-                    dts.push_back(d);
+                if (!j["dt"].is_array()) throw std::runtime_error("\"dt\" must be a list");
+                for (const json& d : j["dt"])
+                    r.dts.push_back(numberIn(d, 0, 3600, "a frame time"));
             } else if (j.contains("input")) {
                 const json& x = j["input"];
+                if (!x.is_object()) throw std::runtime_error("\"input\" must be an object");
                 engine::Engine::Input e{engine::Engine::Input::Path, {}, {}, 0};
                 if (x.contains("at")) {
                     e.kind = engine::Engine::Input::At;
-                    e.world = {x["at"].at(0).get<float>(), x["at"].at(1).get<float>()};
-                    e.minHalf = x.value("minHalf", 0.0f);
+                    if (!x["at"].is_array() || x["at"].size() != 2)
+                        throw std::runtime_error("\"at\" must be [x, y]");
+                    e.world = {static_cast<float>(numberIn(x["at"][0], -1e9, 1e9, "a tap")),
+                               static_cast<float>(numberIn(x["at"][1], -1e9, 1e9, "a tap"))};
+                    e.minHalf = x.contains("minHalf")
+                                    ? static_cast<float>(numberIn(x["minHalf"], 0, 1e9, "minHalf"))
+                                    : 0.0f;
                 } else if (x.contains("key")) {
                     e = {engine::Engine::Input::Key, x["key"].get<std::string>(), {}, 0};
                 } else if (x.contains("closeAd")) {
@@ -164,14 +204,46 @@ int replayRecord(const std::string& path, const std::string& assetDir) {
                 } else {
                     e.text = x.at("press").get<std::string>();
                 }
-                inputs.emplace(j.at("frame").get<uint64_t>(), e);
+                r.inputs.emplace(unsignedOf(j.at("frame"), "\"frame\""), e);
+            } else if (j.contains("op")) {
+                ++r.operations;
             }
         }
+    } catch (const std::bad_alloc&) {
+        if (error) *error = "it does not fit in the memory there is";
+        return std::nullopt;
     } catch (const std::exception& e) {
-        std::fprintf(stderr, "ludo: --replay: '%s' is not a match record: %s\n", path.c_str(),
-                     e.what());
-        return 2;
+        std::string what = e.what();
+        // The JSON library counts lines within the one line it was given.
+        if (auto pos = what.find("] ");
+            what.rfind("[json.exception", 0) == 0 && pos != std::string::npos)
+            what = what.substr(pos + 2);
+        if (error) *error = r.lines.empty() ? what : "line " + std::to_string(at + 1) + ": " + what;
+        return std::nullopt;
     }
+    if (r.operations == 0) {
+        if (error) *error = "it holds no operations to compare";
+        return std::nullopt;
+    }
+    return r;
+}
+
+int replayRecord(const std::string& path, const std::string& assetDir, ConsoleLog::Mode mode) {
+    auto refuse = [&](const std::string& why) {
+        std::fprintf(stderr, "ludo: --replay: '%s' %s\n", path.c_str(), why.c_str());
+        return 2;
+    };
+    std::string why = engine::checkReadable(path, kMaxRecordBytes);
+    std::ifstream in;
+    if (why.empty()) in.open(path);
+    if (why.empty() && !in) why = "cannot open the file";
+    if (!why.empty()) return refuse("cannot be read: " + why);
+    std::optional<ParsedRecord> parsed = readRecord(in, &why);
+    if (!parsed) return refuse("is not a match record: " + why);
+    const RecordHeader& header = parsed->header;
+    const std::vector<std::string>& lines = parsed->lines;
+    const std::vector<double>& dts = parsed->dts;
+    const auto& inputs = parsed->inputs;
 
     engine::EngineConfig config;
     config.assetDir = assetDir;
@@ -179,14 +251,23 @@ int replayRecord(const std::string& path, const std::string& assetDir) {
     config.screenWidth = header.width;
     config.screenHeight = header.height;
     engine::Engine e(config);
+    ConsoleLog console(e.log(), mode);
     registerGameScripts(e);
     e.ads().setServing(header.ads);
     MainMenuScript::howManyPlayers = 0;
 
     size_t next = 0;
     std::string firstDifference;
+    // Frame times are the replay's input, fed back in order whatever lines they came in
+    // (older records held a whole idle stretch in one line); every other line must match.
+    auto frameTimes = [](const std::string& l) { return l.rfind("{\"dt\":", 0) == 0; };
+    auto skipFrameTimes = [&] {
+        while (next < lines.size() && frameTimes(lines[next]))
+            ++next;
+    };
     auto compare = [&](const std::string& got) {
-        if (!firstDifference.empty()) return;
+        if (!firstDifference.empty() || frameTimes(got)) return;
+        skipFrameTimes();
         if (next >= lines.size() || lines[next] != got)
             firstDifference = "line " + std::to_string(next + 1) + " differs:\n  recorded: " +
                               (next < lines.size() ? lines[next] : "(end of file)") +
@@ -196,13 +277,16 @@ int replayRecord(const std::string& path, const std::string& assetDir) {
     {
         MatchRecorder recorder(e, header, compare);
         if (!e.loadSceneNow("Main Menu")) return 2;
-        for (size_t f = 0; f < dts.size() && firstDifference.empty(); ++f) {
+        for (size_t f = 0; f < dts.size() && firstDifference.empty() && stopSignal() == 0; ++f) {
             auto [lo, hi] = inputs.equal_range(e.frameCount() + 1);
             for (auto it = lo; it != hi; ++it)
                 e.queue(it->second);
             e.frame(dts[f]);
         }
     }
+    if (stopSignal() != 0) return stoppedExitCode(0);
+    if (!e.fatalError().empty()) return 2; // the console log has said why
+    skipFrameTimes();
     if (firstDifference.empty() && next != lines.size())
         firstDifference = "the replay ended at line " + std::to_string(next) + " of " +
                           std::to_string(lines.size());

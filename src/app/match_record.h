@@ -1,16 +1,18 @@
 #pragma once
 #include <cstdint>
 #include <functional>
+#include <istream>
+#include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
-namespace engine {
-class Engine;
-}
+#include "console_log.h"
+#include "platform/engine/engine.h"
 
 namespace ludo {
 
@@ -29,7 +31,9 @@ struct RecordHeader {
 
 // Writes the match record: a header line, then one line per board-scene start and per
 // operation the engine invoked by name, every input as it was queued, and the delta of
-// every frame (batched into "dt" lines). Only exists when asked for.
+// every frame (batched into "dt" lines of at most kFrameTimesPerLine). Only exists when
+// asked for.
+constexpr size_t kFrameTimesPerLine = 256;
 class MatchRecorder {
 public:
     using Sink = std::function<void(const std::string& line)>;
@@ -49,9 +53,25 @@ private:
     std::vector<double> dts_;
 };
 
+// A record as read back: its lines, the inputs by frame, every frame time in order.
+struct ParsedRecord {
+    RecordHeader header;
+    std::vector<std::string> lines;
+    std::multimap<uint64_t, engine::Engine::Input> inputs;
+    std::vector<double> dts;
+    size_t operations = 0;
+};
+// Every value is checked before it is used. On a fault returns nullopt and sets `error`
+// to one phrase naming the record's line.
+std::optional<ParsedRecord> readRecord(std::istream& in, std::string* error);
+
 // Plays a record's inputs back on its seed and frame deltas and compares the new record
 // with it line by line. Returns the process exit code: 0 when every line matches, 1 at
-// the first line that differs (reported on stderr), 2 when the file cannot be read.
-int replayRecord(const std::string& path, const std::string& assetDir);
+// the first line that differs (reported on stderr), 2 when the file cannot be read, is not
+// a record of this version, holds no operations, or the game's scenes fail to load.
+// A record larger than this is refused rather than read.
+constexpr std::uintmax_t kMaxRecordBytes = 256 * 1024 * 1024;
+int replayRecord(const std::string& path, const std::string& assetDir,
+                 ConsoleLog::Mode mode = ConsoleLog::Mode::Quiet);
 
 } // namespace ludo

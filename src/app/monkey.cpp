@@ -52,9 +52,7 @@ struct Session {
         case 4:
         case 5: {
             static const char* keys[] = {"space", "return", "escape", "1", "2", "3", "4"};
-            const char* key = keys[rnd.range(0, 7)];
-            const bool onMenu = e.scene()->name() == "Main Menu";
-            if (!(onMenu && std::string_view(key) == "escape") || mayQuit) e.pressKey(key);
+            e.pressKey(keys[rnd.range(0, 7)]); // no key quits
             break;
         }
         case 6: {
@@ -91,9 +89,10 @@ struct Session {
 } // namespace
 
 MonkeyReport runMonkey(const std::string& assetDir, uint64_t firstSeed, int sessions,
-                       int framesPerSession) {
+                       int framesPerSession, const std::function<bool()>& stop) {
     MonkeyReport report;
-    for (int i = 0; i < sessions && report.problem.empty(); ++i) {
+    auto stopped = [&] { return stop && stop(); };
+    for (int i = 0; i < sessions && report.problem.empty() && !stopped(); ++i) {
         const uint64_t seed = firstSeed + static_cast<uint64_t>(i);
         engine::EngineConfig config;
         config.assetDir = assetDir;
@@ -125,7 +124,8 @@ MonkeyReport runMonkey(const std::string& assetDir, uint64_t firstSeed, int sess
             }
             int frames = framesPerSession / 2 + monkey.rnd.range(0, framesPerSession);
             if (player) frames *= 16; // long enough to finish a match or two
-            for (int f = 0; f < frames && !e.quitRequested() && check.problem().empty(); ++f) {
+            for (int f = 0;
+                 f < frames && !e.quitRequested() && check.problem().empty() && !stopped(); ++f) {
                 // Sometimes a burst of presses in one frame, often none at all.
                 const int presses = monkey.chance(player ? 1 : 30) ? monkey.rnd.range(1, 4) : 0;
                 for (int p = 0; p < presses; ++p)

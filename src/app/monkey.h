@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <string>
 
 namespace ludo {
@@ -19,7 +20,8 @@ struct MonkeyReport {
 // shown or not, at random moments (during the roll's wait, mid-walk, with a dialog or an
 // advert open, around scene loads), keyboard shortcuts, taps anywhere, odd frame times.
 // After every operation the match state must keep the rules of the game.
+// `stop`, asked every frame, ends the run early (a signal); the report covers what ran.
 MonkeyReport runMonkey(const std::string& assetDir, uint64_t firstSeed, int sessions,
-                       int framesPerSession = 3000);
+                       int framesPerSession = 3000, const std::function<bool()>& stop = {});
 
 } // namespace ludo

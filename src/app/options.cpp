@@ -2,10 +2,55 @@
 
 #include <CLI/CLI.hpp>
 
+#include <cerrno>
+#include <charconv>
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <regex>
 
 namespace ludo {
+
+namespace {
+
+// Game time beyond this is a typing mistake, and a run that long cannot be watched.
+constexpr double kMaxSeconds = 1e7;
+const std::string kMaxSecondsText = "10000000";
+
+// A value quoted in a message is cut short so that the message stays one readable line.
+std::string clip(const std::string& v) {
+    return v.size() <= 40 ? v : v.substr(0, 40) + "...";
+}
+
+std::optional<uint64_t> parseSeed(const std::string& s) {
+    uint64_t v = 0;
+    const char* end = s.data() + s.size();
+    auto [p, ec] = std::from_chars(s.data(), end, v);
+    if (ec != std::errc() || p != end) return std::nullopt;
+    return v;
+}
+
+std::optional<double> parseSeconds(const std::string& s, bool zeroAllowed) {
+    char* end = nullptr;
+    errno = 0;
+    const double v = std::strtod(s.c_str(), &end);
+    if (s.empty() || end != s.c_str() + s.size() || errno != 0 || !std::isfinite(v))
+        return std::nullopt;
+    if (v < 0 || (v == 0 && !zeroAllowed) || v > kMaxSeconds) return std::nullopt;
+    return v;
+}
+
+// Two spellings of one file ("shot.png", "./shot.png") are the same file.
+bool samePath(const std::string& a, const std::string& b) {
+    namespace fs = std::filesystem;
+    std::error_code ea, eb;
+    const fs::path ca = fs::weakly_canonical(fs::absolute(a, ea), ea);
+    const fs::path cb = fs::weakly_canonical(fs::absolute(b, eb), eb);
+    return a == b || (!ea && !eb && ca.lexically_normal() == cb.lexically_normal());
+}
+
+} // namespace
 
 std::optional<Options> parseOptions(int argc, char** argv, int& exitCode) {
     Options o;
@@ -15,7 +60,8 @@ std::optional<Options> parseOptions(int argc, char** argv, int& exitCode) {
     app.add_option("--players", o.players,
                    "Press the menu's choice for N players (2, 3 or 4; default: wait on the menu)")
         ->check(CLI::Range(2, 4));
-    app.add_option("--seed", o.seed, "Seed for the dice and autoplay (default: from the system)");
+    std::string seed;
+    app.add_option("--seed", seed, "Seed for the dice and autoplay (default: from the system)");
     app.add_flag("--autoplay", o.autoplay,
                  "Roll, pick a highlighted piece and close adverts automatically");
     app.add_option("--games", o.games, "With --autoplay: matches to play, answering play again")
@@ -28,12 +74,10 @@ std::optional<Options> parseOptions(int argc, char** argv, int& exitCode) {
     app.add_option("--press", o.presses,
                    "With --screenshot: press the button on the object at PATH just before it")
         ->option_text("PATH");
-    app.add_option("--at", o.at, "Game time in seconds for --screenshot")
-        ->check(CLI::NonNegativeNumber)
-        ->capture_default_str();
-    app.add_option("--max-seconds", o.maxSeconds,
-                   "Stop after this much game time (default: no limit)")
-        ->check(CLI::PositiveNumber);
+    std::string at, maxSeconds;
+    app.add_option("--at", at, "Game time in seconds for --screenshot (default 0)");
+    app.add_option("--max-seconds", maxSeconds,
+                   "Stop after this much game time (default: no limit)");
     std::string window;
     app.add_option("--window", window, "Window size WxH (default 540x960)")->option_text("WxH");
     app.add_flag("--fullscreen", o.fullscreen, "Start in full screen");
@@ -44,7 +88,8 @@ std::optional<Options> parseOptions(int argc, char** argv, int& exitCode) {
     app.add_option("--assets", o.assets,
                    "Folder with scenes, sounds and fonts (default: found beside the binary)")
         ->option_text("DIR");
-    app.add_flag("--quiet", o.quiet, "Do not copy the engine log to stderr");
+    app.add_flag("--quiet", o.quiet, "Do not copy the engine log to stderr (errors still show)");
+    app.add_flag("--verbose", o.verbose, "Copy every log line to stderr, per-move ones too");
     app.add_option("--monkey", o.monkey,
                    "Soak test: N sessions of seeded random input (from --seed), checking the rules")
         ->option_text("N")
@@ -68,20 +113,65 @@ std::optional<Options> parseOptions(int argc, char** argv, int& exitCode) {
         exitCode = 2;
         return std::nullopt;
     }
-    if (!window.empty()) {
+    // Everything CLI11 cannot check alone: values it would accept silently, and options
+    // that make no sense together.
+    auto bad = [&](const std::string& line) {
+        std::fprintf(stderr, "ludo: %s (see --help)\n", line.c_str());
+        exitCode = 2;
+        return std::nullopt;
+    };
+    auto given = [&](const char* name) { return app.count(name) > 0; };
+    for (const char* name : {"--seed", "--record", "--screenshot", "--press", "--at",
+                             "--max-seconds", "--window", "--assets", "--replay"})
+        if (given(name) && app.get_option(name)->as<std::string>().empty())
+            return bad(std::string(name) + ": expected a value, got an empty one");
+    for (const std::string& p : o.presses)
+        if (p.empty()) return bad("--press: expected an object path, got an empty one");
+    if (given("--seed")) {
+        o.seed = parseSeed(seed);
+        if (!o.seed)
+            return bad("--seed: expected a whole number from 0 to 18446744073709551615, got '" +
+                       clip(seed) + "'");
+    }
+    if (given("--at")) {
+        auto v = parseSeconds(at, true);
+        if (!v)
+            return bad("--at: expected seconds from 0 to " + kMaxSecondsText + ", got '" +
+                       clip(at) + "'");
+        o.at = *v;
+    }
+    if (given("--max-seconds")) {
+        o.maxSeconds = parseSeconds(maxSeconds, false);
+        if (!o.maxSeconds)
+            return bad("--max-seconds: expected seconds above 0 and up to " + kMaxSecondsText +
+                       ", got '" + clip(maxSeconds) + "'");
+    }
+    if (given("--window")) {
         std::smatch m;
         static const std::regex size("^([0-9]{2,5})x([0-9]{2,5})$");
         if (!std::regex_match(window, m, size) || std::stoi(m[1]) < 100 || std::stoi(m[2]) < 100 ||
-            std::stoi(m[1]) > 16384 || std::stoi(m[2]) > 16384) {
-            std::fprintf(stderr,
-                         "ludo: --window: expected WxH between 100x100 and 16384x16384, got '%s'\n",
-                         window.c_str());
-            exitCode = 2;
-            return std::nullopt;
-        }
+            std::stoi(m[1]) > 16384 || std::stoi(m[2]) > 16384)
+            return bad("--window: expected WxH between 100x100 and 16384x16384, got '" +
+                       clip(window) + "'");
         o.windowWidth = std::stoi(m[1]);
         o.windowHeight = std::stoi(m[2]);
     }
+    if (given("--replay"))
+        for (const char* other :
+             {"--monkey", "--record", "--screenshot", "--autoplay", "--players"})
+            if (given(other))
+                return bad(std::string("--replay plays a record back alone; it cannot take ") +
+                           other);
+    if (given("--monkey"))
+        for (const char* other : {"--record", "--screenshot", "--autoplay", "--players"})
+            if (given(other))
+                return bad(std::string("--monkey plays its own sessions; it cannot take ") + other);
+    if (given("--games") && !o.autoplay) return bad("--games needs --autoplay");
+    if (given("--press") && o.screenshot.empty()) return bad("--press needs --screenshot");
+    if (given("--at") && o.screenshot.empty()) return bad("--at needs --screenshot");
+    if (o.quiet && o.verbose) return bad("--quiet and --verbose cannot be used together");
+    if (!o.record.empty() && !o.screenshot.empty() && samePath(o.record, o.screenshot))
+        return bad("--record and --screenshot name the same file '" + clip(o.record) + "'");
     o.ads = adsMode == "on";
     return o;
 }

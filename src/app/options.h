@@ -22,7 +22,8 @@ struct Options {
     bool fullscreen = false;
     bool ads = true;
     std::string assets;
-    bool quiet = false;
+    bool quiet = false;   // no log copy on stderr; errors are still printed
+    bool verbose = false; // the console copy keeps per-move diagnostics and every repeat
     std::string replay;
     int monkey = 0; // sessions of random input, 0 for none
 };

@@ -2,18 +2,19 @@
 
 #include "assets_dir.h"
 #include "autoplay.h"
+#include "console_log.h"
 #include "game_scripts.h"
 #include "match_record.h"
 #include "monkey.h"
 #include "platform/ads/ads.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/scene.h"
+#include "record_file.h"
+#include "stop_signal.h"
 
 #include <chrono>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <functional>
 #include <memory>
 #include <random>
@@ -34,33 +35,15 @@ namespace {
 
 std::function<void()> startRecording = [] {};
 
-// SIGINT and SIGTERM end the run cleanly at the next frame: the record is flushed, the
-// window and the audio device are closed, and the exit code tells which signal it was.
-volatile std::sig_atomic_t stopSignal = 0;
-extern "C" void onStopSignal(int sig) {
-    stopSignal = sig;
-}
-
 bool stopRequested(engine::Engine& e) {
-    if (stopSignal != 0) e.quit();
+    if (stopSignal() != 0) e.quit();
     return e.quitRequested();
-}
-
-int stoppedExitCode() {
-    return stopSignal != 0 ? 128 + stopSignal : 0;
 }
 
 uint64_t chooseSeed(const Options& o) {
     if (o.seed) return *o.seed;
     std::random_device rd;
     return (static_cast<uint64_t>(rd()) << 32) ^ rd();
-}
-
-void logToStderr(engine::Engine& e) {
-    e.log().addSink([](engine::LogLevel, std::string_view line) {
-        std::fwrite(line.data(), 1, line.size(), stderr);
-        std::fputc('\n', stderr);
-    });
 }
 
 std::string finishLine(const Autoplay& autoplay) {
@@ -96,7 +79,7 @@ int runHeadless(engine::Engine& e, const Options& o, uint64_t seed) {
         if (o.maxSeconds) dt = std::min(dt, std::max(*o.maxSeconds - e.time(), 0.0) + 1e-9);
         e.frame(dt);
     }
-    return e.fatalError().empty() ? stoppedExitCode() : 2;
+    return e.fatalError().empty() ? stoppedExitCode(0) : 2;
 }
 
 #ifdef LUDO_HAVE_SDL
@@ -200,11 +183,12 @@ int runWindow(engine::Engine& e, const Options& o, uint64_t seed) {
     if (shot) {
         // A virtual clock up to the moment asked for, then one frame to a PNG.
         constexpr double kFrame = 1.0 / 30.0;
-        while (!e.quitRequested() && e.time() + 1e-9 < o.at) {
+        while (!stopRequested(e) && e.time() + 1e-9 < o.at) {
             if (!choicePressed) choicePressed = pressPlayerChoice(e, o.players);
             if (autoplay && autoplay->step(e)) break;
             e.frame(std::min(kFrame, o.at - e.time()));
         }
+        if (stopSignal() != 0) return stoppedExitCode(0);
         for (const std::string& path : o.presses)
             e.pressObject(path);
         if (!o.presses.empty()) e.frame(0);
@@ -241,63 +225,38 @@ int runWindow(engine::Engine& e, const Options& o, uint64_t seed) {
     while (loop.frame()) {
     }
 #endif
-    if (stoppedExitCode() != 0) return stoppedExitCode();
+    if (stopSignal() != 0) return stoppedExitCode(0);
     return e.fatalError().empty() ? loop.exitCode : 2;
 }
 #endif
 
 int runMonkeyCommand(const Options& o, const char* argv0) {
     const uint64_t first = o.seed.value_or(1);
-    const MonkeyReport r = runMonkey(findAssetDir(o.assets, argv0), first, o.monkey);
+    const MonkeyReport r = runMonkey(findAssetDir(o.assets, argv0), first, o.monkey, 3000,
+                                     [] { return stopSignal() != 0; });
     std::printf("monkey: %d sessions from seed %llu, %lld frames, %lld record lines, %d scene "
                 "loads, %d matches completed\n",
                 r.sessions, static_cast<unsigned long long>(first), r.frames, r.operations,
                 r.scenesLoaded, r.matchesCompleted);
-    if (r.problem.empty()) return 0;
+    if (r.problem.empty()) return stoppedExitCode(0);
     const std::string file = "monkey-failure-" + std::to_string(r.failedSeed) + ".jsonl";
-    std::ofstream(file) << r.failedRecord;
+    RecordFile out(file);
+    if (!out.open() || !out.write(r.failedRecord.substr(0, r.failedRecord.size() - 1)) ||
+        !out.finish())
+        std::fprintf(stderr, "ludo: monkey: %s\n", out.error().c_str());
     std::fprintf(stderr, "monkey: session %llu broke a rule: %s (record: %s)\n",
                  static_cast<unsigned long long>(r.failedSeed), r.problem.c_str(), file.c_str());
     return 1;
 }
 
-} // namespace
+ConsoleLog::Mode consoleMode(const Options& o) {
+    return o.quiet     ? ConsoleLog::Mode::Quiet
+           : o.verbose ? ConsoleLog::Mode::Verbose
+                       : ConsoleLog::Mode::Normal;
+}
 
-int run(const Options& o, const char* argv0) {
-    std::signal(SIGINT, onStopSignal);
-    std::signal(SIGTERM, onStopSignal);
-    if (!o.replay.empty()) return replayRecord(o.replay, findAssetDir(o.assets, argv0));
-    if (o.monkey > 0) return runMonkeyCommand(o, argv0);
-    const uint64_t seed = chooseSeed(o);
-    engine::EngineConfig config;
-    config.assetDir = findAssetDir(o.assets, argv0);
-    config.seed = seed;
-    config.screenWidth = o.windowWidth;
-    config.screenHeight = o.windowHeight;
-    engine::Engine e(config);
-    if (!o.quiet) logToStderr(e);
-    registerGameScripts(e);
-    e.ads().setServing(o.ads);
-
-    std::unique_ptr<std::ofstream> recordFile;
-    std::unique_ptr<MatchRecorder> recorder;
-    if (!o.record.empty()) {
-        recordFile = std::make_unique<std::ofstream>(o.record, std::ios::trunc);
-        if (!*recordFile) {
-            std::fprintf(stderr, "ludo: --record: cannot write '%s'\n", o.record.c_str());
-            return 2;
-        }
-    }
-    // Recording starts once the screen size is known (a window may be high-DPI), right
-    // before the first scene loads.
-    startRecording = [&] {
-        if (!recordFile) return;
-        RecordHeader header{seed, LUDO_VERSION, o.ads, e.screenWidth(), e.screenHeight()};
-        recorder = std::make_unique<MatchRecorder>(e, header,
-                                                   [f = recordFile.get()](const std::string& line) {
-                                                       *f << line << '\n' << std::flush;
-                                                   });
-    };
+// The run itself, once the engine and the record are set up.
+int runMode(engine::Engine& e, const Options& o, uint64_t seed) {
     if (!o.headless || !o.screenshot.empty()) {
 #ifdef LUDO_HAVE_SDL
         return runWindow(e, o, seed);
@@ -309,6 +268,52 @@ int run(const Options& o, const char* argv0) {
     startRecording();
     if (!e.loadSceneNow("Main Menu")) return 2;
     return runHeadless(e, o, seed);
+}
+
+} // namespace
+
+int run(const Options& o, const char* argv0) {
+    catchStopSignals();
+    if (!o.replay.empty())
+        return replayRecord(o.replay, findAssetDir(o.assets, argv0), consoleMode(o));
+    if (o.monkey > 0) return runMonkeyCommand(o, argv0);
+    const uint64_t seed = chooseSeed(o);
+    engine::EngineConfig config;
+    config.assetDir = findAssetDir(o.assets, argv0);
+    config.seed = seed;
+    config.screenWidth = o.windowWidth;
+    config.screenHeight = o.windowHeight;
+    engine::Engine e(config);
+    ConsoleLog console(e.log(), consoleMode(o));
+    registerGameScripts(e);
+    e.ads().setServing(o.ads);
+
+    RecordFile recordFile(o.record);
+    std::unique_ptr<MatchRecorder> recorder;
+    if (!o.record.empty() && !recordFile.open()) {
+        std::fprintf(stderr, "ludo: %s\n", recordFile.error().c_str());
+        return 2;
+    }
+    // Recording starts once the screen size is known (a window may be high-DPI), right
+    // before the first scene loads. A failed write ends the run.
+    startRecording = [&] {
+        if (o.record.empty()) return;
+        RecordHeader header{seed, LUDO_VERSION, o.ads, e.screenWidth(), e.screenHeight()};
+        recorder = std::make_unique<MatchRecorder>(e, header, [&](const std::string& line) {
+            if (!recordFile.write(line)) e.quit();
+        });
+    };
+    const int code = runMode(e, o, seed);
+    recorder.reset(); // its last frame times
+    startRecording = [] {};
+    if (o.record.empty()) return code;
+    // A run that could not start leaves an existing record as it was.
+    if (recordFile.error().empty() && code != 2) recordFile.finish();
+    if (!recordFile.error().empty()) {
+        std::fprintf(stderr, "ludo: %s\n", recordFile.error().c_str());
+        return 2;
+    }
+    return code;
 }
 
 } // namespace ludo

@@ -32,9 +32,13 @@ TEST(Keys, ShortcutsPressTheButtonsTheyStandFor) {
         << "a piece that is not glowing ignores its key";
 }
 
-TEST(Keys, TheMenuTakesTheFirstDigitOfEachChoice) {
+TEST(Keys, TheMenuTakesTheFirstDigitOfEachChoiceAndEscapeDoesNotQuit) {
     Game game;
     ASSERT_TRUE(game.engine->loadSceneNow("Main Menu"));
+    game.engine->pressKey("escape");
+    game.frames(1);
+    EXPECT_FALSE(game.engine->quitRequested()) << "only the Quit button or the window quits";
+    EXPECT_EQ(game.plays("button"), 0);
     game.engine->pressKey("3");
     game.frames(1);
     EXPECT_EQ(game.engine->scene()->name(), "Ludo");

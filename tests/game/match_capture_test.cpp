@@ -135,6 +135,42 @@ TEST(MatchCapture, TheFirstTurnOfAMatchJudgesNobody) {
         EXPECT_EQ(line.find("currentPlayerName"), std::string::npos) << line;
 }
 
+TEST(MatchCapture, ACaptureOnAnySquareOfTheTrackSoundsOnlyItsDismissal) {
+    // Red walks onto each of the track's squares in turn, where an opponent stands. The
+    // captured piece goes home at once: no square on its way home may sound.
+    constexpr int kTrack = 51, kMover = 0;
+    for (int k = 0; k < kTrack; ++k) {
+        Game game;
+        GameScript& g = game.board(4);
+        engine::GameObject* square = g.colour(C::Red).movementBlocks[k];
+        SCOPED_TRACE(square->name() + " (red's step " + std::to_string(k + 1) + ")");
+        int victim = -1;
+        for (C c : {C::Green, C::Blue, C::Yellow}) {
+            const auto& path = g.colour(c).movementBlocks;
+            const auto at = std::find(path.begin(), path.begin() + kTrack, square);
+            if (at == path.begin() + kTrack || victim >= 0) continue;
+            victim = index(c) * kPiecesPerColour + 2;
+            placePiece(g, victim, static_cast<int>(at - path.begin()) + 1);
+        }
+        ASSERT_GE(victim, 0);
+        const int from = k == 0 ? 0 : std::max(1, k - 2);
+        placePiece(g, kMover, from);
+        game.clearPlays();
+
+        roll(game, k == 0 ? 6 : k + 1 - from);
+        ASSERT_TRUE(game.press(piecePath(kMover)));
+        game.settle();
+        ASSERT_EQ(PieceTracker::colName[kMover], square->name());
+
+        const bool safe = square->name() == "Star";
+        EXPECT_EQ(atStart(g, victim), !safe);
+        EXPECT_EQ(game.plays("dice"), 1);
+        EXPECT_EQ(game.plays("player"), 1);
+        EXPECT_EQ(game.plays("dismissal"), safe ? 0 : 1);
+        EXPECT_EQ(game.mixer.plays.size(), safe ? 2u : 3u) << "no other sound";
+    }
+}
+
 class MatchCapturePlay : public testing::Test {
 protected:
     void SetUp() override {

@@ -3,6 +3,8 @@
 
 #include <gmock/gmock.h>
 
+#include <functional>
+
 namespace ludo::test {
 namespace {
 
@@ -33,35 +35,125 @@ TEST(MenusDialogs, ExitButtonTwiceSoundsTwiceAndTheDialogStaysWithoutAnInterstit
     EXPECT_EQ(subscriptionsOf(game, g), 0);
 }
 
-TEST(MenusDialogs, TheOpenExitDialogPausesNothing) {
+// The board's own ways in, as a person reaches them: taps and keys.
+struct BoardInput {
+    const char* what;
+    std::function<void(Game&)> send;
+};
+std::vector<BoardInput> boardInputs() {
+    std::vector<BoardInput> in;
+    for (const char* key : {"space", "return", "1", "2", "3", "4"})
+        in.push_back({key, [key](Game& g) { g.engine->pressKey(key); }});
+    in.push_back({"a tap on the dice", [](Game& g) {
+                      const engine::Vec3 at = g.controller().diceRoll->position();
+                      g.engine->pressAt({at.x, at.y}, 22);
+                  }});
+    in.push_back({"a tap on a piece", [](Game& g) {
+                      const engine::Vec3 at =
+                          g.controller().piece(Colour::Red, 0).object->position();
+                      g.engine->pressAt({at.x, at.y}, 22);
+                  }});
+    in.push_back({"the dice pressed by name", [](Game& g) { g.engine->pressObject("Dice"); }});
+    return in;
+}
+
+TEST(MenusDialogs, TheExitDialogHoldsTheInputButPausesNothing) {
     Game game;
     boardFromMenu(game, 4);
     GameScript& g = game.controller();
-    const std::string turn = g.playerTurn;
-    std::vector<engine::Vec3> at;
-    for (PieceState& p : g.pieces)
-        at.push_back(p.object->position());
-
-    tap(game, "Exit Button");
-    EXPECT_EQ(g.playerTurn, turn);
-    EXPECT_EQ(g.selectDiceNumAnimation, 0);
-    for (int p = 0; p < kPieces; ++p)
-        EXPECT_EQ(g.pieces[p].object->position(), at[p]) << p;
-
-    // The turn goes on under the dialog: roll, highlight, move, next turn.
-    g.randomNo = rolling({6});
-    tap(game, "Dice");
-    EXPECT_EQ(g.selectDiceNumAnimation, 6);
-    game.seconds(GameScript::kEligibilityWait + 0.05);
+    roll(game, 6);
     tap(game, "Red Player I");
+    game.frames(2);
+    ASSERT_GT(game.engine->tweens().count(), 0u) << "the piece is walking";
+    tap(game, "Exit Button");
+
+    // The walk finishes behind the dialog and the next turn is prepared.
     game.settle();
     EXPECT_EQ(g.piece(Colour::Red, 0).steps, 1);
     EXPECT_EQ(g.selectDiceNumAnimation, 0) << "the next turn was prepared";
+    ASSERT_TRUE(g.confirmScreen->showing());
+    EXPECT_TRUE(g.DiceRollButton->pressable()) << "nothing is disabled";
+    game.engine->ads().closeInterstitial(); // the menu's advert: the board's input is ours
+
+    std::vector<std::string> ops;
+    game.engine->afterOperation = [&](std::string_view op) { ops.emplace_back(op); };
+    for (const BoardInput& in : boardInputs()) {
+        SCOPED_TRACE(in.what);
+        game.clearPlays();
+        g.randomNo = rolling({6});
+        in.send(game);
+        game.frames(1);
+        EXPECT_TRUE(ops.empty()) << "ran " << (ops.empty() ? "" : ops[0]);
+        EXPECT_EQ(g.selectDiceNumAnimation, 0);
+        EXPECT_TRUE(game.mixer.plays.empty());
+        EXPECT_TRUE(g.confirmScreen->showing());
+        ops.clear();
+    }
+
+    // EXIT stays within reach above the dim layer: its sound again, the dialog stays.
+    game.clearPlays();
+    const engine::Vec3 exit = game.object("Exit Button").position();
+    game.engine->pressAt({exit.x, exit.y}, 22);
+    game.frames(1);
+    EXPECT_THAT(ops, ElementsAre("ExitMethod"));
+    EXPECT_EQ(game.plays("button"), 1);
     EXPECT_TRUE(g.confirmScreen->showing());
 
-    tap(game, "Exit Dialog/No");
+    // Escape answers "No"; then the board has its input back.
+    ops.clear();
+    game.engine->pressKey("escape");
+    game.frames(1);
+    EXPECT_THAT(ops, ElementsAre("noMethod"));
     EXPECT_FALSE(g.confirmScreen->showing());
-    EXPECT_EQ(game.engine->scene()->name(), "Ludo");
+    g.randomNo = rolling({6});
+    game.engine->pressKey("space");
+    game.frames(1);
+    EXPECT_EQ(g.selectDiceNumAnimation, 6);
+}
+
+TEST(MenusDialogs, TheGameCompletedDialogHoldsEverythingAndCoversTheExitDialog) {
+    for (bool exitOpen : {false, true}) {
+        SCOPED_TRACE(exitOpen ? "the exit dialog open beneath" : "alone");
+        Game game;
+        boardFromMenu(game, 2);
+        GameScript& g = game.controller();
+        if (exitOpen) tap(game, "Exit Button");
+        finishMatch(game, 2);
+        const bool rollable = g.DiceRollButton->pressable();
+        game.engine->ads().closeInterstitial();
+
+        std::vector<std::string> ops;
+        game.engine->afterOperation = [&](std::string_view op) { ops.emplace_back(op); };
+        // Space and Enter are the dialog's own keys for "Play again" (checked below).
+        std::vector<BoardInput> inputs;
+        for (BoardInput& in : boardInputs())
+            if (std::string_view(in.what) != "space" && std::string_view(in.what) != "return")
+                inputs.push_back(std::move(in));
+        inputs.push_back({"escape", [](Game& g) { g.engine->pressKey("escape"); }});
+        inputs.push_back({"a tap on EXIT", [](Game& g) {
+                              const engine::Vec3 at = g.object("Exit Button").position();
+                              g.engine->pressAt({at.x, at.y}, 22);
+                          }});
+        inputs.push_back(
+            {"EXIT pressed by name", [](Game& g) { g.engine->pressObject("Exit Button"); }});
+        for (const BoardInput& in : inputs) {
+            SCOPED_TRACE(in.what);
+            game.clearPlays();
+            in.send(game);
+            game.frames(1);
+            EXPECT_TRUE(ops.empty()) << "ran " << (ops.empty() ? "" : ops[0]);
+            EXPECT_TRUE(game.mixer.plays.empty());
+            EXPECT_EQ(g.confirmScreen->showing(), exitOpen);
+            EXPECT_TRUE(g.gameCompletedScreen->showing());
+            ops.clear();
+        }
+        EXPECT_EQ(g.DiceRollButton->pressable(), rollable) << "no button changed";
+
+        // Its own button still answers its key.
+        game.engine->pressKey("return");
+        game.frames(1);
+        EXPECT_THAT(ops, ElementsAre("yesGameCompleted"));
+    }
 }
 
 TEST(MenusDialogs, CancellingTheExitThriceSoundsAndLoadsEachTimeButSubscribesOnce) {

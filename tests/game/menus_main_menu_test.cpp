@@ -72,5 +72,16 @@ TEST(MenusMainMenu, QuitSoundsAndEndsAtOnceWithoutAnInterstitial) {
     EXPECT_EQ(MainMenuScript::howManyPlayers, 4);
 }
 
+TEST(MenusMainMenu, APressQueuedBehindQuitNeverLoadsTheBoard) {
+    Game game;
+    openMenu(game);
+    game.engine->pressObject("Quit");
+    game.engine->pressObject("4 Players");
+    game.frames(1);
+    EXPECT_TRUE(game.engine->quitRequested());
+    EXPECT_EQ(game.engine->scene()->name(), "Main Menu");
+    EXPECT_FALSE(game.engine->loadPending());
+}
+
 } // namespace
 } // namespace ludo::test

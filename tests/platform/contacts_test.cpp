@@ -58,7 +58,7 @@ TEST(Contacts, AFastMoveEntersEveryCellOnceAndInOrderEvenAtALowFrameRate) {
     const Motion motions[] = {
         {"one jump",
          [](World& w) {
-             w.obj("Token").setPosition({900, 0, 0});
+             w.obj("Token").sweepTo({900, 0, 0});
          }},
         {"line tween at 10 fps",
          [](World& w) {
@@ -94,12 +94,12 @@ TEST(Contacts, OnlyTheBodyMovingBeginsATouch) {
     objects.push_back(object("Slider", {0, 100, 0}, {box(30, 30), recorder()}));
     w.load("row", objects);
     // A plain trigger sweeping over the cells and over the resting token begins nothing.
-    w.obj("Slider").setPosition({200, 0, 0});
-    w.obj("Slider").setPosition({0, 0, 0});
-    w.obj("Slider").setPosition({0, -100, 0});
+    w.obj("Slider").sweepTo({200, 0, 0});
+    w.obj("Slider").sweepTo({0, 0, 0});
+    w.obj("Slider").sweepTo({0, -100, 0});
     EXPECT_TRUE(w.events.empty());
     // The token moving over the slider's place: it is just another trigger to a body.
-    w.obj("Token").setPosition({0, -200, 0});
+    w.obj("Token").sweepTo({0, -200, 0});
     EXPECT_THAT(touchesOf(w, "Token"), testing::ElementsAre("Slider"));
     EXPECT_THAT(touchesOf(w, "Slider"), testing::ElementsAre("Token"));
 }
@@ -108,15 +108,15 @@ TEST(Contacts, LeavingAndComingBackIsANewBeginButMovingInsideIsNot) {
     World w;
     w.load("row", rowScene(1)); // the cell spans x 25..55
     engine::GameObject& token = w.obj("Token");
-    token.setPosition({40, 0, 0});
-    token.setPosition({45, 5, 0});
-    token.setPosition({38, -3, 0});
+    token.sweepTo({40, 0, 0});
+    token.sweepTo({45, 5, 0});
+    token.sweepTo({38, -3, 0});
     EXPECT_EQ(touchesOf(w, "Token").size(), 1u);
     EXPECT_EQ(w.engine->physics().touchingCount(), 1u);
-    token.setPosition({100, 0, 0});
+    token.sweepTo({100, 0, 0});
     EXPECT_EQ(w.engine->physics().touchingCount(), 0u);
     EXPECT_EQ(touchesOf(w, "Token").size(), 1u) << "leaving is silent";
-    token.setPosition({40, 0, 0});
+    token.sweepTo({40, 0, 0});
     EXPECT_THAT(touchesOf(w, "Token"), testing::ElementsAre("Cell 00", "Cell 00"));
     EXPECT_THAT(touchesOf(w, "Cell 00"), testing::ElementsAre("Token", "Token"));
 }
@@ -127,11 +127,35 @@ TEST(Contacts, RestingOverlapAtTheStartIsNoBegin) {
     objects[0]["position"] = {40, 0, 0}; // the token starts on the cell
     w.load("row", objects);
     engine::GameObject& token = w.obj("Token");
-    token.setPosition({45, 0, 0});
+    token.sweepTo({45, 0, 0});
     EXPECT_TRUE(w.events.empty());
-    token.setPosition({0, 0, 0});
-    token.setPosition({40, 0, 0});
+    token.sweepTo({0, 0, 0});
+    token.sweepTo({40, 0, 0});
     EXPECT_THAT(touchesOf(w, "Token"), testing::ElementsAre("Cell 00"));
+}
+
+TEST(Contacts, APlacementBeginsNothingButTheBookkeepingLearnsWhereTheBodyIs) {
+    World w;
+    w.load("row", rowScene(5)); // cells at x 40, 80, ..., 200
+    engine::GameObject& token = w.obj("Token");
+    token.sweepTo({200, 0, 0});
+    w.events.clear();
+
+    // Put back across the whole row, then onto a cell: nothing on the way or where it lands.
+    token.setPosition({-100, 0, 0});
+    token.setPosition({80, 0, 0});
+    EXPECT_TRUE(w.events.empty());
+    EXPECT_EQ(w.engine->physics().touchingCount(), 1u) << "it rests on Cell 01";
+
+    // A walk from there enters the cells ahead of it, not the one it stands on.
+    token.sweepTo({85, 0, 0});
+    token.sweepTo({160, 0, 0});
+    EXPECT_THAT(touchesOf(w, "Token"), testing::ElementsAre("Cell 02", "Cell 03"));
+    // Placed off every cell, it has left them: walking back in is a new begin.
+    token.setPosition({0, 0, 0});
+    EXPECT_EQ(w.engine->physics().touchingCount(), 0u);
+    token.sweepTo({40, 0, 0});
+    EXPECT_THAT(touchesOf(w, "Token"), testing::ElementsAre("Cell 02", "Cell 03", "Cell 00"));
 }
 
 TEST(Contacts, HiddenObjectsAndSwitchedOffTriggersOrScriptsTakeNoPart) {
@@ -160,7 +184,7 @@ TEST(Contacts, HiddenObjectsAndSwitchedOffTriggersOrScriptsTakeNoPart) {
         World w;
         w.load("row", rowScene(3));
         c.change(w);
-        w.obj("Token").setPosition({200, 0, 0});
+        w.obj("Token").sweepTo({200, 0, 0});
         auto tokenHeard = touchesOf(w, "Token");
         std::erase_if(tokenHeard, [](auto& n) { return n != "Cell 01"; });
         EXPECT_EQ(tokenHeard, c.tokenHears);
@@ -234,7 +258,7 @@ TEST(Contacts, SweptShapesMeetWhereTheirOutlinesFirstOverlap) {
         World w;
         w.load("shapes", nlohmann::json::array({object("Body", c.from, {c.body, recorder()}),
                                                 object("Area", {0, 0, 0}, {c.other, recorder()})}));
-        w.obj("Body").setPosition(c.to);
+        w.obj("Body").sweepTo(c.to);
         EXPECT_EQ(touchesOf(w, "Body").size(), c.begins ? 1u : 0u);
         EXPECT_EQ(touchesOf(w, "Area").size(), c.begins ? 1u : 0u);
     }
@@ -252,12 +276,12 @@ TEST(Contacts, EntriesWithinOneMoveComeInTheOrderTheyAreReached) {
                         object("Tie A", {120, 0, 0}, {box(10, 10)}),
                     }));
     engine::GameObject& token = w.obj("Token");
-    token.setPosition({400, 0, 0});
+    token.sweepTo({400, 0, 0});
     EXPECT_THAT(touchesOf(w, "Token"),
                 testing::ElementsAre("Near", "Wide", "Tie B", "Tie A", "Far"));
     // Moving back enters them again, now in the opposite order.
     w.events.clear();
-    token.setPosition({0, 0, 0});
+    token.sweepTo({0, 0, 0});
     EXPECT_THAT(touchesOf(w, "Token"),
                 testing::ElementsAre("Far", "Wide", "Tie B", "Tie A", "Near"));
 }

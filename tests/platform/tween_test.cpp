@@ -233,7 +233,8 @@ TEST(TweenMotion, PathRunsAlongTheCurveByLengthAndStopsShortOfTheLastPoint) {
 TEST(TweenMotion, EveryStepIsSweptInShortPieces) {
     struct Listener : engine::MotionListener {
         std::vector<std::pair<Vec3, Vec3>> moves;
-        void moved(engine::GameObject&, Vec3 from, Vec3 to) override {
+        void moved(engine::GameObject&, Vec3 from, Vec3 to, engine::Motion how) override {
+            EXPECT_EQ(how, engine::Motion::Swept) << "a walk sweeps its contacts";
             moves.push_back({from, to});
         }
     };

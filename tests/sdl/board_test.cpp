@@ -8,6 +8,7 @@
 #include "platform/engine/random.h"
 #include "platform/ui/button.h"
 #include <cmath>
+#include <functional>
 
 namespace sdl::test {
 namespace {
@@ -249,6 +250,72 @@ TEST(SdlBoard, DialogsAreDrawnWithTheirButtons) {
         }
         EXPECT_EQ(buttons, 2);
         dialog->setActive(false);
+    }
+}
+
+// Clicks and keys sent as SDL events, and the operations they ran.
+std::vector<std::string> send(Board& b, const std::function<void()>& events) {
+    std::vector<std::string> ops;
+    b.engine->afterOperation = [&](std::string_view op) { ops.emplace_back(op); };
+    events();
+    b.window->pollEvents(*b.engine, 0);
+    b.engine->frame(1.0 / 30);
+    b.engine->afterOperation = nullptr;
+    return ops;
+}
+
+TEST(SdlBoard, TheExitDialogTakesTheBoardsKeysAndClicksAndEscapeAnswersNo) {
+    Board b(540, 960);
+    auto& g = *b.engine->scene()->first<ludo::GameScript>();
+    ASSERT_TRUE(b.engine->pressObjectNow("Exit Button"));
+    auto clickOn = [&](const char* path) {
+        const engine::Vec3 p = b.object(path).position();
+        const engine::Vec2 px = b.window->view(*b.engine).worldToPixel({p.x, p.y});
+        b.window->pushClick(px.x, px.y);
+    };
+    for (const char* key : {"space", "return", "1", "2", "3", "4"}) {
+        SCOPED_TRACE(key);
+        EXPECT_TRUE(send(b, [&] { b.window->pushKey(key); }).empty());
+    }
+    EXPECT_TRUE(send(b, [&] { clickOn("Dice"); }).empty()) << "a click where the dice is";
+    EXPECT_EQ(g.selectDiceNumAnimation, 0);
+    EXPECT_EQ(send(b, [&] { clickOn("Exit Button"); }), std::vector<std::string>{"ExitMethod"});
+    EXPECT_EQ(send(b, [&] { b.window->pushKey("escape"); }), std::vector<std::string>{"noMethod"});
+    EXPECT_FALSE(g.confirmScreen->showing());
+}
+
+TEST(SdlBoard, TheGameCompletedDialogDrawsOverTheExitDialogAndExitOverItsDim) {
+    for (const Size& size : {Size{"360x640", 360, 640, 0, 0}, kSizes[0], kSizes[1]}) {
+        SCOPED_TRACE(size.name);
+        Board b(size.w, size.h);
+        auto& g = *b.engine->scene()->first<ludo::GameScript>();
+        auto shot = [&](bool exitDialog, bool completed) {
+            g.confirmScreen->setActive(exitDialog);
+            g.gameCompletedScreen->setActive(completed);
+            b.engine->markChanged();
+            return b.window->capture(*b.engine);
+        };
+        const Image board = shot(false, false), exitOnly = shot(true, false),
+                    completedOnly = shot(false, true), both = shot(true, true);
+        // Over the dialog's panel, the exit dialog beneath changes not a pixel.
+        const engine::Sprite& panel =
+            *b.object("Game Completed Dialog/Panel").get<engine::Sprite>();
+        int differ = 0;
+        for (float fx = -0.45f; fx <= 0.45f; fx += 0.05f)
+            for (float fy = -0.45f; fy <= 0.45f; fy += 0.05f) {
+                const engine::Vec3 p{panel.size.x * fx, panel.size.y * fy, 0};
+                differ += b.at(completedOnly, p).r != b.at(both, p).r ||
+                          b.at(completedOnly, p).g != b.at(both, p).g ||
+                          b.at(completedOnly, p).b != b.at(both, p).b;
+            }
+        EXPECT_EQ(differ, 0) << "points of the exit dialog showing through";
+        // EXIT is not dimmed by the exit dialog, and is by the game-completed one.
+        const engine::Vec3 exit = b.object("Exit Button").position() + engine::Vec3{-40, 0, 0};
+        const engine::Color plain = b.at(board, exit);
+        EXPECT_TRUE(near(b.at(exitOnly, exit), {plain.r, plain.g, plain.b}, 2))
+            << describe(b.at(exitOnly, exit));
+        EXPECT_FALSE(near(b.at(completedOnly, exit), {plain.r, plain.g, plain.b}, 12))
+            << describe(b.at(completedOnly, exit));
     }
 }
 

@@ -5,6 +5,7 @@
 
 #include "platform/ads/ads.h"
 
+#include <functional>
 #include <optional>
 
 namespace sdl::test {
@@ -108,6 +109,8 @@ TEST(SdlInput, KeysPressTheButtonsBoundToThem) {
 TEST(SdlInput, TheInterstitialTakesEveryPressUntilItsCloseButton) {
     Screen s;
     s.open(buttonsScene(), 540, 960);
+    double now = 0;
+    s.window->setClock([&] { return now; });
     ads::AdService& ads = s.engine->ads();
     ads.initialize("00000000", {ads::kInterstitialUnit});
     ads.readyDelay = 0;
@@ -115,6 +118,8 @@ TEST(SdlInput, TheInterstitialTakesEveryPressUntilItsCloseButton) {
     s.engine->frame(0.1);
     ads.showInterstitial();
     ASSERT_TRUE(ads.interstitialShowing());
+    s.window->pollEvents(*s.engine, 0);
+    now += 1; // long enough for a person to have seen it
 
     const engine::Vec2 onA = s.pixelOf(-150, 200);
     EXPECT_TRUE(pressAt(s, onA, false).empty()) << "the ad covers the game";
@@ -142,10 +147,51 @@ TEST(SdlInput, TheInterstitialTakesEveryPressUntilItsCloseButton) {
     s.engine->frame(0.1);
     ads.showInterstitial();
     ASSERT_TRUE(ads.interstitialShowing());
+    s.window->pollEvents(*s.engine, 0);
+    now += 1;
     s.window->pushKey("escape");
     s.window->pollEvents(*s.engine, 0);
     s.engine->frame(1.0 / 30); // the close is an input like any press: it lands in the frame
     EXPECT_FALSE(ads.interstitialShowing());
+}
+
+TEST(SdlInput, AnInterstitialJustUpIgnoresTheTapsAndKeysMeantForTheGame) {
+    Screen s;
+    s.open(buttonsScene(), 540, 960);
+    double now = 100;
+    s.window->setClock([&] { return now; });
+    ads::AdService& ads = s.engine->ads();
+    ads.initialize("00000000", {ads::kInterstitialUnit});
+    ads.readyDelay = 0;
+    const AdLayout l = adLayout(540, 960, false);
+    const engine::Vec2 close{float(l.closeButton.x + l.closeButton.w / 2),
+                             float(l.closeButton.y + l.closeButton.h / 2)};
+    struct Way {
+        const char* what;
+        std::function<void()> send;
+    };
+    const Way ways[] = {
+        {"click", [&] { s.window->pushClick(close.x, close.y); }},
+        {"touch", [&] { s.window->pushTouch(close.x, close.y); }},
+        {"escape", [&] { s.window->pushKey("escape"); }},
+    };
+    for (const Way& way : ways) {
+        SCOPED_TRACE(way.what);
+        ads.loadInterstitial();
+        s.engine->frame(0.1);
+        ads.showInterstitial();
+        ASSERT_TRUE(ads.interstitialShowing());
+        s.window->capture(*s.engine); // on screen from now
+        const double up = now;
+        for (double after : {0.0, 0.15, 0.29, 0.31}) {
+            now = up + after;
+            way.send();
+            s.window->pollEvents(*s.engine, 0);
+            s.engine->frame(1.0 / 30);
+            EXPECT_EQ(ads.interstitialShowing(), after < 0.3) << after << " s after it came up";
+        }
+        now += 10;
+    }
 }
 
 TEST(SdlInput, QuitEndsTheGameAndAnEmptyQueueReportsNothing) {

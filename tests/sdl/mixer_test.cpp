@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 
@@ -31,6 +32,27 @@ TEST(SdlMixer, LoadsClipsAndTellsMissingOnesApart) {
     EXPECT_EQ(mixer->load(kSounds + "no_such_sound.wav"), -1);
     EXPECT_FALSE(mixer->lastError().empty());
     EXPECT_TRUE(lines.lines.empty()) << "the engine names the clip; the mixer adds no line";
+}
+
+// What a damaged or misplaced sound file can be; each gives a silent clip (and, under the
+// leak check, leaves nothing behind).
+TEST(SdlMixer, ADamagedSoundFileIsASilentClip) {
+    engine::Log log;
+    auto mixer = openDummy(log);
+    ASSERT_TRUE(mixer);
+    const std::string dir = ::testing::TempDir();
+    const std::string text = dir + "ludo-mixer-text.wav", tag = dir + "ludo-mixer-id3.wav";
+    std::FILE* f = std::fopen(text.c_str(), "w");
+    std::fputs("these are words, not sound\n", f);
+    std::fclose(f);
+    f = std::fopen(tag.c_str(), "w");
+    std::fputs("ID3 and nothing after it", f);
+    std::fclose(f);
+    for (const std::string& path : {text, tag, dir, std::string("/dev/zero")}) {
+        SCOPED_TRACE(path);
+        EXPECT_EQ(mixer->load(path), -1);
+        EXPECT_FALSE(mixer->lastError().empty());
+    }
 }
 
 TEST(SdlMixer, ASourcePlayingAgainRestartsItsVoiceAndOthersMix) {

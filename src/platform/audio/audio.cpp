@@ -1,21 +1,18 @@
 #include "audio.h"
 
 #include "../engine/engine.h"
-
-#include <cstdio>
+#include "../engine/file_read.h"
 
 namespace audio {
 
 int NullMixer::load(const std::string& path) {
     // Nothing is decoded, but a missing file is still reported as the real mixer would.
-    std::FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) return -1;
-    std::fclose(f);
+    if (!engine::checkReadable(path, kMaxClipBytes).empty()) return -1;
     return loaded_++;
 }
 
 void NullMixer::play(const AudioClip& clip, uint64_t source, float, bool) {
-    plays.push_back({clip.name, source});
+    if (keepPlays_) plays.push_back({clip.name, source});
 }
 
 namespace {

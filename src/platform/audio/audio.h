@@ -22,21 +22,27 @@ public:
     virtual void play(const AudioClip& clip, uint64_t source, float volume, bool loop) = 0;
 };
 
-// Records every play request and makes no sound: headless runs and tests.
+// Makes no sound: headless runs and tests. A test's mixer keeps every play request; the
+// engine's own keeps none, so a run of any number of matches stays the same size.
 class NullMixer : public Mixer {
 public:
     struct Play {
         std::string clip;
         uint64_t source; // id of the playing AudioSource
     };
+    explicit NullMixer(bool keepPlays = true) : keepPlays_(keepPlays) {}
     int load(const std::string& path) override;
     void play(const AudioClip& clip, uint64_t source, float volume, bool loop) override;
 
     std::vector<Play> plays;
 
 private:
+    bool keepPlays_;
     int loaded_ = 0;
 };
+
+// The largest sound file either mixer opens.
+constexpr std::uintmax_t kMaxClipBytes = 64 * 1024 * 1024;
 
 // A sound source on a scene object.
 class AudioSource : public engine::Component {

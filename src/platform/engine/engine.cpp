@@ -21,7 +21,7 @@ Engine::Engine(EngineConfig config)
     if (config_.mixer) {
         mixer_ = config_.mixer;
     } else {
-        ownMixer_ = std::make_unique<audio::NullMixer>();
+        ownMixer_ = std::make_unique<audio::NullMixer>(false);
         mixer_ = ownMixer_.get();
     }
     tweens_ = std::make_unique<tween::TweenSystem>(*this);
@@ -127,6 +127,8 @@ bool Engine::pressObjectNow(std::string_view path) {
     if (!obj) return false;
     for (ui::Button* b : obj->getAll<ui::Button>()) {
         if (!b->pressable() || !b->target) continue;
+        // A finger on a button under a dialog's cover lands on the cover.
+        if (ui::coveredAt(*scene_, b->hitArea().center, b->order)) return false;
         invoke(*b->target, b->operation);
         return true;
     }
@@ -197,7 +199,7 @@ std::optional<double> Engine::nextDue() const {
 
 void Engine::setMixer(audio::Mixer* mixer) {
     if (!mixer) {
-        if (!ownMixer_) ownMixer_ = std::make_unique<audio::NullMixer>();
+        if (!ownMixer_) ownMixer_ = std::make_unique<audio::NullMixer>(false);
         mixer_ = ownMixer_.get();
     } else {
         mixer_ = mixer;
@@ -238,13 +240,18 @@ void Engine::frame(double dt) {
     if (tweens_->count() > 0) dt = std::min(dt, config_.maxFrameDelta);
     time_ += dt;
 
-    // Input.
-    while (!presses_.empty() && !pendingLoad_) {
+    // Input. Once the game quits, nothing more runs: not a press queued behind the Quit
+    // button, nor the scene load it would have started.
+    while (!presses_.empty() && !pendingLoad_ && !quit_) {
         Input p = std::move(presses_.front());
         presses_.pop_front();
         runPress(p);
     }
     presses_.clear();
+    if (quit_) {
+        pendingLoad_.reset();
+        return;
+    }
     // Timed routines whose wait has ended, then the advertising notifications.
     runRoutines();
     if (!pendingLoad_) ads_->update(time_);

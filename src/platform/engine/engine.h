@@ -89,7 +89,8 @@ public:
     };
     void queue(Input input);
     void pressAt(Vec2 world, float minHalf = 0);
-    // Presses the button on the object at `path` as a finger would, if it is pressable.
+    // Presses the button on the object at `path` as a finger would, if it is pressable and
+    // no dialog's cover lies over it.
     void pressObject(std::string path);
     // Runs the press at once (tests); true when a pressable button took it.
     bool pressObjectNow(std::string_view path);

@@ -33,20 +33,20 @@ Vec3 GameObject::position() const {
     return p;
 }
 
-void GameObject::setPosition(Vec3 world) {
+void GameObject::moveTo(Vec3 world, Motion how) {
     const Vec3 from = position();
     local_ = parent_ ? world - parent_->position() : world;
     const Vec3 delta = world - from;
-    if (delta.x != 0 || delta.y != 0 || delta.z != 0) notifyMoved(delta);
+    if (delta.x != 0 || delta.y != 0 || delta.z != 0) notifyMoved(delta, how);
 }
 
-void GameObject::notifyMoved(Vec3 delta) {
+void GameObject::notifyMoved(Vec3 delta, Motion how) {
     if (MotionListener* l = scene_->motionListener()) {
         const Vec3 to = position();
-        l->moved(*this, to - delta, to);
+        l->moved(*this, to - delta, to, how);
     }
     for (GameObject* child : children_)
-        child->notifyMoved(delta);
+        child->notifyMoved(delta, how);
 }
 
 void GameObject::attach(std::unique_ptr<Component> c) {

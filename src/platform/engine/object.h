@@ -57,12 +57,16 @@ private:
     std::weak_ptr<char> life_;
 };
 
+// How an object got to its new position: travelling along the straight line from the old
+// one (a walk, whose contacts are swept), or put there at once (nothing on the way counts).
+enum class Motion { Placed, Swept };
+
 // Notified of every position change, with the world positions before and after, for the
-// object and each descendant that moved with it. The trigger contacts are swept from this.
+// object and each descendant that moved with it. The trigger contacts are kept from this.
 class MotionListener {
 public:
     virtual ~MotionListener() = default;
-    virtual void moved(GameObject& object, Vec3 from, Vec3 to) = 0;
+    virtual void moved(GameObject& object, Vec3 from, Vec3 to, Motion how) = 0;
 };
 
 class GameObject {
@@ -91,7 +95,10 @@ public:
 
     // World position; children keep their offset from the parent when it moves.
     Vec3 position() const;
-    void setPosition(Vec3 world);
+    // Puts the object there at once: it begins no contact on the way or where it lands.
+    void setPosition(Vec3 world) { moveTo(world, Motion::Placed); }
+    // Moves it along the straight line, beginning every contact on the way (walks).
+    void sweepTo(Vec3 world) { moveTo(world, Motion::Swept); }
     Vec3 localPosition() const { return local_; }
 
     template <class T, class... Args> T& add(Args&&... args) {
@@ -116,7 +123,8 @@ public:
     const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
 
 private:
-    void notifyMoved(Vec3 delta);
+    void moveTo(Vec3 world, Motion how);
+    void notifyMoved(Vec3 delta, Motion how);
 
     Scene* scene_;
     std::string name_;

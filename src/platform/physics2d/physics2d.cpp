@@ -220,7 +220,7 @@ int PhysicsWorld::cellY(double y) const {
     return std::clamp(static_cast<int>(std::floor((y - gridY0_) / cell_)), 0, gridH_ - 1);
 }
 
-void PhysicsWorld::moved(GameObject& object, Vec3 from, Vec3 to) {
+void PhysicsWorld::moved(GameObject& object, Vec3 from, Vec3 to, engine::Motion how) {
     engine::Scene* scene = engine_.scene();
     if (!scene || &object.scene() != scene) return;
     gather(*scene);
@@ -234,9 +234,12 @@ void PhysicsWorld::moved(GameObject& object, Vec3 from, Vec3 to) {
     // Collected for the whole call, then delivered: the scripts that hear a begin may move,
     // hide or switch off anything, including this object.
     Begins begins;
+    const bool placed = how == engine::Motion::Placed;
     for (const Trigger& body : bodies_)
-        if (body.object == &object && body.component->enabled) bodyMoved(body, from, to, begins);
-    if (begins.list.empty()) return;
+        if (body.object == &object && body.component->enabled)
+            bodyMoved(body, placed ? to : from, to, begins);
+    // A placement only teaches the bookkeeping where the body is now.
+    if (placed || begins.list.empty()) return;
 
     std::stable_sort(begins.list.begin(), begins.list.end(), [](const Begin& a, const Begin& b) {
         return a.t != b.t ? a.t < b.t : a.order < b.order;

@@ -29,15 +29,18 @@ public:
     bool body = false;
 };
 
-// Begin-touch contacts, swept along every motion: a body that moves over several triggers
-// in one step enters each of them in the order it reaches them. Each begin is delivered
-// to the scripts (onBeginTouch) on both objects, before the call that moved returns.
+// Begin-touch contacts, swept along every swept motion: a body that moves over several
+// triggers in one step enters each of them in the order it reaches them. Each begin is
+// delivered to the scripts (onBeginTouch) on both objects, before the call that moved
+// returns. A placed body begins nothing, on the way or where it lands; the areas it then
+// overlaps count as touched, so a walk that starts there does not enter them again.
 // Leaving an area changes nothing visible; touching it again after leaving is a new begin.
 // Inactive (not showing) objects take part in no contact.
 class PhysicsWorld : public engine::MotionListener {
 public:
     explicit PhysicsWorld(engine::Engine& engine);
-    void moved(engine::GameObject& object, engine::Vec3 from, engine::Vec3 to) override;
+    void moved(engine::GameObject& object, engine::Vec3 from, engine::Vec3 to,
+               engine::Motion how) override;
     // The scene is going away: forget every pair that was touching.
     void clear();
     size_t touchingCount() const { return touching_.size(); }

@@ -1,25 +1,31 @@
 #include "scene_loader.h"
 
 #include "../engine/engine.h"
+#include "../engine/file_read.h"
 #include "../engine/scene.h"
 #include "../engine/script.h"
 #include "../engine/sprite.h"
 #include "../physics2d/physics2d.h"
 #include "../ui/button.h"
+#include "../ui/cover.h"
 #include "../ui/text_label.h"
 
 #include <nlohmann/json.hpp>
 
-#include <fstream>
 #include <map>
 #include <set>
-#include <sstream>
 
 namespace scene_data {
 namespace {
 
 using engine::GameObject;
 using nlohmann::json;
+
+// What a scene may hold. The board is about 90 KB, 400 objects and 8 levels deep.
+constexpr std::uintmax_t kMaxSceneBytes = 16 * 1024 * 1024;
+constexpr size_t kMaxObjects = 20000;
+constexpr size_t kMaxValues = 2000000;
+constexpr int kMaxDepth = 64;
 
 struct LoadError {
     std::string where;
@@ -150,6 +156,8 @@ public:
         const json& objects = top.need("objects");
         top.rejectUnknown();
         if (!objects.is_array()) fail("/objects", "expected an array, found " + typeName(objects));
+        if (objects.size() > kMaxObjects)
+            fail("/objects", "more than " + std::to_string(kMaxObjects) + " objects");
         for (size_t i = 0; i < objects.size(); ++i)
             buildObject(objects[i], "/objects/" + std::to_string(i));
         for (auto& f : deferred_.refs)
@@ -257,6 +265,11 @@ private:
                     fail(opWhere, "no script on \"" + target + "\" has an operation \"" +
                                       b.operation + "\"");
             });
+        } else if (type == "Cover") {
+            auto& c = obj.add<ui::Cover>();
+            p.need("size");
+            c.size = p.vec2("size", {});
+            c.order = p.integer("order", 0);
         } else if (type == "Camera") {
             auto& c = obj.add<engine::Camera>();
             c.orthographicSize = p.number("size", 500);
@@ -399,8 +412,33 @@ std::unique_ptr<engine::Scene> loadSceneText(engine::Engine& engine, std::string
                                              const std::string& name, const std::string& file,
                                              std::string* error) {
     json root;
+    // A scene is a few hundred objects: refuse one far beyond that before building it, and
+    // nesting deeper than any scene needs before it costs a deep recursion.
+    size_t values = 0;
+    const json::parser_callback_t limits = [&](int depth, json::parse_event_t, json&) {
+        if (depth > kMaxDepth)
+            throw LoadError{"", "nested deeper than " + std::to_string(kMaxDepth) + " levels"};
+        if (++values > kMaxValues)
+            throw LoadError{"", "more than " + std::to_string(kMaxValues) + " values"};
+        return true;
+    };
+    if (text.size() > kMaxSceneBytes) {
+        if (error)
+            *error = file + ": /: the file is larger than " +
+                     std::to_string(kMaxSceneBytes / (1024 * 1024)) + " MB";
+        return nullptr;
+    }
     try {
-        root = json::parse(text.begin(), text.end());
+        root = json::parse(text.begin(), text.end(), limits);
+    } catch (const LoadError& e) {
+        if (error) *error = file + ": /: " + e.what;
+        return nullptr;
+    } catch (const json::out_of_range& e) {
+        // A number beyond the range of a double; the library names it ("... parsing '1e400'").
+        std::string what = e.what();
+        if (auto pos = what.find("] "); pos != std::string::npos) what = what.substr(pos + 2);
+        if (error) *error = file + ": /: number out of range: " + what;
+        return nullptr;
     } catch (const json::parse_error& e) {
         if (error) {
             // The library's message ends with its own description of the fault.
@@ -428,14 +466,14 @@ std::unique_ptr<engine::Scene> loadSceneText(engine::Engine& engine, std::string
 std::unique_ptr<engine::Scene> loadScene(engine::Engine& engine, const std::string& name,
                                          std::string* error) {
     const std::string file = engine.assetDir() + "/scenes/" + name + ".json";
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        if (error) *error = file + ": /: cannot open the scene file";
+    std::string why;
+    const std::optional<std::string> text = engine::readFile(file, kMaxSceneBytes, &why);
+    if (!text) {
+        if (why == "cannot open the file") why = "cannot open the scene file";
+        if (error) *error = file + ": /: " + why;
         return nullptr;
     }
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return loadSceneText(engine, ss.str(), name, file, error);
+    return loadSceneText(engine, *text, name, file, error);
 }
 
 } // namespace scene_data

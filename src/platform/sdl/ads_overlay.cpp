@@ -37,7 +37,16 @@ AdLayout adLayout(int w, int h, bool bannerAtTop) {
     return l;
 }
 
+void Window::Impl::noteAd(engine::Engine& engine) {
+    const ads::AdService& ads = engine.ads();
+    if (ads.interstitialShowing() && ads.shown() != adSeen) {
+        adSeen = ads.shown();
+        adAppeared = clock();
+    }
+}
+
 void Window::Impl::drawAds(engine::Engine& engine) {
+    noteAd(engine);
     ads::AdService& ads = engine.ads();
     if (!ads.bannerShowing() && !ads.interstitialShowing()) return;
     const AdLayout l = adLayout(outW, outH, ads.bannerPosition() == ads::BannerPosition::Top);

@@ -69,9 +69,11 @@ engine::Vec2 Window::Impl::windowToPixel(float x, float y) const {
 void Window::Impl::press(engine::Engine& engine, engine::Vec2 pixel) {
     ads::AdService& ads = engine.ads();
     if (ads.interstitialShowing()) {
-        // The full-screen ad takes every press; only its close button does anything.
+        // The full-screen ad takes every press; only its close button does anything, and
+        // not in the first moments, when the tap was meant for the game.
         const AdLayout l = adLayout(outW, outH, ads.bannerPosition() == ads::BannerPosition::Top);
-        if (inside(l.closeButton, pixel)) {
+        noteAd(engine);
+        if (inside(l.closeButton, pixel) && !adJustAppeared()) {
             engine.closeAd(); // queued like a press, so a record can replay it
         }
         return;
@@ -82,6 +84,7 @@ void Window::Impl::press(engine::Engine& engine, engine::Vec2 pixel) {
 
 bool Window::pollEvents(engine::Engine& engine, double maxWaitSeconds) {
     Impl& m = *impl_;
+    m.noteAd(engine); // an advert that came up in the last frame is timed from now at the latest
     bool redraw = false;
     SDL_Event e;
     bool have;
@@ -148,7 +151,8 @@ bool Window::pollEvents(engine::Engine& engine, double maxWaitSeconds) {
             if (!k) break;
             if (engine.ads().interstitialShowing()) {
                 // Escape closes the ad as its close button would; other keys wait.
-                if (std::string_view(k) == "escape") {
+                m.noteAd(engine);
+                if (std::string_view(k) == "escape" && !m.adJustAppeared()) {
                     engine.closeAd();
                 }
             } else {

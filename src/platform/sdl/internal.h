@@ -7,6 +7,7 @@
 #include <SDL_ttf.h>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -40,6 +41,15 @@ struct Window::Impl {
         if (rc != 0) logError(what);
         return rc == 0;
     }
+
+    // A person's tap, click or key this soon after an interstitial comes up was meant for
+    // the game beneath it: it does not close the ad.
+    static constexpr double kAdGraceSeconds = 0.3;
+    std::function<double()> clock;
+    int adSeen = 0;        // the engine's count of interstitials shown, when last looked at
+    double adAppeared = 0; // by `clock`, when the showing interstitial was first noticed
+    void noteAd(engine::Engine& engine);
+    bool adJustAppeared() const { return clock() - adAppeared < kAdGraceSeconds; }
 
     // Window state.
     bool dirty = true;

@@ -1,6 +1,8 @@
 // Sound through SDL_mixer: one chunk per clip, a channel per playing sound.
 #include "window.h"
 
+#include "../audio/audio.h"
+#include "../engine/file_read.h"
 #include "../engine/log.h"
 
 #include <SDL.h>
@@ -36,7 +38,15 @@ SdlMixer::~SdlMixer() {
 }
 
 int SdlMixer::load(const std::string& path) {
-    Mix_Chunk* chunk = Mix_LoadWAV(path.c_str());
+    const std::string why = engine::checkReadable(path, audio::kMaxClipBytes);
+    if (!why.empty()) {
+        lastError_ = why;
+        return -1;
+    }
+    // The file is ours to close: SDL_mixer leaks it when it knows no decoder for it.
+    SDL_RWops* rw = SDL_RWFromFile(path.c_str(), "rb");
+    Mix_Chunk* chunk = rw ? Mix_LoadWAV_RW(rw, 0) : nullptr;
+    if (rw) SDL_RWclose(rw);
     if (!chunk) {
         // The engine logs the one line that names the clip; the reason is kept for it.
         lastError_ = std::string(Mix_GetError());

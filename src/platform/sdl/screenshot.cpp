@@ -5,6 +5,8 @@
 
 #include <SDL_image.h>
 
+#include <cerrno>
+#include <cstdio>
 #include <cstring>
 
 namespace sdl {
@@ -47,10 +49,21 @@ bool Window::savePng(engine::Engine& engine, const std::string& path) {
         engine.log().error("screenshot: cannot write " + path + ": " + SDL_GetError());
         return false;
     }
-    const int rc = IMG_SavePNG(surf, path.c_str());
+    // Through our own file, so that a full disk is seen when the last bytes go out.
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f) {
+        SDL_FreeSurface(surf);
+        engine.log().error("screenshot: cannot write " + path + ": " + std::strerror(errno));
+        return false;
+    }
+    SDL_RWops* rw = SDL_RWFromFP(f, SDL_FALSE);
+    const int rc = rw ? IMG_SavePNG_RW(surf, rw, 1) : -1;
     SDL_FreeSurface(surf);
-    if (rc != 0) {
-        engine.log().error("screenshot: cannot write " + path + ": " + IMG_GetError());
+    std::string why = rc != 0 ? std::string(IMG_GetError()) : std::string();
+    const bool writeFailed = std::ferror(f) != 0;
+    if (std::fclose(f) != 0 || writeFailed) why = std::strerror(errno ? errno : EIO);
+    if (!why.empty()) {
+        engine.log().error("screenshot: cannot write " + path + ": " + why);
         return false;
     }
     return true;

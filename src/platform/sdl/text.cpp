@@ -2,6 +2,7 @@
 #include "fnv1a.h"
 #include "internal.h"
 
+#include "../engine/file_read.h"
 #include "../engine/log.h"
 
 #include <algorithm>
@@ -32,11 +33,12 @@ Window::Impl::Font* Window::Impl::font(int px, bool bold) {
             return &f;
         }
     const std::string path = fontDir + (bold ? "/DejaVuSans-Bold.ttf" : "/DejaVuSans.ttf");
-    TTF_Font* tf = TTF_OpenFont(path.c_str(), px);
+    const std::string why = engine::checkReadable(path, 64 * 1024 * 1024);
+    TTF_Font* tf = why.empty() ? TTF_OpenFont(path.c_str(), px) : nullptr;
     if (!tf) {
         if (!fontMissingLogged && log)
-            log->error("window: cannot open the font " + path + " (" + TTF_GetError() +
-                       "); text is not drawn");
+            log->error("window: cannot open the font " + path + " (" +
+                       (why.empty() ? std::string(TTF_GetError()) : why) + "); text is not drawn");
         fontMissingLogged = true;
         return nullptr;
     }

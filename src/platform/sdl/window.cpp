@@ -2,6 +2,7 @@
 
 #include "../ads/ads.h"
 #include "../engine/engine.h"
+#include "../engine/file_read.h"
 #include "../engine/scene.h"
 #include "../engine/sprite.h"
 
@@ -106,6 +107,10 @@ Window::Window(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {
 }
 Window::~Window() = default;
 
+void Window::setClock(std::function<double()> seconds) {
+    impl_->clock = std::move(seconds);
+}
+
 namespace {
 
 bool envSet(const char* name) {
@@ -147,6 +152,7 @@ std::unique_ptr<Window> Window::open(const WindowOptions& options, engine::Engin
 
     auto impl = std::make_unique<Impl>();
     impl->log = &engine.log();
+    impl->clock = [] { return static_cast<double>(SDL_GetTicks64()) / 1000.0; };
 
     int w = std::max(options.width, 64), h = std::max(options.height, 64);
     // Keep a portrait window on a small screen: shrink it to the usable area, same shape.
@@ -264,9 +270,19 @@ void Window::draw(engine::Engine& engine) {
     if (!m.iconPath.empty()) {
         // The window icon, once the first frame is up (rendering the artwork takes a few
         // milliseconds); the game runs the same without it.
-        if (SDL_Surface* icon = IMG_Load(m.iconPath.c_str())) {
+        // It is rasterised at a size of ours, never the one the file asks for (a
+        // 30000x30000 document would take gigabytes).
+        constexpr int kIconPixels = 256;
+        const std::string why = engine::checkReadable(m.iconPath, 1024 * 1024);
+        SDL_RWops* rw = why.empty() ? SDL_RWFromFile(m.iconPath.c_str(), "rb") : nullptr;
+        SDL_Surface* icon = rw ? IMG_LoadSizedSVG_RW(rw, kIconPixels, kIconPixels) : nullptr;
+        if (rw) SDL_RWclose(rw);
+        if (icon) {
             SDL_SetWindowIcon(m.window, icon);
             SDL_FreeSurface(icon);
+        } else {
+            engine.log().warning("window: no icon from " + m.iconPath + " (" +
+                                 (why.empty() ? std::string(IMG_GetError()) : why) + ")");
         }
         m.iconPath.clear();
     }

@@ -6,6 +6,7 @@
 #include "../engine/math.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -119,6 +120,8 @@ public:
     void pushTouch(float x, float y);
     void pushKey(const std::string& key); // "space", "return", "escape", "1".."4"
     void pushQuit();
+    // The clock, in seconds, that a person's input is timed by (a test sets its own).
+    void setClock(std::function<double()> seconds);
 
     struct Impl;
 

@@ -369,8 +369,7 @@ void TweenSystem::step(float dt) {
         for (int k = 1; k <= pieces && !tw->dead && generation == generation_; ++k) {
             const float p =
                 k == pieces ? target : from + (target - from) * (float(k) / float(pieces));
-            tw->target->setPosition(done && k == pieces && !tw->curve ? tw->point
-                                                                      : tw->positionAt(p));
+            tw->target->sweepTo(done && k == pieces && !tw->curve ? tw->point : tw->positionAt(p));
             tw->progress = p;
         }
         if (done && !tw->dead && generation == generation_) {

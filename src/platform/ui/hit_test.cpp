@@ -2,17 +2,32 @@
 
 #include "../engine/scene.h"
 #include "button.h"
+#include "cover.h"
 
 #include <algorithm>
+#include <climits>
 
 namespace ui {
 
+namespace {
+// The order of the topmost showing cover, over the point when one is given; INT_MIN for none.
+int topCover(const engine::Scene& scene, const engine::Vec2* world) {
+    int top = INT_MIN;
+    for (const auto& obj : scene.objects())
+        for (const Cover* c : obj->getAll<Cover>())
+            if (c->covering() && (!world || c->area().contains(*world)))
+                top = std::max(top, c->order);
+    return top;
+}
+} // namespace
+
 Button* buttonAt(const engine::Scene& scene, engine::Vec2 world, float minHalf) {
+    const int cover = topCover(scene, &world);
     Button* best = nullptr;
     float bestDist = 0;
     for (const auto& obj : scene.objects()) {
         for (Button* b : obj->getAll<Button>()) {
-            if (!b->pressable()) continue;
+            if (!b->pressable() || b->order <= cover) continue;
             engine::Rect r = b->hitArea();
             r.half.x = std::max(r.half.x, minHalf);
             r.half.y = std::max(r.half.y, minHalf);
@@ -30,6 +45,10 @@ Button* buttonAt(const engine::Scene& scene, engine::Vec2 world, float minHalf) 
     return best;
 }
 
+bool coveredAt(const engine::Scene& scene, engine::Vec2 world, int order) {
+    return topCover(scene, &world) >= order;
+}
+
 namespace {
 // A button's `key` may list several keys separated by commas ("space,return").
 bool bound(std::string_view keys, std::string_view key) {
@@ -44,10 +63,12 @@ bool bound(std::string_view keys, std::string_view key) {
 } // namespace
 
 Button* buttonForKey(const engine::Scene& scene, std::string_view key) {
+    const int cover = topCover(scene, nullptr);
     Button* best = nullptr;
     for (const auto& obj : scene.objects())
         for (Button* b : obj->getAll<Button>())
-            if (b->pressable() && bound(b->key, key) && (!best || b->order >= best->order))
+            if (b->pressable() && b->order > cover && bound(b->key, key) &&
+                (!best || b->order >= best->order))
                 best = b;
     return best;
 }

@@ -7,6 +7,9 @@ namespace engine {
 class Scene;
 }
 
+// Dialogs are modal by their covers (cover.h): a showing cover takes every tap over it from
+// the buttons ordered at or below it, and while one shows, only the buttons ordered above
+// the topmost cover hear keys.
 namespace ui {
 class Button;
 
@@ -18,5 +21,9 @@ Button* buttonAt(const engine::Scene& scene, engine::Vec2 world, float minHalf =
 
 // The topmost pressable button bound to the keyboard key, or nullptr.
 Button* buttonForKey(const engine::Scene& scene, std::string_view key);
+
+// Whether a showing cover ordered at or above `order` lies over the world point: a finger
+// there reaches nothing below that cover.
+bool coveredAt(const engine::Scene& scene, engine::Vec2 world, int order);
 
 } // namespace ui

@@ -1,0 +1,23 @@
+#include "stop_signal.h"
+
+#include <csignal>
+
+namespace ludo {
+
+namespace {
+volatile std::sig_atomic_t received = 0;
+extern "C" void onStopSignal(int sig) {
+    received = sig;
+}
+} // namespace
+
+void catchStopSignals() {
+    std::signal(SIGINT, onStopSignal);
+    std::signal(SIGTERM, onStopSignal);
+}
+
+int stopSignal() {
+    return received;
+}
+
+} // namespace ludo
