@@ -63,6 +63,7 @@ before(async () => {
   chrome = await launchBrowser();
   page = await chrome.browser.newPage();
   await page.setViewport(PHONE);
+  await stayInWindow(page);
   // Counts the page's requests for animation frames, from before the game's first line.
   await page.evaluateOnNewDocument(() => {
     window.frameRequests = 0;
@@ -193,6 +194,23 @@ test('a new build takes over: its worker fills a cache of its own and drops the 
 });
 
 test('the first tap takes the whole screen and still counts: it opens the board', { timeout: 120000 }, async () => {
+  // On a page of its own: once a page has been full screen, headless Chromium makes its
+  // touchstarts uncancelable and logs an error for each (see stayInWindow).
+  const full = await chrome.browser.newPage();
+  await full.setViewport(PHONE);
+  await full.goto(`${baseUrl}?seed=${SEED}`, { waitUntil: 'load' });
+  const g = phoneGame(full);
+  g.lines = lines;
+  await g.waitFor('the menu', g.menuShowing);
+  await g.closeAdvertAfter('the menu started', 0);
+  await g.tapWorld(g.menu, g.buttonPos(g.menuObjects, '4 Players'));
+  await full.waitForFunction(() => document.fullscreenElement === document.documentElement, poll);
+  await g.waitFor('the board', g.boardShowing);
+  await full.close();
+  await page.bringToFront();
+});
+
+test('a tap on "4 Players" in the window opens the board and starts the sound', { timeout: 120000 }, async () => {
   await page.evaluate(() => {
     window.audioStates = [];
     const ctx = Module.SDL2.audioContext;
@@ -200,12 +218,9 @@ test('the first tap takes the whole screen and still counts: it opens the board'
   });
   const ads = game.adsClosed;
   await game.tapWorld(game.menu, game.buttonPos(game.menuObjects, '4 Players'));
-  await page.waitForFunction(() => document.fullscreenElement === document.documentElement, poll);
-  // Back to the window before the next tap (see stayInWindow).
-  await page.evaluate(() => document.exitFullscreen());
-  await stayInWindow(page);
   await game.waitFor('the board', game.boardShowing);
   await game.closeAdvertAfter('"4 Players"', ads);
+  assert.equal(await page.evaluate(() => document.fullscreenElement), null);
   await page.waitForFunction(() => window.audioStates.includes('running'), poll);
 });
 

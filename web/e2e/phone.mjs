@@ -79,10 +79,10 @@ export function serveBuild(dir) {
   });
 }
 
-// Keeps the page from going full screen on its first tap. In full screen headless Chromium
-// makes every later touchstart uncancelable and logs an error for each of SDL's
-// preventDefault calls; the tests that play keep to the browser window, and the app test
-// checks full screen on its own.
+// Keeps the page from going full screen on its first tap. Once a page has been full screen,
+// headless Chromium makes every later touchstart on it uncancelable and logs an error for
+// each of SDL's preventDefault calls; the tests that play keep to the browser window, and the
+// app test checks full screen on a page of its own.
 export async function stayInWindow(page) {
   await page.evaluateOnNewDocument(() => {
     Object.defineProperty(Document.prototype, 'fullscreenEnabled', { get: () => false });
