@@ -46,6 +46,12 @@ command -v dpkg-source >/dev/null || need+=(dpkg-dev)
 [ -f /usr/include/nlohmann/json.hpp ] || need+=(nlohmann-json3-dev)
 [ -f /usr/include/CLI/CLI.hpp ] || need+=(libcli11-dev)
 /usr/bin/python3 -c 'import fontTools.subset' 2>/dev/null || need+=(python3-fonttools) # trims the fonts
+command -v rsvg-convert >/dev/null || need+=(librsvg2-bin) # draws the app's icons
+command -v gzip >/dev/null || need+=(gzip)
+# brotli compresses a quarter better than gzip; without it the build sends gzip only.
+if ! command -v brotli >/dev/null; then
+  if [ "$(id -u)" -eq 0 ]; then need+=(brotli); else log "no brotli: files are compressed with gzip only"; fi
+fi
 if [ ${#need[@]} -gt 0 ]; then
   as_root_or_explain "missing ${need[*]}" "apt-get update && apt-get install -y ${need[*]}"
   log "installing ${need[*]}"
@@ -142,9 +148,17 @@ emcmake cmake -S "$ROOT/web" -B "$GAME_BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Releas
   -DLUDO_WEB_PREFIX="$PREFIX" -DLUDO_WEB_OUT="$OUT" >/dev/null
 cmake --build "$GAME_BUILD" -j "$JOBS"
 
-total=0
-for f in index.html index.js index.wasm index.data icon.svg; do
+# What a phone downloads: every file, as scripts/web-serve.sh sends it (brotli, else gzip,
+# else as it is).
+total=0 sent=0
+for f in index.html index.js index.wasm index.data icon.svg manifest.webmanifest sw.js \
+         icon-192.png icon-512.png icon-maskable-512.png apple-touch-icon.png; do
   [ -f "$OUT/$f" ] || { echo "web-build: $OUT/$f was not produced" >&2; exit 1; }
-  total=$((total + $(stat -c %s "$OUT/$f")))
+  size=$(stat -c %s "$OUT/$f")
+  total=$((total + size))
+  for c in "$OUT/$f.br" "$OUT/$f.gz" "$OUT/$f"; do
+    if [ -f "$c" ]; then sent=$((sent + $(stat -c %s "$c"))); break; fi
+  done
 done
-log "built $OUT: $(awk -v b=$total 'BEGIN { printf "%.2f MB (%d bytes)", b / 1e6, b }') to download"
+mb() { awk -v b="$1" 'BEGIN { printf "%.2f MB (%d bytes)", b / 1e6, b }'; }
+log "built $OUT: $(mb $total), $(mb $sent) compressed to download"

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# The browser build's end-to-end test: builds build/web if needed (scripts/web-build.sh), then
-# plays it by touch in headless Chromium (web/e2e/play.test.mjs, node's test runner).
+# The browser build's end-to-end tests: builds build/web if needed (scripts/web-build.sh), then
+# in headless Chromium (node's test runner) plays it by touch (web/e2e/play.test.mjs) and tries
+# it as an installed phone app: offline, full screen, idle, on its side (web/e2e/app.test.mjs).
 # Skips, with exit code 0 and a line saying why, when emscripten, chromium or node is missing.
 #
 #   scripts/web-test.sh              menu, board, dialog, then 40 taps on pieces (a few minutes)
@@ -48,4 +49,4 @@ if [ ! -d "$E2E/node_modules/puppeteer-core" ]; then
 fi
 
 cd "$E2E"
-exec node --test --test-reporter=tap play.test.mjs
+exec node --test --test-reporter=tap play.test.mjs app.test.mjs

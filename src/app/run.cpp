@@ -25,6 +25,8 @@
 #endif
 #ifdef __EMSCRIPTEN__
 #include <emscripten.h>
+
+#include <optional>
 #endif
 
 namespace ludo {
@@ -127,6 +129,28 @@ struct WindowLoop {
     }
 };
 
+#ifdef __EMSCRIPTEN__
+// After a frame in the browser: how long the page may sleep before the next one (negative:
+// until woken) and whether the sound output may rest meanwhile; nothing while something
+// moves, waits to be drawn or is due within a frame.
+struct BrowserSleep {
+    double seconds;
+    bool quiet;
+};
+std::optional<BrowserSleep> browserSleep(const WindowLoop& l, const sdl::SdlMixer* mixer) {
+    if (l.autoplay || !l.choicePressed || l.e.inputPending() || l.e.animating() ||
+        l.e.effectsRunning() || l.window.needsRedraw(l.e))
+        return std::nullopt;
+    const std::optional<double> due = l.e.nextDue();
+    double wait = due ? *due - l.e.time() : -1.0;
+    if (due && wait < 0.02) return std::nullopt;
+    const bool quiet = !mixer || mixer->playing() == 0;
+    // While a sound plays, look again soon: once it has ended the output can rest.
+    if (!quiet) wait = wait < 0 ? 0.25 : std::min(wait, 0.25);
+    return BrowserSleep{wait, quiet};
+}
+#endif
+
 // The desktop game: real time, real input. When nothing animates and nothing is due the
 // loop sleeps in the event wait instead of redrawing.
 int runWindow(engine::Engine& e, const Options& o, uint64_t seed) {
@@ -178,10 +202,15 @@ int runWindow(engine::Engine& e, const Options& o, uint64_t seed) {
 
     WindowLoop loop{e, o, *window, autoplay.get(), choicePressed, mixer.get()};
 #ifdef __EMSCRIPTEN__
-    // The browser calls one frame per animation frame; nothing may block inside it.
+    // The browser calls one frame per animation frame; nothing may block inside it. After a
+    // frame with nothing left to do the page stops asking for frames (web/idle.js) until
+    // input, the next routine or advert, or the tab showing again wakes it; with no sound
+    // playing, the sound output rests too.
     loop.blocking = false;
     static WindowLoop* current = nullptr;
+    static const sdl::SdlMixer* sound = nullptr;
     current = &loop;
+    sound = mixer.get();
     emscripten_set_main_loop(
         [] {
             if (!current->frame()) {
@@ -190,6 +219,8 @@ int runWindow(engine::Engine& e, const Options& o, uint64_t seed) {
                 EM_ASM({
                     if (Module.onGameExit) Module.onGameExit();
                 });
+            } else if (auto sleep = browserSleep(*current, sound)) {
+                EM_ASM({ Module.ludoSleep($0, $1); }, sleep->seconds, sleep->quiet);
             }
         },
         0, 1);

@@ -217,7 +217,10 @@ std::unique_ptr<Window> Window::open(const WindowOptions& options, engine::Engin
         if (!isDir(impl->fontDir)) impl->fontDir = "/usr/share/fonts/truetype/dejavu";
     }
 
+#ifndef __EMSCRIPTEN__
+    // A browser tab has no window icon: the page and its manifest carry the game's icons.
     impl->iconPath = engine.assetDir() + "/icon.svg";
+#endif
 
     impl->updateOutputSize(engine);
     return std::unique_ptr<Window>(new Window(std::move(impl)));

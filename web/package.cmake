@@ -1,0 +1,60 @@
+# Finishes the browser build (cmake -P, from web/CMakeLists.txt): writes the service worker
+# with the list of the build's files and a cache name made from their content, then
+# compresses every file a browser would take compressed, beside it (name.gz, and name.br when
+# brotli is there), for scripts/web-serve.sh to send as they are.
+#   -DOUT=<folder> -DFILES=<name,name,...> -DTEMPLATE=<sw.js.in> -DGZIP=<gzip> [-DBROTLI=<brotli>]
+foreach(v OUT FILES TEMPLATE GZIP)
+  if(NOT ${v})
+    message(FATAL_ERROR "package.cmake: -D${v}= is required")
+  endif()
+endforeach()
+
+string(REPLACE "," ";" FILES "${FILES}")
+set(digest "")
+set(listed "\"./\"")
+foreach(name ${FILES})
+  if(NOT EXISTS "${OUT}/${name}")
+    message(FATAL_ERROR "package: ${OUT}/${name} is missing")
+  endif()
+  file(SHA256 "${OUT}/${name}" h)
+  string(APPEND digest "${name} ${h}\n")
+  string(APPEND listed ", \"${name}\"")
+endforeach()
+string(SHA256 digest "${digest}")
+string(SUBSTRING "${digest}" 0 16 LUDO_BUILD_HASH)
+set(LUDO_BUILD_FILES "${listed}")
+configure_file("${TEMPLATE}" "${OUT}/sw.js" @ONLY)
+
+# Tries a compressor into a temporary file, so a failure leaves no half-written file behind.
+function(compress tool dest)
+  set(tmp "${dest}.tmp")
+  execute_process(COMMAND ${tool} RESULT_VARIABLE rc ERROR_VARIABLE err OUTPUT_FILE "${tmp}")
+  file(SIZE "${tmp}" size)
+  if(NOT rc EQUAL 0 OR size EQUAL 0)
+    file(REMOVE "${tmp}")
+    message(FATAL_ERROR "package: cannot write ${dest}: ${err}")
+  endif()
+  file(RENAME "${tmp}" "${dest}")
+endfunction()
+
+foreach(name ${FILES} sw.js)
+  set(f "${OUT}/${name}")
+  if(name MATCHES "\\.png$")
+    continue() # already compressed
+  endif()
+  if("${f}" IS_NEWER_THAN "${f}.gz")
+    compress("${GZIP};-9;-n;-c;${f}" "${f}.gz")
+  endif()
+  if(BROTLI)
+    if("${f}" IS_NEWER_THAN "${f}.br")
+      compress("${BROTLI};-q;11;-c;${f}" "${f}.br")
+    endif()
+  else()
+    file(REMOVE "${f}.br") # an older build's: it would not match this one
+  endif()
+endforeach()
+if(BROTLI)
+  message(STATUS "package: cache ludo-${LUDO_BUILD_HASH}; files compressed with gzip and brotli")
+else()
+  message(STATUS "package: cache ludo-${LUDO_BUILD_HASH}; files compressed with gzip (no brotli)")
+endif()
