@@ -122,6 +122,14 @@ TEST(BadInput, ADamagedSceneIsRefusedInOneLineEvenWhenQuiet) {
              writeFile(p, "{\"objects\": " + std::string(5000, '[') + std::string(5000, ']') + "}");
          },
          "nested deeper"},
+        {"too many values", "Main Menu",
+         [](const std::string& p) {
+             std::string many = "{\"objects\": [";
+             for (int i = 0; i < 2000001; ++i)
+                 many += "0,";
+             writeFile(p, many + "0]}");
+         },
+         "more than 2000000 values"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -139,7 +147,9 @@ TEST(BadInput, ABrokenSoundIsSilentWithOneLineAndTheMatchStillEnds) {
         const std::string assets = assetCopy("sound");
         const std::string dice = assets + "/sounds/dice.wav";
         fs::remove(dice);
-        if (fifo) ASSERT_EQ(::mkfifo(dice.c_str(), 0644), 0);
+        if (fifo) {
+            ASSERT_EQ(::mkfifo(dice.c_str(), 0644), 0);
+        }
         const Outcome r = runLudo(
             {"--headless", "--players", "2", "--seed", "1", "--autoplay", "--assets", assets});
         EXPECT_EQ(r.exit, 0) << r.err;

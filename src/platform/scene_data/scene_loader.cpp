@@ -395,6 +395,39 @@ private:
     std::vector<std::pair<engine::Script*, std::string>> scripts_;
 };
 
+// A scene is a few hundred objects: one far beyond that is refused before it is built, and
+// nesting deeper than any scene needs before it costs a deep recursion. Both are read off
+// the text in one pass (the parser's per-value callback would triple every load's time);
+// the count of values is the containers and the commas, near enough for a limit.
+std::string beyondLimits(std::string_view text) {
+    size_t values = 0;
+    int depth = 0;
+    bool inString = false;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (inString) {
+            if (c == '\\')
+                ++i;
+            else if (c == '"')
+                inString = false;
+            continue;
+        }
+        if (c == '"') {
+            inString = true;
+        } else if (c == '{' || c == '[') {
+            if (++depth > kMaxDepth)
+                return "nested deeper than " + std::to_string(kMaxDepth) + " levels";
+            ++values;
+        } else if (c == '}' || c == ']') {
+            --depth;
+        } else if (c == ',') {
+            ++values;
+        }
+        if (values > kMaxValues) return "more than " + std::to_string(kMaxValues) + " values";
+    }
+    return "";
+}
+
 std::string lineColumn(std::string_view text, size_t byte) {
     size_t line = 1, col = 1;
     for (size_t i = 0; i < byte && i < text.size(); ++i) {
@@ -410,27 +443,18 @@ std::string lineColumn(std::string_view text, size_t byte) {
 
 bool parseSceneText(std::string_view text, const std::string& file, json& root,
                     std::string* error) {
-    // A scene is a few hundred objects: refuse one far beyond that before building it, and
-    // nesting deeper than any scene needs before it costs a deep recursion.
-    size_t values = 0;
-    const json::parser_callback_t limits = [&](int depth, json::parse_event_t, json&) {
-        if (depth > kMaxDepth)
-            throw LoadError{"", "nested deeper than " + std::to_string(kMaxDepth) + " levels"};
-        if (++values > kMaxValues)
-            throw LoadError{"", "more than " + std::to_string(kMaxValues) + " values"};
-        return true;
-    };
     if (text.size() > kMaxSceneBytes) {
         if (error)
             *error = file + ": /: the file is larger than " +
                      std::to_string(kMaxSceneBytes / (1024 * 1024)) + " MB";
         return false;
     }
-    try {
-        root = json::parse(text.begin(), text.end(), limits);
-    } catch (const LoadError& e) {
-        if (error) *error = file + ": /: " + e.what;
+    if (const std::string why = beyondLimits(text); !why.empty()) {
+        if (error) *error = file + ": /: " + why;
         return false;
+    }
+    try {
+        root = json::parse(text.begin(), text.end());
     } catch (const json::out_of_range& e) {
         // A number beyond the range of a double; the library names it ("... parsing '1e400'").
         std::string what = e.what();
