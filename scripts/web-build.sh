@@ -4,7 +4,7 @@
 #   scripts/web-build.sh            build (the SDL libraries once, then the game)
 #   scripts/web-build.sh --clean    rebuild the game from scratch (keeps the libraries)
 #
-# Needs Debian's emscripten. SDL2, freetype, SDL2_ttf, SDL2_image and SDL2_mixer are built
+# Needs Debian's emscripten. SDL2, freetype, SDL2_ttf and SDL2_image are built
 # for the web from Debian's source packages into build/web-deps/prefix, once; delete that
 # folder to rebuild them. As root, missing tools and source packages are installed.
 set -euo pipefail
@@ -61,7 +61,7 @@ if [ ${#need[@]} -gt 0 ]; then
 fi
 
 # --- The SDL libraries, from Debian's sources ----------------------------------------------
-SOURCE_PACKAGES=(libsdl2 freetype libsdl2-ttf libsdl2-image libsdl2-mixer)
+SOURCE_PACKAGES=(libsdl2 freetype libsdl2-ttf libsdl2-image)
 # Bump when the libraries' options below change: the prefix is rebuilt once.
 DEPS_RECIPE="2 (MinSizeRel, no joystick/haptic/sensor, PNG+SVG images, WAVE sounds)"
 
@@ -133,9 +133,6 @@ if [ "$(cat "$PREFIX/.complete" 2>/dev/null)" != "$DEPS_RECIPE" ]; then
     -DSDL2IMAGE_TIF=OFF -DSDL2IMAGE_WEBP=OFF -DSDL2IMAGE_JPG=OFF -DSDL2IMAGE_BMP=OFF \
     -DSDL2IMAGE_GIF=OFF -DSDL2IMAGE_LBM=OFF -DSDL2IMAGE_PCX=OFF -DSDL2IMAGE_PNM=OFF \
     -DSDL2IMAGE_QOI=OFF -DSDL2IMAGE_TGA=OFF -DSDL2IMAGE_XCF=OFF -DSDL2IMAGE_XPM=OFF -DSDL2IMAGE_XV=OFF
-  cmake_dep libsdl2-mixer -DSDL2MIXER_VENDORED=OFF -DSDL2MIXER_DEPS_SHARED=OFF \
-    -DSDL2MIXER_SAMPLES=OFF -DSDL2MIXER_OPUS=OFF -DSDL2MIXER_FLAC=OFF -DSDL2MIXER_MOD=OFF \
-    -DSDL2MIXER_MIDI=OFF -DSDL2MIXER_MP3=OFF -DSDL2MIXER_VORBIS=OFF -DSDL2MIXER_CMD=OFF
   echo "$DEPS_RECIPE" >"$PREFIX/.complete"
 else
   log "SDL libraries already built in $PREFIX"
