@@ -139,7 +139,9 @@ TEST(BadInput, ABrokenSoundIsSilentWithOneLineAndTheMatchStillEnds) {
         const std::string assets = assetCopy("sound");
         const std::string dice = assets + "/sounds/dice.wav";
         fs::remove(dice);
-        if (fifo) ASSERT_EQ(::mkfifo(dice.c_str(), 0644), 0);
+        if (fifo) {
+            ASSERT_EQ(::mkfifo(dice.c_str(), 0644), 0);
+        }
         const Outcome r = runLudo(
             {"--headless", "--players", "2", "--seed", "1", "--autoplay", "--assets", assets});
         EXPECT_EQ(r.exit, 0) << r.err;
