@@ -20,9 +20,13 @@ const sdl::Backend* windowBackend(std::string* error) {
     if (const char* named = std::getenv("LUDO_WINDOW_MODULE"); named && *named)
         candidates.emplace_back(named);
     std::error_code ec;
-    const fs::path dir = fs::read_symlink("/proc/self/exe", ec).parent_path();
-    candidates.push_back(dir / LUDO_WINDOW_MODULE_NAME);
-    candidates.push_back(dir / LUDO_WINDOW_MODULE_RELDIR / LUDO_WINDOW_MODULE_NAME);
+    // Without the binary's own place, no guess: a bare name would be looked for in the
+    // current directory and the library path instead.
+    if (const fs::path exe = fs::read_symlink("/proc/self/exe", ec); !ec) {
+        const fs::path dir = exe.parent_path();
+        candidates.push_back(dir / LUDO_WINDOW_MODULE_NAME);
+        candidates.push_back(dir / LUDO_WINDOW_MODULE_RELDIR / LUDO_WINDOW_MODULE_NAME);
+    }
     std::string why = "not found";
     for (const fs::path& path : candidates) {
         if (!fs::exists(path, ec)) continue;

@@ -228,6 +228,12 @@ TEST(BadInput, AFullDiskIsOneLineAndANonZeroExit) {
     expectOneLineRefusal(
         runLudo({"--players", "2", "--quiet", "--screenshot", "/dev/full", "--at", "1"}),
         "No space left on device");
+    // What is printed on stdout: the finishing order, the version.
+    expectOneLineRefusal(
+        runLudo({"--headless", "--players", "2", "--seed", "1", "--autoplay", "--quiet"},
+                "/dev/full"),
+        "No space left on device");
+    expectOneLineRefusal(runLudo({"--version"}, "/dev/full"), "No space left on device");
 }
 
 TEST(BadInput, ARunThatCannotStartLeavesAnExistingRecordAlone) {

@@ -41,11 +41,12 @@ inline std::string slurp(const std::string& path) {
 
 class LudoProcess {
 public:
-    explicit LudoProcess(const std::vector<std::string>& args) {
+    // `stdoutTo` sends stdout to that file instead of one the outcome reads back.
+    explicit LudoProcess(const std::vector<std::string>& args, const std::string& stdoutTo = {}) {
         static int n = 0;
         const std::string base = ::testing::TempDir() + "ludo-proc-" + std::to_string(::getpid()) +
                                  "-" + std::to_string(++n);
-        outPath_ = base + ".out";
+        if (stdoutTo.empty()) outPath_ = base + ".out";
         errPath_ = base + ".err";
         std::vector<std::string> all{LUDO_BINARY};
         all.insert(all.end(), args.begin(), args.end());
@@ -56,8 +57,9 @@ public:
         posix_spawn_file_actions_t fa;
         posix_spawn_file_actions_init(&fa);
         posix_spawn_file_actions_addopen(&fa, 0, "/dev/null", O_RDONLY, 0);
-        posix_spawn_file_actions_addopen(&fa, 1, outPath_.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                         0644);
+        posix_spawn_file_actions_addopen(&fa, 1,
+                                         stdoutTo.empty() ? outPath_.c_str() : stdoutTo.c_str(),
+                                         O_WRONLY | O_CREAT | O_TRUNC, 0644);
         posix_spawn_file_actions_addopen(&fa, 2, errPath_.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
                                          0644);
         if (posix_spawn(&pid_, LUDO_BINARY, &fa, nullptr, argv.data(), environ) != 0) pid_ = -1;
@@ -68,7 +70,7 @@ public:
             ::kill(pid_, SIGKILL);
             ::waitpid(pid_, nullptr, 0);
         }
-        std::remove(outPath_.c_str());
+        if (!outPath_.empty()) std::remove(outPath_.c_str());
         std::remove(errPath_.c_str());
     }
 
@@ -105,7 +107,7 @@ public:
         if (pid_ > 0 && ::wait4(pid_, &st, 0, &ru) == pid_) pid_ = -pid_;
         o.exit = WIFEXITED(st) ? WEXITSTATUS(st) : WIFSIGNALED(st) ? -WTERMSIG(st) : -1;
         o.peakKb = ru.ru_maxrss;
-        o.out = slurp(outPath_);
+        if (!outPath_.empty()) o.out = slurp(outPath_);
         o.err = slurp(errPath_);
         return o;
     }
@@ -116,8 +118,8 @@ private:
     std::string outPath_, errPath_;
 };
 
-inline Outcome runLudo(const std::vector<std::string>& args) {
-    return LudoProcess(args).wait();
+inline Outcome runLudo(const std::vector<std::string>& args, const std::string& stdoutTo = {}) {
+    return LudoProcess(args, stdoutTo).wait();
 }
 
 } // namespace ludo::test

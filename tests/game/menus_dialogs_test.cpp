@@ -129,13 +129,13 @@ TEST(MenusDialogs, TheGameCompletedDialogHoldsEverythingAndCoversTheExitDialog) 
         for (BoardInput& in : boardInputs())
             if (std::string_view(in.what) != "space" && std::string_view(in.what) != "return")
                 inputs.push_back(std::move(in));
-        inputs.push_back({"escape", [](Game& g) { g.engine->pressKey("escape"); }});
-        inputs.push_back({"a tap on EXIT", [](Game& g) {
-                              const engine::Vec3 at = g.object("Exit Button").position();
-                              g.engine->pressAt({at.x, at.y}, 22);
+        inputs.push_back({"escape", [](Game& on) { on.engine->pressKey("escape"); }});
+        inputs.push_back({"a tap on EXIT", [](Game& on) {
+                              const engine::Vec3 at = on.object("Exit Button").position();
+                              on.engine->pressAt({at.x, at.y}, 22);
                           }});
         inputs.push_back(
-            {"EXIT pressed by name", [](Game& g) { g.engine->pressObject("Exit Button"); }});
+            {"EXIT pressed by name", [](Game& on) { on.engine->pressObject("Exit Button"); }});
         for (const BoardInput& in : inputs) {
             SCOPED_TRACE(in.what);
             game.clearPlays();

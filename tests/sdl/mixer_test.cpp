@@ -1,4 +1,4 @@
-// The SDL_mixer mixer on SDL's dummy audio driver.
+// Our mixer on SDL's dummy audio driver.
 #include "platform/audio/audio.h"
 #include "platform/engine/engine.h"
 #include "platform/engine/log.h"

@@ -12,7 +12,8 @@ struct AudioClip {
     int handle = -1; // the mixer's id, -1 when the file could not be loaded
 };
 
-// Where sounds end up. Implementations: the SDL_mixer one in a window, NullMixer elsewhere.
+// Where sounds end up. Implementations: our own mixer on SDL audio in a window, NullMixer
+// elsewhere.
 class Mixer {
 public:
     virtual ~Mixer() = default;

@@ -44,10 +44,6 @@ std::unique_ptr<Script> Engine::createScript(std::string_view className) const {
     return it == factories_.end() ? nullptr : it->second();
 }
 
-bool Engine::hasScriptClass(std::string_view className) const {
-    return factories_.count(std::string(className)) > 0;
-}
-
 void Engine::loadScene(std::string name) {
     pendingLoad_ = std::move(name);
 }

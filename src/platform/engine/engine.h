@@ -63,7 +63,6 @@ public:
     // Script classes by name, for scene files. The game registers its own.
     void registerScript(std::string className, ScriptFactory factory);
     std::unique_ptr<Script> createScript(std::string_view className) const;
-    bool hasScriptClass(std::string_view className) const;
 
     // Scenes. loadScene defers to the end of the frame; loadSceneNow builds at once (start-up).
     void loadScene(std::string name);

@@ -49,8 +49,6 @@ public:
     }
     T* get() const { return life_.expired() ? nullptr : ptr_; }
     explicit operator bool() const { return get() != nullptr; }
-    // True while it refers to a component, alive or not (a stale reference).
-    bool assigned() const { return ptr_ != nullptr; }
 
 private:
     T* ptr_ = nullptr;
@@ -99,7 +97,6 @@ public:
     void setPosition(Vec3 world) { moveTo(world, Motion::Placed); }
     // Moves it along the straight line, beginning every contact on the way (walks).
     void sweepTo(Vec3 world) { moveTo(world, Motion::Swept); }
-    Vec3 localPosition() const { return local_; }
 
     template <class T, class... Args> T& add(Args&&... args) {
         auto c = std::make_unique<T>(std::forward<Args>(args)...);

@@ -450,10 +450,8 @@ void Window::Impl::renderFrame(engine::Engine& engine) {
         if (!layer || layerW != outW || layerH != outH) {
             dropLayer();
             Uint32 format = SDL_GetWindowPixelFormat(window);
-            if (getenv("LUDO_DBG"))
-                fprintf(stderr, "window format %s\n", SDL_GetPixelFormatName(format));
             if (SDL_BITSPERPIXEL(format) != 24 || SDL_BYTESPERPIXEL(format) != 4 ||
-                SDL_ISPIXELFORMAT_ALPHA(format) || getenv("LUDO_ARGB"))
+                SDL_ISPIXELFORMAT_ALPHA(format))
                 format = SDL_PIXELFORMAT_ARGB8888;
             layer = SDL_CreateTexture(renderer, format, SDL_TEXTUREACCESS_TARGET, outW, outH);
             layerW = outW;

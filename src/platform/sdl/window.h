@@ -1,6 +1,6 @@
 #pragma once
 // The SDL2 window backend: a window that draws the engine's current scene, turns mouse,
-// touch and keyboard input into engine presses, saves screenshots, and an SDL_mixer mixer.
+// touch and keyboard input into engine presses, saves screenshots, and a mixer on SDL audio.
 // Nothing in this header needs SDL; the SDL types stay inside src/platform/sdl.
 //
 // The game binary loads this backend as a module only when it opens a window, so a headless
