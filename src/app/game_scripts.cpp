@@ -1,10 +1,10 @@
 #include "game_scripts.h"
 
+#include "look/board_look.h"
 #include "match/game_script.h"
 #include "menus/ad_script.h"
 #include "menus/main_menu.h"
 #include "platform/engine/engine.h"
-#include "look/board_look.h"
 #include "presentation/resize_camera.h"
 #include "presentation/sound_manager.h"
 #include "tracking/piece_tracker.h"

@@ -1,8 +1,8 @@
 // The board's look: drawn over the match, never part of it.
+#include "look/board_look.h"
 #include "match_helpers.h"
 #include "platform/engine/sprite.h"
 #include "platform/ui/text_label.h"
-#include "look/board_look.h"
 
 namespace ludo::test {
 namespace {
