@@ -70,16 +70,16 @@ int SdlMixer::load(const std::string& path) {
         lastError_ = why;
         return -1;
     }
-    SDL_AudioSpec spec;
+    SDL_AudioSpec wav;
     Uint8* data = nullptr;
     Uint32 length = 0;
-    if (!SDL_LoadWAV(path.c_str(), &spec, &data, &length)) {
+    if (!SDL_LoadWAV(path.c_str(), &wav, &data, &length)) {
         // The engine logs the one line that names the clip; the reason is kept for it.
         lastError_ = SDL_GetError();
         return -1;
     }
     SDL_AudioCVT cvt;
-    if (SDL_BuildAudioCVT(&cvt, spec.format, spec.channels, spec.freq, kFormat, kChannels, kRate) <
+    if (SDL_BuildAudioCVT(&cvt, wav.format, wav.channels, wav.freq, kFormat, kChannels, kRate) <
         0) {
         lastError_ = SDL_GetError();
         SDL_FreeWAV(data);
