@@ -3,7 +3,6 @@
 #include "../ads/ads.h"
 #include "../audio/audio.h"
 #include "../physics2d/physics2d.h"
-#include "../scene_data/scene_cache.h"
 #include "../scene_data/scene_loader.h"
 #include "../tween/tween.h"
 #include "../ui/button.h"

@@ -1,8 +1,7 @@
-#include "scene_cache.h"
+#include "scene_loader.h"
 
 #include "../engine/engine.h"
 #include "../engine/scene.h"
-#include "scene_loader.h"
 
 #include <nlohmann/json.hpp>
 

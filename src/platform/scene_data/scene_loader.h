@@ -36,4 +36,11 @@ std::unique_ptr<engine::Scene> buildScene(engine::Engine& engine, const nlohmann
                                           const std::string& name, const std::string& file,
                                           std::string* error);
 
+// As loadScene, with the parsed file kept for the next load of the same name
+// (scene_cache.cpp): a simulation that reloads the board for every match reads and lexes its
+// file only the first time, yet every load still builds new objects and new script
+// instances. A file that changes on disk is read again.
+std::unique_ptr<engine::Scene> loadSceneCached(engine::Engine& engine, const std::string& name,
+                                               std::string* error);
+
 } // namespace scene_data
