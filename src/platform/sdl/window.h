@@ -30,6 +30,9 @@ struct WindowOptions {
     int width = 540, height = 960;
     bool fullscreen = false;
     bool visible = true;
+    // Draw into memory with the software renderer, whatever display there is (screenshots);
+    // a video driver named in the environment still wins.
+    bool offscreen = false;
     std::string fontDir; // empty: <assetDir>/fonts, then the system's DejaVu fonts
 };
 
