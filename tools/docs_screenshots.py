@@ -58,7 +58,7 @@ def main():
         if prev and l["op"] == "InitializeDice" and any(
                 v == 0 and prev["state"]["steps"][k] > 0 for k, v in l["state"]["steps"].items()):
             shot("capture-before.png", 4, seed, l["t"] - 0.35)
-            shot("capture.png", 4, seed, l["t"])
+            shot("capture.png", 4, seed, l["t"] + 0.05)
             break
         prev = l
 
@@ -88,8 +88,8 @@ def look_shots(ops, seed, done):
     for w, h in ((360, 640), (540, 960), (1080, 1920)):
         size = ["--window", "%dx%d" % (w, h)]
         shot("look-stacked-%dx%d.png" % (w, h), 4, seed, stacked["t"], size)
-        # The roll's own frame: the headless clock steps over the rest of the tumble.
-        shot("look-tumble-%dx%d.png" % (w, h), 4, seed, roll["t"], size)
+        # Mid-tumble: the frame of the roll, its tumble drawn a quarter second on.
+        shot("look-tumble-%dx%d.png" % (w, h), 4, seed, roll["t"] + 0.25, size)
         shot("look-cannot-move-%dx%d.png" % (w, h), 4, seed, stuck["t"], size)
         shot("look-winner-%dx%d.png" % (w, h), 4, seed, done["t"] + 0.05, size)
 

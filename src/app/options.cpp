@@ -76,8 +76,8 @@ std::optional<Options> parseOptions(int argc, char** argv, int& exitCode) {
         ->option_text("PATH");
     std::string at, maxSeconds;
     app.add_option("--at", at,
-                   "Game time in seconds for --screenshot (default 0): the first frame of the "
-                   "headless match at or after it");
+                   "Game time in seconds for --screenshot (default 0): the headless match as "
+                   "its last frame at or before it left it, effects drawn at that time");
     app.add_option("--max-seconds", maxSeconds,
                    "Stop after this much game time (default: no limit)");
     std::string window;

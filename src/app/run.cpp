@@ -60,19 +60,18 @@ Stepper makeStepper(engine::Engine& e, const Options& o, uint64_t seed) {
 }
 
 // Drives the game on the headless clock. A screenshot run takes the same frames, so it
-// plays the same match; `until` stops them at the first frame whose time reaches it.
+// plays the same match; `until` stops it after the last frame at or before that time (the
+// state a record shows at it), a frame is never shortened to land on it.
 int runHeadless(engine::Engine& e, Stepper& stepper, bool announce,
                 std::optional<double> until = std::nullopt) {
     while (!stopRequested(e)) {
-        if (until && e.time() + 1e-9 >= *until) return 0;
         const Stepper::Next next = stepper.beforeFrame();
         if (next == Stepper::Next::MatchesOver && announce)
             std::printf("%s\n", finishLine(*stepper.autoplay()).c_str());
         if (next != Stepper::Next::Frame) return 0;
         std::optional<double> dt = stepper.headlessDelta();
-        if (!dt && !until) return 0;
-        // Nothing else will happen: straight to the moment asked for.
-        e.frame(dt ? *dt : *until - e.time());
+        if (!dt || (until && e.time() + *dt > *until)) return 0;
+        e.frame(*dt);
     }
     return e.fatalError().empty() ? stoppedExitCode(0) : 2;
 }
@@ -179,7 +178,8 @@ int runWindow(engine::Engine& e, const Options& o, uint64_t seed,
             e.pressObject(path);
         if (!o.presses.empty()) e.frame(0);
         window->pollEvents(e, 0);
-        if (!window->savePng(e, o.screenshot)) return 2;
+        // Drawn at the moment asked for: a tumble or a hop is where it is then.
+        if (!window->savePng(e, o.screenshot, o.at)) return 2;
         return e.fatalError().empty() ? 0 : 2;
     }
 
