@@ -28,11 +28,11 @@ def shot(name, players, seed, at, extra=()):
     print("wrote", os.path.relpath(out, ROOT), "at", round(at, 2), "s")
 
 
-def record(players, seed):
+def record(players, seed, until=100000):
     path = tempfile.mktemp(suffix=".jsonl")
     subprocess.run([LUDO, "--autoplay", "--quiet", "--ads", "off", "--seed", str(seed),
                     "--players", str(players), "--screenshot", os.devnull + ".png",
-                    "--at", "100000", "--record", path], check=True, env=ENV,
+                    "--at", str(until), "--record", path], check=True, env=ENV,
                    stdout=subprocess.DEVNULL)
     lines = [json.loads(l) for l in open(path)][1:]
     os.unlink(path)
@@ -43,7 +43,9 @@ def main():
     os.makedirs(DOCS, exist_ok=True)
     shot("menu.png", 0, 1, 0.5)
     for n in (2, 3, 4):
-        shot("board-%d.png" % n, n, 3, 0.2)
+        # The board as it starts, before the first roll.
+        start = next(l for l in record(n, 3, 1) if l["op"] == "start")
+        shot("board-%d.png" % n, n, 3, start["t"])
 
     seed = 3
     ops = record(4, seed)
@@ -86,6 +88,7 @@ def look_shots(ops, seed, done):
     for w, h in ((360, 640), (540, 960), (1080, 1920)):
         size = ["--window", "%dx%d" % (w, h)]
         shot("look-stacked-%dx%d.png" % (w, h), 4, seed, stacked["t"], size)
+        # Mid-tumble: the frame of the roll, its tumble drawn a quarter second on.
         shot("look-tumble-%dx%d.png" % (w, h), 4, seed, roll["t"] + 0.25, size)
         shot("look-cannot-move-%dx%d.png" % (w, h), 4, seed, stuck["t"], size)
         shot("look-winner-%dx%d.png" % (w, h), 4, seed, done["t"] + 0.05, size)

@@ -11,6 +11,7 @@
 #include "platform/engine/sprite.h"
 #include "platform/ui/button.h"
 #include "record_check.h"
+#include "stepper.h"
 
 #include <vector>
 
@@ -103,8 +104,10 @@ MonkeyReport runMonkey(const std::string& assetDir, uint64_t firstSeed, int sess
         Session monkey(seed);
         // Half the sessions also play the game properly between the random presses, so
         // that matches reach their end and "play again" is pressed under fire too.
-        std::unique_ptr<Autoplay> player;
-        if (monkey.chance(50)) player = std::make_unique<Autoplay>(seed, 1000000);
+        StepperSetup setup;
+        if (monkey.chance(50)) setup.autoplay = std::make_unique<Autoplay>(seed, 1000000);
+        Stepper stepper(e, std::move(setup));
+        const bool player = stepper.autoplay() != nullptr;
         e.ads().setServing(monkey.chance(80));
         e.ads().readyDelay = monkey.chance(50) ? 0.2 : 1.0;
 
@@ -130,7 +133,7 @@ MonkeyReport runMonkey(const std::string& assetDir, uint64_t firstSeed, int sess
                 const int presses = monkey.chance(player ? 1 : 30) ? monkey.rnd.range(1, 4) : 0;
                 for (int p = 0; p < presses; ++p)
                     monkey.act(e);
-                if (player && monkey.chance(70)) player->step(e);
+                stepper.beforeFrame(player && monkey.chance(70));
                 e.frame(monkey.frameTime());
                 ++report.frames;
                 if (e.scene() == nullptr) {

@@ -75,7 +75,9 @@ std::optional<Options> parseOptions(int argc, char** argv, int& exitCode) {
                    "With --screenshot: press the button on the object at PATH just before it")
         ->option_text("PATH");
     std::string at, maxSeconds;
-    app.add_option("--at", at, "Game time in seconds for --screenshot (default 0)");
+    app.add_option("--at", at,
+                   "Game time in seconds for --screenshot (default 0): the headless match as "
+                   "its last frame at or before it left it, effects drawn at that time");
     app.add_option("--max-seconds", maxSeconds,
                    "Stop after this much game time (default: no limit)");
     std::string window;

@@ -10,11 +10,11 @@
 #include "platform/engine/engine.h"
 #include "platform/engine/scene.h"
 #include "record_file.h"
+#include "stepper.h"
 #include "stop_signal.h"
 
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <random>
@@ -32,8 +32,6 @@
 namespace ludo {
 
 namespace {
-
-std::function<void()> startRecording = [] {};
 
 bool stopRequested(engine::Engine& e) {
     if (stopSignal() != 0) e.quit();
@@ -53,31 +51,27 @@ std::string finishLine(const Autoplay& autoplay) {
     return "game completed; finished in order: " + order;
 }
 
-// Drives the game on a virtual clock: one frame is 1/30 s of game time, and when nothing
-// walks and nothing can be pressed the clock jumps straight to the next thing due.
-int runHeadless(engine::Engine& e, const Options& o, uint64_t seed) {
-    std::unique_ptr<Autoplay> autoplay;
-    if (o.autoplay) autoplay = std::make_unique<Autoplay>(seed, o.games);
-    bool choicePressed = o.players == 0;
-    constexpr double kFrame = 1.0 / 30.0;
+Stepper makeStepper(engine::Engine& e, const Options& o, uint64_t seed) {
+    StepperSetup setup;
+    setup.players = o.players;
+    if (o.autoplay) setup.autoplay = std::make_unique<Autoplay>(seed, o.games);
+    setup.maxSeconds = o.maxSeconds;
+    return Stepper(e, std::move(setup));
+}
+
+// Drives the game on the headless clock. A screenshot run takes the same frames, so it
+// plays the same match; `until` stops it after the last frame at or before that time (the
+// state a record shows at it), a frame is never shortened to land on it.
+int runHeadless(engine::Engine& e, Stepper& stepper, bool announce,
+                std::optional<double> until = std::nullopt) {
     while (!stopRequested(e)) {
-        if (!choicePressed) choicePressed = pressPlayerChoice(e, o.players);
-        if (autoplay && autoplay->step(e)) {
-            std::printf("%s\n", finishLine(*autoplay).c_str());
-            return 0;
-        }
-        if (o.maxSeconds && e.time() >= *o.maxSeconds) return 0;
-        double dt = kFrame;
-        if (!e.animating() && !e.inputPending() && !e.ads().interstitialShowing()) {
-            // Nothing moves: skip to the next routine or advert, unless a press is queued.
-            if (auto due = e.nextDue(); due && *due > e.time() + kFrame) dt = *due - e.time();
-        }
-        if (!autoplay && !e.nextDue() && !e.animating() && choicePressed && !o.maxSeconds) {
-            // Nobody will ever press anything: the run is over.
-            return 0;
-        }
-        if (o.maxSeconds) dt = std::min(dt, std::max(*o.maxSeconds - e.time(), 0.0) + 1e-9);
-        e.frame(dt);
+        const Stepper::Next next = stepper.beforeFrame();
+        if (next == Stepper::Next::MatchesOver && announce)
+            std::printf("%s\n", finishLine(*stepper.autoplay()).c_str());
+        if (next != Stepper::Next::Frame) return 0;
+        std::optional<double> dt = stepper.headlessDelta();
+        if (!dt || (until && e.time() + *dt > *until)) return 0;
+        e.frame(*dt);
     }
     return e.fatalError().empty() ? stoppedExitCode(0) : 2;
 }
@@ -88,10 +82,8 @@ int runHeadless(engine::Engine& e, const Options& o, uint64_t seed) {
 // instead of redrawing; in a browser the page's animation frames pace it instead.
 struct WindowLoop {
     engine::Engine& e;
-    const Options& o;
     sdl::Window& window;
-    Autoplay* autoplay;
-    bool choicePressed;
+    Stepper& stepper;
     sdl::SdlMixer* mixer = nullptr;
     bool blocking = true;
     int exitCode = 0;
@@ -101,26 +93,25 @@ struct WindowLoop {
     // False once the game is over.
     bool frame() {
         if (stopRequested(e)) return false;
-        const bool busy = autoplay || !choicePressed || e.inputPending() || !blocking;
+        const bool busy =
+            stepper.autoplay() || !stepper.choicePressed() || e.inputPending() || !blocking;
         window.pollEvents(e, busy ? 0.0 : sdl::Window::idleWait(e));
         const auto now = std::chrono::steady_clock::now();
         const double dt = std::chrono::duration<double>(now - last).count();
         last = now;
-        if (!choicePressed) choicePressed = pressPlayerChoice(e, o.players);
-        if (autoplay && e.time() - lastAutoPress > 0.35) {
-            // Pace the presses so a watcher can follow the match.
-            const uint64_t before = e.changes();
-            if (autoplay->step(e)) {
-                std::printf("%s\n", finishLine(*autoplay).c_str());
-                return false;
-            }
-            if (e.inputPending() || e.changes() != before) lastAutoPress = e.time();
-        }
+        // Pace the presses so a watcher can follow the match.
+        const bool play = e.time() - lastAutoPress > 0.35;
+        const uint64_t before = e.changes();
+        const Stepper::Next next = stepper.beforeFrame(play);
+        if (next == Stepper::Next::MatchesOver)
+            std::printf("%s\n", finishLine(*stepper.autoplay()).c_str());
+        if (next != Stepper::Next::Frame) return false;
+        if (play && stepper.autoplay() && (e.inputPending() || e.changes() != before))
+            lastAutoPress = e.time();
         e.frame(dt);
         if (mixer) mixer->update(std::chrono::duration<double>(now.time_since_epoch()).count());
         if (window.needsRedraw(e)) window.draw(e);
-        if (o.maxSeconds && e.time() >= *o.maxSeconds) return false;
-        if (blocking && (e.animating() || e.effectsRunning() || autoplay)) {
+        if (blocking && (e.animating() || e.effectsRunning() || stepper.autoplay())) {
             // Keep to the target frame rate when vertical sync does not.
             const int fps = e.display().targetFrameRate > 0 ? e.display().targetFrameRate : 30;
             std::this_thread::sleep_until(now + std::chrono::microseconds(1000000 / fps));
@@ -138,8 +129,8 @@ struct BrowserSleep {
     bool quiet;
 };
 std::optional<BrowserSleep> browserSleep(const WindowLoop& l, const sdl::SdlMixer* mixer) {
-    if (l.autoplay || !l.choicePressed || l.e.inputPending() || l.e.animating() ||
-        l.e.effectsRunning() || l.window.needsRedraw(l.e))
+    if (l.stepper.autoplay() || !l.stepper.choicePressed() || l.e.inputPending() ||
+        l.e.animating() || l.e.effectsRunning() || l.window.needsRedraw(l.e))
         return std::nullopt;
     const std::optional<double> due = l.e.nextDue();
     double wait = due ? *due - l.e.time() : -1.0;
@@ -153,14 +144,12 @@ std::optional<BrowserSleep> browserSleep(const WindowLoop& l, const sdl::SdlMixe
 
 // The desktop game: real time, real input. When nothing animates and nothing is due the
 // loop sleeps in the event wait instead of redrawing.
-int runWindow(engine::Engine& e, const Options& o, uint64_t seed) {
+int runWindow(engine::Engine& e, const Options& o, uint64_t seed,
+              const std::function<void()>& startRecording) {
     const bool shot = !o.screenshot.empty();
-    if (shot || o.headless) {
-        // Screenshots render offscreen: no display needed.
-        setenv("SDL_VIDEODRIVER", "offscreen", 0);
-        setenv("LUDO_SOFTWARE_RENDER", "1", 0);
-    }
     sdl::WindowOptions wo;
+    // Screenshots render offscreen in software: no display needed.
+    wo.offscreen = shot || o.headless;
     wo.width = o.windowWidth;
     wo.height = o.windowHeight;
     wo.fullscreen = o.fullscreen;
@@ -180,27 +169,21 @@ int runWindow(engine::Engine& e, const Options& o, uint64_t seed) {
     startRecording();
     if (!e.loadSceneNow("Main Menu")) return 2;
 
-    std::unique_ptr<Autoplay> autoplay;
-    if (o.autoplay) autoplay = std::make_unique<Autoplay>(seed, o.games);
-    bool choicePressed = o.players == 0;
+    Stepper stepper = makeStepper(e, o, seed);
     if (shot) {
-        // A virtual clock up to the moment asked for, then one frame to a PNG.
-        constexpr double kFrame = 1.0 / 30.0;
-        while (!stopRequested(e) && e.time() + 1e-9 < o.at) {
-            if (!choicePressed) choicePressed = pressPlayerChoice(e, o.players);
-            if (autoplay && autoplay->step(e)) break;
-            e.frame(std::min(kFrame, o.at - e.time()));
-        }
+        // The headless match up to the moment asked for, then one frame to a PNG.
+        runHeadless(e, stepper, false, o.at);
         if (stopSignal() != 0) return stoppedExitCode(0);
         for (const std::string& path : o.presses)
             e.pressObject(path);
         if (!o.presses.empty()) e.frame(0);
         window->pollEvents(e, 0);
-        if (!window->savePng(e, o.screenshot)) return 2;
+        // Drawn at the moment asked for: a tumble or a hop is where it is then.
+        if (!window->savePng(e, o.screenshot, o.at)) return 2;
         return e.fatalError().empty() ? 0 : 2;
     }
 
-    WindowLoop loop{e, o, *window, autoplay.get(), choicePressed, mixer.get()};
+    WindowLoop loop{e, *window, stepper, mixer.get()};
 #ifdef __EMSCRIPTEN__
     // The browser calls one frame per animation frame; nothing may block inside it. After a
     // frame with nothing left to do the page stops asking for frames (web/idle.js) until
@@ -259,10 +242,11 @@ ConsoleLog::Mode consoleMode(const Options& o) {
 }
 
 // The run itself, once the engine and the record are set up.
-int runMode(engine::Engine& e, const Options& o, uint64_t seed) {
+int runMode(engine::Engine& e, const Options& o, uint64_t seed,
+            const std::function<void()>& startRecording) {
     if (!o.headless || !o.screenshot.empty()) {
 #ifdef LUDO_HAVE_SDL
-        return runWindow(e, o, seed);
+        return runWindow(e, o, seed, startRecording);
 #else
         std::fprintf(stderr, "ludo: this build has no window; run with --headless\n");
         return 2;
@@ -270,7 +254,8 @@ int runMode(engine::Engine& e, const Options& o, uint64_t seed) {
     }
     startRecording();
     if (!e.loadSceneNow("Main Menu")) return 2;
-    return runHeadless(e, o, seed);
+    Stepper stepper = makeStepper(e, o, seed);
+    return runHeadless(e, stepper, true);
 }
 
 } // namespace
@@ -300,16 +285,15 @@ int run(const Options& o, const char* argv0) {
     }
     // Recording starts once the screen size is known (a window may be high-DPI), right
     // before the first scene loads. A failed write ends the run.
-    startRecording = [&] {
+    const std::function<void()> startRecording = [&] {
         if (o.record.empty()) return;
         RecordHeader header{seed, LUDO_VERSION, o.ads, e.screenWidth(), e.screenHeight()};
         recorder = std::make_unique<MatchRecorder>(e, header, [&](const std::string& line) {
             if (!recordFile.write(line)) e.quit();
         });
     };
-    const int code = runMode(e, o, seed);
+    const int code = runMode(e, o, seed, startRecording);
     recorder.reset(); // its last frame times
-    startRecording = [] {};
     if (o.record.empty()) return code;
     // A run that could not start leaves an existing record as it was.
     if (recordFile.error().empty() && code != 2) recordFile.finish();

@@ -162,9 +162,9 @@ void Engine::operationDone(std::string_view op) {
         o->afterOperation(op);
 }
 
-void Engine::prepareDraw() {
+void Engine::prepareDraw(double now) {
     for (Observer* o : observers_)
-        o->beforeDraw(time_);
+        o->beforeDraw(now);
 }
 
 double Engine::effectsUntil() const {

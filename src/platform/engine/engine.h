@@ -148,7 +148,10 @@ public:
     // Presentation observers of the current scene (forgotten when it is destroyed).
     void addObserver(Observer& observer) { observers_.push_back(&observer); }
     // Lets the observers set up the drawing; the window calls it before each frame it draws.
-    void prepareDraw();
+    void prepareDraw() { prepareDraw(time_); }
+    // The same at a later game time than the last frame's: a picture of the still state
+    // between two headless frames, its drawing-only effects where they are at `now`.
+    void prepareDraw(double now);
     // An observer's drawing changes by itself until this game time: a window keeps drawing.
     // Never consulted by the headless clock, so it cannot change how a match steps.
     double effectsUntil() const;

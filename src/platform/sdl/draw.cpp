@@ -401,9 +401,9 @@ void Window::Impl::evictUnused() {
     }
 }
 
-void Window::Impl::renderFrame(engine::Engine& engine) {
+void Window::Impl::renderFrame(engine::Engine& engine, std::optional<double> drawAt) {
     ++frameNo;
-    engine.prepareDraw();
+    engine.prepareDraw(drawAt.value_or(engine.time()));
     updateOutputSize(engine);
     const int want = engine.display().vSyncCount == 1 ? 1 : 0;
     if (!software && want != vsync) {

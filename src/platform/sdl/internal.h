@@ -137,7 +137,8 @@ struct Window::Impl {
     void dropLayer();
     void collectItems(const engine::Engine& engine);
     void drawItems(size_t from, size_t to, const View& view);
-    void renderFrame(engine::Engine& engine);
+    // `drawAt`: the game time the drawing-only effects are shown at (default: the engine's).
+    void renderFrame(engine::Engine& engine, std::optional<double> drawAt = std::nullopt);
     void drawSprite(const engine::Sprite& sprite, const View& view);
     void drawAds(engine::Engine& engine);
 

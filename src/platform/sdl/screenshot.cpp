@@ -18,9 +18,9 @@ engine::Color Image::at(int x, int y) const {
             static_cast<uint8_t>(p >> 24)};
 }
 
-Image Window::capture(engine::Engine& engine) {
+Image Window::capture(engine::Engine& engine, std::optional<double> drawAt) {
     Impl& m = *impl_;
-    m.renderFrame(engine);
+    m.renderFrame(engine, drawAt);
     Image img;
     img.width = m.outW;
     img.height = m.outH;
@@ -34,8 +34,9 @@ Image Window::capture(engine::Engine& engine) {
     return img;
 }
 
-bool Window::savePng(engine::Engine& engine, const std::string& path) {
-    Image img = capture(engine);
+bool Window::savePng(engine::Engine& engine, const std::string& path,
+                     std::optional<double> drawAt) {
+    Image img = capture(engine, drawAt);
     if (img.pixels.empty()) {
         engine.log().error("screenshot: cannot write " + path + ": no frame to save");
         return false;

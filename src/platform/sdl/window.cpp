@@ -135,7 +135,11 @@ std::unique_ptr<Window> Window::open(const WindowOptions& options, engine::Engin
     };
     SDL_SetHint(SDL_HINT_WINDOWS_DPI_AWARENESS, "permonitorv2");
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+    // Only for this window: the next one picks its driver afresh.
+    if (options.offscreen) SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+    const bool videoReady = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+    if (options.offscreen) SDL_ResetHint(SDL_HINT_VIDEODRIVER);
+    if (!videoReady)
         return fail(std::string("cannot open a window (no display?): ") + SDL_GetError() +
                     "; try --headless");
     // Without a display SDL falls back to drawing into memory: a window nobody can see. That
@@ -144,7 +148,8 @@ std::unique_ptr<Window> Window::open(const WindowOptions& options, engine::Engin
     const bool memoryOnly =
         driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0);
     const char* asked = SDL_GetHint(SDL_HINT_VIDEODRIVER);
-    if (memoryOnly && options.visible && !(asked && std::strstr(asked, driver))) {
+    if (memoryOnly && options.visible && !options.offscreen &&
+        !(asked && std::strstr(asked, driver))) {
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         return fail(std::string("cannot open a window (no display?): only the ") + driver +
                     " video driver works here; try --headless");
@@ -180,7 +185,8 @@ std::unique_ptr<Window> Window::open(const WindowOptions& options, engine::Engin
     // blits: the software renderer does that at a few percent of a core, starts in half the
     // time and uses a fifth of the memory of an OpenGL context (far less on a CPU-only GL
     // driver). LUDO_ACCELERATED_RENDER=1 asks for the GPU renderer with vertical sync.
-    impl->software = !envSet("LUDO_ACCELERATED_RENDER") || envSet("LUDO_SOFTWARE_RENDER");
+    impl->software =
+        options.offscreen || !envSet("LUDO_ACCELERATED_RENDER") || envSet("LUDO_SOFTWARE_RENDER");
     if (!impl->software) {
         impl->renderer = SDL_CreateRenderer(
             impl->window, -1, SDL_RENDERER_ACCELERATED | (vsync ? SDL_RENDERER_PRESENTVSYNC : 0));

@@ -30,6 +30,9 @@ struct WindowOptions {
     int width = 540, height = 960;
     bool fullscreen = false;
     bool visible = true;
+    // Draw into memory with the software renderer, whatever display there is (screenshots);
+    // a video driver named in the environment still wins.
+    bool offscreen = false;
     std::string fontDir; // empty: <assetDir>/fonts, then the system's DejaVu fonts
 };
 
@@ -113,10 +116,12 @@ public:
         return std::max(wait, 0.0);
     }
 
-    // Draws a frame and writes it as a PNG; false with a log line on failure.
-    virtual bool savePng(engine::Engine& engine, const std::string& path);
+    // Draws a frame and writes it as a PNG; false with a log line on failure. `drawAt` is
+    // the game time its drawing-only effects are shown at (default: the engine's time).
+    virtual bool savePng(engine::Engine& engine, const std::string& path,
+                         std::optional<double> drawAt = std::nullopt);
     // Draws a frame and reads it back.
-    Image capture(engine::Engine& engine);
+    Image capture(engine::Engine& engine, std::optional<double> drawAt = std::nullopt);
 
     // The current mapping between the engine's world and the drawable.
     View view(const engine::Engine& engine) const;

@@ -1,0 +1,36 @@
+#include "stepper.h"
+
+#include "platform/ads/ads.h"
+#include "platform/engine/engine.h"
+
+#include <algorithm>
+
+namespace ludo {
+
+Stepper::Stepper(engine::Engine& e, StepperSetup setup)
+    : e_(e), players_(setup.players), choicePressed_(setup.players == 0),
+      autoplay_(std::move(setup.autoplay)), maxSeconds_(setup.maxSeconds) {
+}
+
+Stepper::Next Stepper::beforeFrame(bool play) {
+    if (!choicePressed_) choicePressed_ = pressPlayerChoice(e_, players_);
+    if (play && autoplay_ && autoplay_->step(e_)) return Next::MatchesOver;
+    if (maxSeconds_ && e_.time() >= *maxSeconds_) return Next::TimeUp;
+    return Next::Frame;
+}
+
+std::optional<double> Stepper::headlessDelta() const {
+    constexpr double kFrame = 1.0 / 30.0;
+    double dt = kFrame;
+    if (!e_.animating() && !e_.inputPending() && !e_.ads().interstitialShowing()) {
+        // Nothing moves: skip to the next routine or advert, unless a press is queued.
+        if (auto due = e_.nextDue(); due && *due > e_.time() + kFrame) dt = *due - e_.time();
+    }
+    // Nobody will ever press anything: the run is over.
+    if (!autoplay_ && !e_.nextDue() && !e_.animating() && choicePressed_ && !maxSeconds_)
+        return std::nullopt;
+    if (maxSeconds_) dt = std::min(dt, std::max(*maxSeconds_ - e_.time(), 0.0) + 1e-9);
+    return dt;
+}
+
+} // namespace ludo

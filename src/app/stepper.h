@@ -1,0 +1,45 @@
+#pragma once
+// What every run does around a frame, whatever drives it (the headless clock, a screenshot,
+// the window, the monkey): the menu's player choice, the autoplay press and the time limit,
+// and the headless clock's choice of the next frame's length.
+#include "autoplay.h"
+
+#include <memory>
+#include <optional>
+
+namespace engine {
+class Engine;
+}
+
+namespace ludo {
+
+struct StepperSetup {
+    int players = 0;                    // 0: nobody presses the menu's choice
+    std::unique_ptr<Autoplay> autoplay; // null: nobody plays
+    std::optional<double> maxSeconds;   // game time at which the run stops
+};
+
+class Stepper {
+public:
+    Stepper(engine::Engine& e, StepperSetup setup);
+
+    enum class Next { Frame, MatchesOver, TimeUp };
+    // Queues this frame's presses; says whether the run ends here instead. `play` false
+    // holds the autoplay back for one frame (a window paces its presses).
+    Next beforeFrame(bool play = true);
+    // The headless clock's next frame: 1/30 s, or a jump to the next routine or advert when
+    // nothing moves; none when nothing will ever happen again.
+    std::optional<double> headlessDelta() const;
+
+    Autoplay* autoplay() const { return autoplay_.get(); }
+    bool choicePressed() const { return choicePressed_; }
+
+private:
+    engine::Engine& e_;
+    int players_;
+    bool choicePressed_;
+    std::unique_ptr<Autoplay> autoplay_;
+    std::optional<double> maxSeconds_;
+};
+
+} // namespace ludo
