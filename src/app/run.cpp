@@ -88,7 +88,10 @@ struct WindowLoop {
     bool blocking = true;
     int exitCode = 0;
     std::chrono::steady_clock::time_point last = std::chrono::steady_clock::now();
-    double lastAutoPress = -1;
+    // With autoplay: the next headless frame's length once chosen (negative before), waiting
+    // for the real clock, and the game time the real clock has reached.
+    double autoDelta = -1;
+    double clock = 0;
 
     // False once the game is over.
     bool frame() {
@@ -99,24 +102,43 @@ struct WindowLoop {
         const auto now = std::chrono::steady_clock::now();
         const double dt = std::chrono::duration<double>(now - last).count();
         last = now;
-        // Pace the presses so a watcher can follow the match.
-        const bool play = e.time() - lastAutoPress > 0.35;
-        const uint64_t before = e.changes();
-        const Stepper::Next next = stepper.beforeFrame(play);
-        if (next == Stepper::Next::MatchesOver)
-            std::printf("%s\n", finishLine(*stepper.autoplay()).c_str());
-        if (next != Stepper::Next::Frame) return false;
-        if (play && stepper.autoplay() && (e.inputPending() || e.changes() != before))
-            lastAutoPress = e.time();
-        e.frame(dt);
+        if (stepper.autoplay()) {
+            if (!autoFrame(dt)) return false;
+        } else {
+            if (stepper.beforeFrame() != Stepper::Next::Frame) return false;
+            e.frame(dt);
+            if (window.needsRedraw(e)) window.draw(e);
+        }
         if (mixer) mixer->update(std::chrono::duration<double>(now.time_since_epoch()).count());
-        if (window.needsRedraw(e)) window.draw(e);
         if (blocking && (e.animating() || e.effectsRunning() || stepper.autoplay())) {
             // Keep to the target frame rate when vertical sync does not.
             const int fps = e.display().targetFrameRate > 0 ? e.display().targetFrameRate : 30;
             std::this_thread::sleep_until(now + std::chrono::microseconds(1000000 / fps));
         }
         return !e.quitRequested();
+    }
+
+    // Autoplay in a window plays the headless match: the same frames, each run once the real
+    // clock has reached its end, so the same seed gives the same record; in between, the
+    // drawing-only effects (the tumble, the hops) are drawn where the real clock has them.
+    bool autoFrame(double realDt) {
+        if (autoDelta < 0) {
+            const Stepper::Next next = stepper.beforeFrame();
+            if (next == Stepper::Next::MatchesOver)
+                std::printf("%s\n", finishLine(*stepper.autoplay()).c_str());
+            if (next != Stepper::Next::Frame) return false;
+            const std::optional<double> dt = stepper.headlessDelta();
+            if (!dt) return false;
+            autoDelta = *dt;
+        }
+        // A stalled machine (a dragged window, a debugger) slows the match instead of rushing it.
+        clock = std::max(clock + std::min(realDt, 0.25), e.time());
+        if (clock >= e.time() + autoDelta) {
+            e.frame(autoDelta);
+            autoDelta = -1;
+        }
+        if (window.needsRedraw(e)) window.draw(e, clock);
+        return true;
     }
 };
 

@@ -25,7 +25,7 @@ public:
 
     enum class Next { Frame, MatchesOver, TimeUp };
     // Queues this frame's presses; says whether the run ends here instead. `play` false
-    // holds the autoplay back for one frame (a window paces its presses).
+    // holds the autoplay back for one frame (the monkey mixes its own presses in).
     Next beforeFrame(bool play = true);
     // The headless clock's next frame: 1/30 s, or a jump to the next routine or advert when
     // nothing moves; none when nothing will ever happen again.

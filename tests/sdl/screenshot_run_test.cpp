@@ -48,6 +48,35 @@ TEST(ScreenshotRun, RecordsTheSameMatchAsAHeadlessRunUpToItsMoment) {
     EXPECT_EQ(linesUpTo(o.record, 30), expected);
 }
 
+// The record's operation and input lines (not the frame lengths) up to `until`.
+std::vector<std::string> eventsUpTo(const std::string& path, double until) {
+    std::vector<std::string> lines = linesUpTo(path, until);
+    std::erase_if(lines, [](const std::string& l) { return l.rfind("{\"dt\":", 0) == 0; });
+    return lines;
+}
+
+// Autoplay in a window runs the headless frames, paced by the real clock: the same seed
+// gives the same match as a headless run, whatever the machine's speed.
+TEST(WindowRun, AutoplayPlaysTheHeadlessMatch) {
+    sdl::test::useOffscreenVideo();
+    ludo::Options o;
+    o.autoplay = o.quiet = true;
+    o.players = 4;
+    o.seed = 3;
+    o.headless = true;
+    o.maxSeconds = 3;
+    o.record = ludo::test::tempPath("headless-3s.jsonl");
+    ASSERT_EQ(ludo::run(o, nullptr), 0);
+    const std::string headless = o.record;
+
+    o.headless = false;
+    o.record = ludo::test::tempPath("window-3s.jsonl");
+    ASSERT_EQ(ludo::run(o, nullptr), 0); // three seconds of real time
+    const std::vector<std::string> expected = eventsUpTo(headless, 3);
+    ASSERT_GT(expected.size(), 8u) << "rolls and an advert by then";
+    EXPECT_EQ(eventsUpTo(o.record, 3), expected);
+}
+
 std::string fileBytes(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), {}};

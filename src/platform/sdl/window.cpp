@@ -265,9 +265,9 @@ bool Window::needsRedraw(const engine::Engine& engine) const {
            adState(engine) != impl_->drawnAds || impl_->drawnTime < engine.effectsUntil();
 }
 
-void Window::draw(engine::Engine& engine) {
+void Window::draw(engine::Engine& engine, std::optional<double> drawAt) {
     Impl& m = *impl_;
-    m.renderFrame(engine);
+    m.renderFrame(engine, drawAt);
     SDL_RenderPresent(m.renderer);
     if (!m.iconPath.empty()) {
         // The window icon, once the first frame is up (rendering the artwork takes a few
@@ -289,7 +289,7 @@ void Window::draw(engine::Engine& engine) {
         m.iconPath.clear();
     }
     m.drawnChanges = engine.changes();
-    m.drawnTime = engine.time();
+    m.drawnTime = drawAt.value_or(engine.time());
     m.drawnAds = adState(engine);
     m.dirty = false;
 }

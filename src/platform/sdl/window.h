@@ -102,8 +102,8 @@ public:
     // Waits up to maxWaitSeconds for the first event (0: no wait), then handles every queued
     // event. True when something happened that needs a redraw.
     virtual bool pollEvents(engine::Engine& engine, double maxWaitSeconds);
-    // Draws the current scene and the ad overlays, and presents.
-    virtual void draw(engine::Engine& engine);
+    // Draws the current scene and the ad overlays, and presents; `drawAt` as for savePng.
+    virtual void draw(engine::Engine& engine, std::optional<double> drawAt = std::nullopt);
     // Something changed since the last draw: the engine, the window or the ads.
     virtual bool needsRedraw(const engine::Engine& engine) const;
     // How long the loop may sleep in pollEvents: 0 while something animates (a tween or a
