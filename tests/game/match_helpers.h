@@ -40,7 +40,7 @@ struct OperationCounter {
         auto it = counts.find(op);
         return it == counts.end() ? 0 : it->second;
     }
-    engine::Engine& engine;
+    runtime::Runtime& engine;
     std::map<std::string, int> counts;
 };
 
@@ -103,11 +103,11 @@ inline std::string replaceAfter(std::string text, const std::string& anchor,
 // Rebuilds the game's engine on another asset directory (a board variant).
 inline void useAssets(Game& game, const std::string& dir) {
     game.log.reset();
-    engine::EngineConfig config;
+    runtime::RuntimeConfig config;
     config.assetDir = dir;
     config.seed = 1;
     config.mixer = &game.mixer;
-    game.engine = std::make_unique<engine::Engine>(config);
+    game.engine = std::make_unique<runtime::Runtime>(config);
     registerGameScripts(*game.engine);
     game.log = std::make_unique<engine::LogCapture>(game.engine->log());
 }

@@ -1,7 +1,7 @@
 // The engine on a tiny fixture scene: hierarchy, buttons, routines, scene loads.
-#include "platform/engine/engine.h"
 #include "platform/engine/scene.h"
 #include "platform/engine/script.h"
+#include "platform/runtime/runtime.h"
 #include "platform/scene_data/scene_loader.h"
 #include "platform/ui/button.h"
 #include "platform/ui/hit_test.h"
@@ -17,8 +17,8 @@
 
 namespace {
 
-using engine::Engine;
 using engine::GameObject;
+using runtime::Runtime;
 
 // Records what happens to it; every operation appends its name to a shared journal.
 class Probe : public engine::Script {
@@ -60,16 +60,16 @@ public:
 
 struct EngineFixture : ::testing::Test {
     EngineFixture() {
-        engine::EngineConfig c;
+        runtime::RuntimeConfig c;
         c.assetDir = std::string(LUDO_TEST_FIXTURES) + "/engine";
-        e = std::make_unique<Engine>(c);
+        e = std::make_unique<Runtime>(c);
         e->registerScript("Probe", [] { return std::make_unique<Probe>(); });
         Probe::journal.clear();
         EXPECT_TRUE(e->loadSceneNow("Basic")) << e->fatalError();
     }
     GameObject& at(const char* path) { return *e->scene()->find(path); }
     Probe& probe() { return *e->scene()->first<Probe>(); }
-    std::unique_ptr<Engine> e;
+    std::unique_ptr<Runtime> e;
 };
 
 TEST_F(EngineFixture, FieldsAreBoundFromTheSceneFile) {
@@ -194,9 +194,9 @@ TEST_F(EngineFixture, ASceneLoadWaitsForTheEndOfTheFrameAndEndsTheOldScene) {
 }
 
 TEST_F(EngineFixture, SeededGeneratorsRepeatAndStayInRange) {
-    engine::EngineConfig c;
+    runtime::RuntimeConfig c;
     c.seed = 42;
-    Engine a(c), b(c);
+    Runtime a(c), b(c);
     engine::Random ra = a.makeRandom(), rb = b.makeRandom();
     for (int i = 0; i < 100; ++i) {
         const int v = ra.range(1, 7);
@@ -209,7 +209,7 @@ TEST_F(EngineFixture, SeededGeneratorsRepeatAndStayInRange) {
 
 // Every way a scene file can be wrong gives one line naming the file, the place and the fault.
 TEST(SceneLoader, RejectsBadFilesWithOneLine) {
-    engine::Engine e;
+    runtime::Runtime e;
     e.registerScript("Probe", [] { return std::make_unique<Probe>(); });
     const std::string probe =
         R"({"type":"Script","class":"Probe","fields":{"target":"A","others":[]}})";
@@ -274,10 +274,10 @@ TEST(SceneCache, EveryLoadBuildsAFreshSceneAndAnEditedFileIsReadAgain) {
     std::stringstream original;
     original << std::ifstream(file).rdbuf();
 
-    engine::EngineConfig c;
+    runtime::RuntimeConfig c;
     c.assetDir = dir.string();
     c.keepParsedScenes = true;
-    Engine e(c);
+    Runtime e(c);
     e.registerScript("Probe", [] { return std::make_unique<Probe>(); });
     Probe::journal.clear();
     ASSERT_TRUE(e.loadSceneNow("Basic")) << e.fatalError();
@@ -305,9 +305,9 @@ TEST(SceneCache, EveryLoadBuildsAFreshSceneAndAnEditedFileIsReadAgain) {
 }
 
 TEST(SceneLoader, AMissingFileStopsTheEngineWithItsName) {
-    engine::EngineConfig c;
+    runtime::RuntimeConfig c;
     c.assetDir = "/nonexistent";
-    Engine e(c);
+    Runtime e(c);
     EXPECT_FALSE(e.loadSceneNow("Ludo"));
     EXPECT_EQ(e.fatalError(), "/nonexistent/scenes/Ludo.json: /: cannot open the scene file");
     EXPECT_TRUE(e.quitRequested());

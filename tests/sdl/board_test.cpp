@@ -16,12 +16,12 @@ namespace {
 struct Board {
     Board(int w, int h, int sceneW = 0, int sceneH = 0) {
         useOffscreenVideo();
-        engine::EngineConfig config;
+        runtime::RuntimeConfig config;
         config.assetDir = LUDO_SOURCE_ASSETS;
         config.seed = 7;
         config.screenWidth = sceneW > 0 ? sceneW : w;
         config.screenHeight = sceneH > 0 ? sceneH : h;
-        engine = std::make_unique<engine::Engine>(config);
+        engine = std::make_unique<runtime::Runtime>(config);
         ludo::registerGameScripts(*engine);
         ludo::MainMenuScript::howManyPlayers = 4;
         if (!engine->loadSceneNow("Ludo")) throw std::runtime_error(engine->fatalError());
@@ -42,7 +42,7 @@ struct Board {
         if (!o) throw std::runtime_error(std::string("no object ") + path);
         return *o;
     }
-    std::unique_ptr<engine::Engine> engine;
+    std::unique_ptr<runtime::Runtime> engine;
     std::unique_ptr<Window> window;
 };
 
@@ -210,7 +210,7 @@ TEST(SdlBoard, PiecesSharingASquareAreAllDrawnAndEachTakesItsOwnClick) {
 
 TEST(SdlBoard, ATumbleKeepsTheWindowDrawingThenTheBoardSleepsAgain) {
     Board b(540, 960);
-    engine::Engine& e = *b.engine;
+    runtime::Runtime& e = *b.engine;
     b.window->draw(e);
     ASSERT_FALSE(b.window->needsRedraw(e));
     ASSERT_GT(Window::idleWait(e), 0) << "a waiting board sleeps";
@@ -321,9 +321,9 @@ TEST(SdlBoard, TheGameCompletedDialogDrawsOverTheExitDialogAndExitOverItsDim) {
 
 TEST(SdlMenu, ShowsItsFourButtons) {
     useOffscreenVideo();
-    engine::EngineConfig config;
+    runtime::RuntimeConfig config;
     config.assetDir = LUDO_SOURCE_ASSETS;
-    engine::Engine e(config);
+    runtime::Runtime e(config);
     ludo::registerGameScripts(e);
     ASSERT_TRUE(e.loadSceneNow("Main Menu"));
     WindowOptions options;
