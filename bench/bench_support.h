@@ -42,14 +42,15 @@ inline std::unique_ptr<runtime::Runtime> makeEngine(uint64_t seed) {
     return e;
 }
 
-// Counts the turn operations into `counts` for as long as the hook stays installed.
-inline void countOperations(runtime::Runtime& e, MatchCounts& counts) {
-    e.afterOperation = [&counts](std::string_view op) {
+// Counts the turn operations into `counts` for as long as the subscription lives.
+[[nodiscard]] inline engine::Subscription countOperations(runtime::Runtime& e,
+                                                          MatchCounts& counts) {
+    return e.afterOperation.subscribe([&counts](std::string_view op) {
         if (op == "InitializeDice")
             ++counts.initializeDice;
         else if (op == "DiceRoll")
             ++counts.rolls;
-    };
+    });
 }
 
 // Plays the board scene already loaded in `e` to its game-completed dialog on the virtual
@@ -57,7 +58,7 @@ inline void countOperations(runtime::Runtime& e, MatchCounts& counts) {
 // is queued. Stops after `maxFrames` whatever happens.
 inline MatchCounts playMatch(runtime::Runtime& e, uint64_t seed, uint64_t maxFrames = 2'000'000) {
     MatchCounts counts;
-    countOperations(e, counts);
+    engine::Subscription listener = countOperations(e, counts);
     ludo::Autoplay autoplay(seed, 1);
     constexpr double kFrame = 1.0 / 30.0;
     while (counts.frames < maxFrames && e.fatalError().empty()) {
@@ -72,7 +73,7 @@ inline MatchCounts playMatch(runtime::Runtime& e, uint64_t seed, uint64_t maxFra
         e.frame(dt);
         ++counts.frames;
     }
-    e.afterOperation = nullptr;
+    listener.reset();
     return counts;
 }
 

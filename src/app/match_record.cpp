@@ -103,16 +103,17 @@ RecordHeader RecordHeader::fromJson(const json& j) {
 MatchRecorder::MatchRecorder(runtime::Runtime& engine, const RecordHeader& header, Sink sink)
     : engine_(engine), sink_(std::move(sink)) {
     sink_(header.toJson().dump());
-    engine_.afterOperation = [this](std::string_view op) { line(op); };
-    engine_.afterSceneStart = [this](engine::Scene& s) {
+    subscriptions_.push_back(
+        engine_.afterOperation.subscribe([this](std::string_view op) { line(op); }));
+    subscriptions_.push_back(engine_.afterSceneStart.subscribe([this](engine::Scene& s) {
         if (s.first<GameScript>()) line("start");
-    };
-    engine_.onFrame = [this](double dt) {
+    }));
+    subscriptions_.push_back(engine_.onFrame.subscribe([this](double dt) {
         dts_.push_back(dt);
         // An idle stretch still goes out as it happens, in lines of a bounded length.
         if (dts_.size() >= kFrameTimesPerLine) flushFrames();
-    };
-    engine_.onInput = [this](const runtime::Runtime::Input& in) {
+    }));
+    subscriptions_.push_back(engine_.onInput.subscribe([this](const runtime::Runtime::Input& in) {
         json j;
         j["frame"] = engine_.frameCount() + 1;
         switch (in.kind) {
@@ -130,15 +131,11 @@ MatchRecorder::MatchRecorder(runtime::Runtime& engine, const RecordHeader& heade
             break;
         }
         write(j);
-    };
+    }));
 }
 
 MatchRecorder::~MatchRecorder() {
     flushFrames();
-    engine_.afterOperation = nullptr;
-    engine_.afterSceneStart = nullptr;
-    engine_.onFrame = nullptr;
-    engine_.onInput = nullptr;
 }
 
 void MatchRecorder::flushFrames() {

@@ -51,6 +51,8 @@ private:
     runtime::Runtime& engine_;
     Sink sink_;
     std::vector<double> dts_;
+    // Its listeners on the engine's hooks, for as long as the recorder lives.
+    std::vector<engine::Subscription> subscriptions_;
 };
 
 // A record as read back: its lines, the inputs by frame, every frame time in order.

@@ -117,10 +117,8 @@ MonkeyReport runMonkey(const std::string& assetDir, uint64_t firstSeed, int sess
             MatchRecorder recorder(e, {seed, LUDO_VERSION, e.ads().serving(), 540, 960},
                                    [&](const std::string& line) { lines.push_back(line); });
             recorder.onLine = [&](const nlohmann::json& line) { check.add(line); };
-            e.afterSceneStart = [&, inner = e.afterSceneStart](engine::Scene& s) {
-                ++report.scenesLoaded;
-                if (inner) inner(s);
-            };
+            const engine::Subscription countLoads =
+                e.afterSceneStart.subscribe([&](engine::Scene&) { ++report.scenesLoaded; });
             if (!e.loadSceneNow("Main Menu")) {
                 report.problem = e.fatalError();
                 break;

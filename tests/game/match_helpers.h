@@ -33,15 +33,16 @@ inline BlockRecorder& recordBlocks(Game& game, int piece) {
 // Counts the operations the engine invokes by name (button presses, tween completions).
 struct OperationCounter {
     explicit OperationCounter(Game& game) : engine(*game.engine) {
-        engine.afterOperation = [this](std::string_view op) { ++counts[std::string(op)]; };
+        listener = engine.afterOperation.subscribe(
+            [this](std::string_view op) { ++counts[std::string(op)]; });
     }
-    ~OperationCounter() { engine.afterOperation = nullptr; }
     int operator[](const std::string& op) const {
         auto it = counts.find(op);
         return it == counts.end() ? 0 : it->second;
     }
     runtime::Runtime& engine;
     std::map<std::string, int> counts;
+    engine::Subscription listener;
 };
 
 // Names of the blocks a piece of colour `c` steps on from step count `from` (exclusive) to

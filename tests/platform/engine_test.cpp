@@ -193,6 +193,28 @@ TEST_F(EngineFixture, ASceneLoadWaitsForTheEndOfTheFrameAndEndsTheOldScene) {
     EXPECT_EQ(Probe::journal.back(), "start Second");
 }
 
+TEST_F(EngineFixture, EveryListenerOfEveryHookIsTold) {
+    std::vector<std::string> seen;
+    std::vector<engine::Subscription> subs;
+    for (const char* who : {"1", "2"}) {
+        subs.push_back(e->afterOperation.subscribe(
+            [&seen, who](std::string_view op) { seen.push_back(who + std::string(" ") += op); }));
+        subs.push_back(e->afterSceneStart.subscribe(
+            [&seen, who](engine::Scene& s) { seen.push_back(who + (" start " + s.name())); }));
+    }
+    subs.push_back(e->onInput.subscribe(
+        [&](const Runtime::Input& in) { seen.push_back("input " + in.text); }));
+    subs.push_back(e->onFrame.subscribe([&](double) { seen.push_back("frame"); }));
+    e->pressObject("Cover");
+    e->frame(0.1);
+    subs[0].reset(); // listener 1 leaves the operations, keeps the scene starts
+    EXPECT_TRUE(e->invoke(at("Controller"), "load"));
+    e->frame(0.1);
+    EXPECT_EQ(seen,
+              (std::vector<std::string>{"input Cover", "frame", "1 cover", "2 cover", "2 load",
+                                        "frame", "1 start Second", "2 start Second"}));
+}
+
 TEST_F(EngineFixture, SeededGeneratorsRepeatAndStayInRange) {
     runtime::RuntimeConfig c;
     c.seed = 42;

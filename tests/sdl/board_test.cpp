@@ -78,7 +78,8 @@ TEST(SdlBoard, AClickOnTheDieRollsIt) {
         const ui::Button* button = dice.get<ui::Button>();
         ASSERT_TRUE(button && button->pressable());
         std::vector<std::string> ops;
-        b.engine->afterOperation = [&](std::string_view op) { ops.emplace_back(op); };
+        engine::Subscription listener =
+            b.engine->afterOperation.subscribe([&](std::string_view op) { ops.emplace_back(op); });
         const engine::Vec3 p = dice.position();
         const engine::Vec2 px = b.window->view(*b.engine).worldToPixel({p.x, p.y});
         b.window->pushClick(px.x, px.y);
@@ -195,12 +196,13 @@ TEST(SdlBoard, PiecesSharingASquareAreAllDrawnAndEachTakesItsOwnClick) {
                 for (int q : group)
                     g.pieces[q].button->interactable = true;
                 std::vector<std::string> ops;
-                b.engine->afterOperation = [&](std::string_view op) { ops.emplace_back(op); };
+                engine::Subscription listener = b.engine->afterOperation.subscribe(
+                    [&](std::string_view op) { ops.emplace_back(op); });
                 const engine::Vec2 px = v.worldToPixel(centres[k]);
                 b.window->pushClick(px.x, px.y);
                 b.window->pollEvents(*b.engine, 0);
                 b.engine->frame(1.0 / 30);
-                b.engine->afterOperation = nullptr;
+                listener.reset();
                 ASSERT_EQ(ops.size(), 1u);
                 EXPECT_EQ(ops[0], g.pieces[p].button->operation);
             }
@@ -256,11 +258,12 @@ TEST(SdlBoard, DialogsAreDrawnWithTheirButtons) {
 // Clicks and keys sent as SDL events, and the operations they ran.
 std::vector<std::string> send(Board& b, const std::function<void()>& events) {
     std::vector<std::string> ops;
-    b.engine->afterOperation = [&](std::string_view op) { ops.emplace_back(op); };
+    engine::Subscription listener =
+        b.engine->afterOperation.subscribe([&](std::string_view op) { ops.emplace_back(op); });
     events();
     b.window->pollEvents(*b.engine, 0);
     b.engine->frame(1.0 / 30);
-    b.engine->afterOperation = nullptr;
+    listener.reset();
     return ops;
 }
 

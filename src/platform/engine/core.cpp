@@ -48,7 +48,7 @@ void Core::startScene(std::unique_ptr<Scene> scene) {
     // start (a start hook that hides another object keeps that object's scripts asleep).
     for (Script* s : scene_->all<Script>())
         if (s->owner().showing()) s->start();
-    if (afterSceneStart) afterSceneStart(*scene_);
+    afterSceneStart(*scene_);
 }
 
 bool Core::invoke(GameObject& target, std::string_view op) {
@@ -65,7 +65,7 @@ bool Core::invoke(GameObject& target, std::string_view op) {
 }
 
 void Core::operationDone(std::string_view op) {
-    if (afterOperation) afterOperation(op);
+    afterOperation(op);
     for (Observer* o : observers_)
         o->afterOperation(op);
 }

@@ -97,10 +97,10 @@ public:
     // After every operation the engine invoked by name (press, routine, tween callback,
     // advert notification), with that name. A listener stays until its subscription goes,
     // across scene loads.
-    std::function<void(std::string_view op)> afterOperation;
+    Hook<std::string_view> afterOperation;
     // After a scene's start hooks have all run. A listener stays until its subscription
     // goes, across scene loads.
-    std::function<void(Scene&)> afterSceneStart;
+    Hook<Scene&> afterSceneStart;
 
 protected:
     Core(std::optional<uint64_t> seed, int screenWidth, int screenHeight);

@@ -7,6 +7,43 @@
 
 namespace engine {
 
+// A listener's place in a hook: it leaves when this is destroyed or reset. Safe to keep
+// past the hook itself.
+class Subscription {
+public:
+    Subscription() = default;
+    Subscription(Subscription&& o) noexcept
+        : listeners_(std::move(o.listeners_)), id_(o.id_),
+          remove_(std::exchange(o.remove_, nullptr)) {}
+    Subscription& operator=(Subscription&& o) noexcept {
+        if (this != &o) {
+            reset();
+            listeners_ = std::move(o.listeners_);
+            id_ = o.id_;
+            remove_ = std::exchange(o.remove_, nullptr);
+        }
+        return *this;
+    }
+    Subscription(const Subscription&) = delete;
+    Subscription& operator=(const Subscription&) = delete;
+    ~Subscription() { reset(); }
+
+    void reset() {
+        if (auto l = listeners_.lock(); l && remove_) remove_(l.get(), id_);
+        listeners_.reset();
+        remove_ = nullptr;
+    }
+
+private:
+    template <class...> friend class Hook;
+    using Remove = void (*)(void* listeners, uint64_t id);
+    Subscription(std::weak_ptr<void> l, uint64_t id, Remove remove)
+        : listeners_(std::move(l)), id_(id), remove_(remove) {}
+    std::weak_ptr<void> listeners_;
+    uint64_t id_ = 0;
+    Remove remove_ = nullptr;
+};
+
 // An event with any number of listeners, called in the order they subscribed. A listener
 // stays until its Subscription is destroyed (or reset); a Subscription that outlives its
 // hook is harmless. A listener may subscribe or unsubscribe others while it is called: one
@@ -37,40 +74,11 @@ template <class... Args> class Hook {
     };
 
 public:
-    class Subscription {
-    public:
-        Subscription() = default;
-        Subscription(Subscription&& o) noexcept
-            : listeners_(std::move(o.listeners_)), id_(std::exchange(o.id_, 0)) {}
-        Subscription& operator=(Subscription&& o) noexcept {
-            if (this != &o) {
-                reset();
-                listeners_ = std::move(o.listeners_);
-                id_ = std::exchange(o.id_, 0);
-            }
-            return *this;
-        }
-        Subscription(const Subscription&) = delete;
-        Subscription& operator=(const Subscription&) = delete;
-        ~Subscription() { reset(); }
-
-        void reset() {
-            if (auto l = listeners_.lock()) l->remove(id_);
-            listeners_.reset();
-            id_ = 0;
-        }
-
-    private:
-        friend class Hook;
-        Subscription(std::weak_ptr<Listeners> l, uint64_t id) : listeners_(std::move(l)), id_(id) {}
-        std::weak_ptr<Listeners> listeners_;
-        uint64_t id_ = 0;
-    };
-
     [[nodiscard]] Subscription subscribe(std::function<void(Args...)> fn) {
         const uint64_t id = listeners_->nextId++;
         listeners_->entries.push_back({id, std::move(fn)});
-        return Subscription(listeners_, id);
+        return Subscription(listeners_, id,
+                            [](void* l, uint64_t i) { static_cast<Listeners*>(l)->remove(i); });
     }
 
     bool empty() const { return listeners_->entries.empty(); }

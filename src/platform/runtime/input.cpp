@@ -8,7 +8,7 @@
 namespace runtime {
 
 void Runtime::queue(Input input) {
-    if (onInput) onInput(input);
+    onInput(input);
     presses_.push_back(std::move(input));
 }
 

@@ -50,7 +50,7 @@ bool Runtime::animating() const {
 }
 
 void Runtime::frame(double dt) {
-    if (onFrame) onFrame(dt);
+    onFrame(dt);
     ++frames_;
     // The cap keeps a stall from making a walking piece jump; with nothing walking, time
     // runs as it came (the window sleeps until the next routine is due).

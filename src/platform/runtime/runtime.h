@@ -92,8 +92,8 @@ public:
     // For every input as it is queued, and at the start of every frame with the frame's
     // delta as given: together they are everything a replay needs. A listener stays until
     // its subscription goes, across scene loads.
-    std::function<void(const Input&)> onInput;
-    std::function<void(double dt)> onFrame;
+    engine::Hook<const Input&> onInput;
+    engine::Hook<double> onFrame;
 
 private:
     void runPress(const Input& p);
