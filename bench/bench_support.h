@@ -6,7 +6,7 @@
 #include "app/game_scripts.h"
 #include "menus/main_menu.h"
 #include "platform/ads/ads.h"
-#include "platform/engine/engine.h"
+#include "platform/runtime/runtime.h"
 
 #include <cstdint>
 #include <memory>
@@ -30,34 +30,35 @@ struct MatchCounts {
 };
 
 // An engine with the game's scripts, no adverts, four players chosen.
-inline std::unique_ptr<engine::Engine> makeEngine(uint64_t seed) {
-    engine::EngineConfig config;
+inline std::unique_ptr<runtime::Runtime> makeEngine(uint64_t seed) {
+    runtime::RuntimeConfig config;
     config.assetDir = LUDO_SOURCE_ASSETS;
     config.seed = seed;
     config.keepParsedScenes = true; // as a headless run has it
-    auto e = std::make_unique<engine::Engine>(config);
+    auto e = std::make_unique<runtime::Runtime>(config);
     ludo::registerGameScripts(*e);
     ludo::MainMenuScript::howManyPlayers = 4;
     e->ads().setServing(false);
     return e;
 }
 
-// Counts the turn operations into `counts` for as long as the hook stays installed.
-inline void countOperations(engine::Engine& e, MatchCounts& counts) {
-    e.afterOperation = [&counts](std::string_view op) {
+// Counts the turn operations into `counts` for as long as the subscription lives.
+[[nodiscard]] inline engine::Subscription countOperations(runtime::Runtime& e,
+                                                          MatchCounts& counts) {
+    return e.afterOperation.subscribe([&counts](std::string_view op) {
         if (op == "InitializeDice")
             ++counts.initializeDice;
         else if (op == "DiceRoll")
             ++counts.rolls;
-    };
+    });
 }
 
 // Plays the board scene already loaded in `e` to its game-completed dialog on the virtual
 // clock: 1/30 s a frame, or straight to the next thing due when nothing moves and no press
 // is queued. Stops after `maxFrames` whatever happens.
-inline MatchCounts playMatch(engine::Engine& e, uint64_t seed, uint64_t maxFrames = 2'000'000) {
+inline MatchCounts playMatch(runtime::Runtime& e, uint64_t seed, uint64_t maxFrames = 2'000'000) {
     MatchCounts counts;
-    countOperations(e, counts);
+    engine::Subscription listener = countOperations(e, counts);
     ludo::Autoplay autoplay(seed, 1);
     constexpr double kFrame = 1.0 / 30.0;
     while (counts.frames < maxFrames && e.fatalError().empty()) {
@@ -72,7 +73,7 @@ inline MatchCounts playMatch(engine::Engine& e, uint64_t seed, uint64_t maxFrame
         e.frame(dt);
         ++counts.frames;
     }
-    e.afterOperation = nullptr;
+    listener.reset();
     return counts;
 }
 

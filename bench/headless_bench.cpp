@@ -28,7 +28,8 @@ void report(benchmark::State& state, const bench::MatchCounts& total, uint64_t m
 
 // Loads the board on `e`, plays one match and adds its counts; false (with the benchmark
 // marked as failed) when the board does not load or the match does not finish.
-bool playOne(benchmark::State& state, engine::Engine& e, uint64_t seed, bench::MatchCounts& total) {
+bool playOne(benchmark::State& state, runtime::Runtime& e, uint64_t seed,
+             bench::MatchCounts& total) {
     if (!e.loadSceneNow("Ludo")) {
         state.SkipWithError("the board scene did not load");
         return false;

@@ -1,7 +1,7 @@
 // Feeds arbitrary bytes to the scene loader as if they were a scene file.
 #include "app/game_scripts.h"
-#include "platform/engine/engine.h"
 #include "platform/engine/scene.h"
+#include "platform/runtime/runtime.h"
 #include "platform/scene_data/scene_loader.h"
 
 #include <cstddef>
@@ -10,10 +10,10 @@
 #include <string_view>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static engine::Engine* e = [] {
-        engine::EngineConfig c;
+    static runtime::Runtime* e = [] {
+        runtime::RuntimeConfig c;
         c.assetDir = "/nonexistent"; // clips resolve to missing files: loaded as silent
-        auto* eng = new engine::Engine(c);
+        auto* eng = new runtime::Runtime(c);
         ludo::registerGameScripts(*eng);
         return eng;
     }();

@@ -2,8 +2,8 @@
 
 #include "match/game_script.h"
 #include "platform/ads/ads.h"
-#include "platform/engine/engine.h"
 #include "platform/engine/scene.h"
+#include "platform/runtime/runtime.h"
 #include "platform/tween/tween.h"
 #include "platform/ui/button.h"
 
@@ -11,7 +11,7 @@
 
 namespace ludo {
 
-bool pressPlayerChoice(engine::Engine& engine, int players) {
+bool pressPlayerChoice(runtime::Runtime& engine, int players) {
     static const char* ops[] = {"", "", "two_player", "three_player", "four_player"};
     if (!engine.scene() || players < 2 || players > 4) return false;
     for (ui::Button* b : engine.scene()->all<ui::Button>()) {
@@ -23,7 +23,7 @@ bool pressPlayerChoice(engine::Engine& engine, int players) {
     return false;
 }
 
-bool Autoplay::step(engine::Engine& engine) {
+bool Autoplay::step(runtime::Runtime& engine) {
     if (engine.ads().interstitialShowing()) {
         engine.closeAd();
         return false;

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-namespace engine {
-class Engine;
+namespace runtime {
+class Runtime;
 }
 
 namespace ludo {
@@ -19,7 +19,7 @@ public:
     Autoplay(uint64_t seed, int games) : random_(seed ^ 0xa11ce5eedULL), games_(games) {}
     // Looks at the current scene and queues at most one press for the next frame.
     // Returns true once the last match is over (its game-completed dialog is showing).
-    bool step(engine::Engine& engine);
+    bool step(runtime::Runtime& engine);
     // The colours in the order they finished, over the current match.
     const std::vector<std::string>& finishOrder() const { return finished_; }
     int gamesCompleted() const { return completed_; }
@@ -34,6 +34,6 @@ private:
 };
 
 // Presses the menu's choice for `players` as a person would (queued for the next frame).
-bool pressPlayerChoice(engine::Engine& engine, int players);
+bool pressPlayerChoice(runtime::Runtime& engine, int players);
 
 } // namespace ludo

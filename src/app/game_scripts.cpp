@@ -4,7 +4,7 @@
 #include "match/game_script.h"
 #include "menus/ad_script.h"
 #include "menus/main_menu.h"
-#include "platform/engine/engine.h"
+#include "platform/runtime/runtime.h"
 #include "presentation/resize_camera.h"
 #include "presentation/sound_manager.h"
 #include "tracking/piece_tracker.h"
@@ -12,12 +12,12 @@
 namespace ludo {
 
 namespace {
-template <class T> void add(engine::Engine& e, const char* name) {
+template <class T> void add(runtime::Runtime& e, const char* name) {
     e.registerScript(name, [] { return std::make_unique<T>(); });
 }
 } // namespace
 
-void registerGameScripts(engine::Engine& engine) {
+void registerGameScripts(runtime::Runtime& engine) {
     add<GameScript>(engine, "GameScript");
     add<SoundManagerScript>(engine, "SoundManagerScript");
     add<ResizeCamera>(engine, "ResizeCamera");

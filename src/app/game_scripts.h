@@ -1,12 +1,12 @@
 #pragma once
 
-namespace engine {
-class Engine;
+namespace runtime {
+class Runtime;
 }
 
 namespace ludo {
 
 // Makes every script class of the game known to the scene loader.
-void registerGameScripts(engine::Engine& engine);
+void registerGameScripts(runtime::Runtime& engine);
 
 } // namespace ludo

@@ -4,9 +4,9 @@
 #include "match/game_script.h"
 #include "menus/main_menu.h"
 #include "platform/ads/ads.h"
-#include "platform/engine/engine.h"
 #include "platform/engine/file_read.h"
 #include "platform/engine/scene.h"
+#include "platform/runtime/runtime.h"
 #include "platform/ui/button.h"
 #include "stop_signal.h"
 #include "tracking/piece_tracker.h"
@@ -19,7 +19,7 @@ namespace ludo {
 
 using nlohmann::json;
 
-json recordState(engine::Engine& engine) {
+json recordState(runtime::Runtime& engine) {
     json state = json::object();
     engine::Scene* scene = engine.scene();
     GameScript* g = scene ? scene->first<GameScript>() : nullptr;
@@ -100,45 +100,42 @@ RecordHeader RecordHeader::fromJson(const json& j) {
     return h;
 }
 
-MatchRecorder::MatchRecorder(engine::Engine& engine, const RecordHeader& header, Sink sink)
+MatchRecorder::MatchRecorder(runtime::Runtime& engine, const RecordHeader& header, Sink sink)
     : engine_(engine), sink_(std::move(sink)) {
     sink_(header.toJson().dump());
-    engine_.afterOperation = [this](std::string_view op) { line(op); };
-    engine_.afterSceneStart = [this](engine::Scene& s) {
+    subscriptions_.push_back(
+        engine_.afterOperation.subscribe([this](std::string_view op) { line(op); }));
+    subscriptions_.push_back(engine_.afterSceneStart.subscribe([this](engine::Scene& s) {
         if (s.first<GameScript>()) line("start");
-    };
-    engine_.onFrame = [this](double dt) {
+    }));
+    subscriptions_.push_back(engine_.onFrame.subscribe([this](double dt) {
         dts_.push_back(dt);
         // An idle stretch still goes out as it happens, in lines of a bounded length.
         if (dts_.size() >= kFrameTimesPerLine) flushFrames();
-    };
-    engine_.onInput = [this](const engine::Engine::Input& in) {
+    }));
+    subscriptions_.push_back(engine_.onInput.subscribe([this](const runtime::Runtime::Input& in) {
         json j;
         j["frame"] = engine_.frameCount() + 1;
         switch (in.kind) {
-        case engine::Engine::Input::At:
+        case runtime::Runtime::Input::At:
             j["input"] = {{"at", {in.world.x, in.world.y}}, {"minHalf", in.minHalf}};
             break;
-        case engine::Engine::Input::Path:
+        case runtime::Runtime::Input::Path:
             j["input"] = {{"press", in.text}};
             break;
-        case engine::Engine::Input::Key:
+        case runtime::Runtime::Input::Key:
             j["input"] = {{"key", in.text}};
             break;
-        case engine::Engine::Input::CloseAd:
+        case runtime::Runtime::Input::CloseAd:
             j["input"] = {{"closeAd", true}};
             break;
         }
         write(j);
-    };
+    }));
 }
 
 MatchRecorder::~MatchRecorder() {
     flushFrames();
-    engine_.afterOperation = nullptr;
-    engine_.afterSceneStart = nullptr;
-    engine_.onFrame = nullptr;
-    engine_.onInput = nullptr;
 }
 
 void MatchRecorder::flushFrames() {
@@ -187,9 +184,9 @@ std::optional<ParsedRecord> readRecord(std::istream& in, std::string* error) {
             } else if (j.contains("input")) {
                 const json& x = j["input"];
                 if (!x.is_object()) throw std::runtime_error("\"input\" must be an object");
-                engine::Engine::Input e{engine::Engine::Input::Path, {}, {}, 0};
+                runtime::Runtime::Input e{runtime::Runtime::Input::Path, {}, {}, 0};
                 if (x.contains("at")) {
-                    e.kind = engine::Engine::Input::At;
+                    e.kind = runtime::Runtime::Input::At;
                     if (!x["at"].is_array() || x["at"].size() != 2)
                         throw std::runtime_error("\"at\" must be [x, y]");
                     e.world = {static_cast<float>(numberIn(x["at"][0], -1e9, 1e9, "a tap")),
@@ -198,9 +195,9 @@ std::optional<ParsedRecord> readRecord(std::istream& in, std::string* error) {
                                     ? static_cast<float>(numberIn(x["minHalf"], 0, 1e9, "minHalf"))
                                     : 0.0f;
                 } else if (x.contains("key")) {
-                    e = {engine::Engine::Input::Key, x["key"].get<std::string>(), {}, 0};
+                    e = {runtime::Runtime::Input::Key, x["key"].get<std::string>(), {}, 0};
                 } else if (x.contains("closeAd")) {
-                    e.kind = engine::Engine::Input::CloseAd;
+                    e.kind = runtime::Runtime::Input::CloseAd;
                 } else {
                     e.text = x.at("press").get<std::string>();
                 }
@@ -245,12 +242,12 @@ int replayRecord(const std::string& path, const std::string& assetDir, ConsoleLo
     const std::vector<double>& dts = parsed->dts;
     const auto& inputs = parsed->inputs;
 
-    engine::EngineConfig config;
+    runtime::RuntimeConfig config;
     config.assetDir = assetDir;
     config.seed = header.seed;
     config.screenWidth = header.width;
     config.screenHeight = header.height;
-    engine::Engine e(config);
+    runtime::Runtime e(config);
     ConsoleLog console(e.log(), mode);
     registerGameScripts(e);
     e.ads().setServing(header.ads);

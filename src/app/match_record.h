@@ -12,12 +12,12 @@
 #include <nlohmann/json.hpp>
 
 #include "console_log.h"
-#include "platform/engine/engine.h"
+#include "platform/runtime/runtime.h"
 
 namespace ludo {
 
 // The state of the current scene as the match record shows it.
-nlohmann::json recordState(engine::Engine& engine);
+nlohmann::json recordState(runtime::Runtime& engine);
 
 // What a replay needs to set the engine up as the recorded run had it.
 struct RecordHeader {
@@ -37,7 +37,7 @@ constexpr size_t kFrameTimesPerLine = 256;
 class MatchRecorder {
 public:
     using Sink = std::function<void(const std::string& line)>;
-    MatchRecorder(engine::Engine& engine, const RecordHeader& header, Sink sink);
+    MatchRecorder(runtime::Runtime& engine, const RecordHeader& header, Sink sink);
     ~MatchRecorder();
     MatchRecorder(const MatchRecorder&) = delete;
     MatchRecorder& operator=(const MatchRecorder&) = delete;
@@ -48,16 +48,18 @@ public:
 private:
     void write(const nlohmann::json& j);
     void flushFrames();
-    engine::Engine& engine_;
+    runtime::Runtime& engine_;
     Sink sink_;
     std::vector<double> dts_;
+    // Its listeners on the engine's hooks, for as long as the recorder lives.
+    std::vector<engine::Subscription> subscriptions_;
 };
 
 // A record as read back: its lines, the inputs by frame, every frame time in order.
 struct ParsedRecord {
     RecordHeader header;
     std::vector<std::string> lines;
-    std::multimap<uint64_t, engine::Engine::Input> inputs;
+    std::multimap<uint64_t, runtime::Runtime::Input> inputs;
     std::vector<double> dts;
     size_t operations = 0;
 };

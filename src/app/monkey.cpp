@@ -5,10 +5,10 @@
 #include "match_record.h"
 #include "menus/main_menu.h"
 #include "platform/ads/ads.h"
-#include "platform/engine/engine.h"
 #include "platform/engine/random.h"
 #include "platform/engine/scene.h"
 #include "platform/engine/sprite.h"
+#include "platform/runtime/runtime.h"
 #include "platform/ui/button.h"
 #include "record_check.h"
 #include "stepper.h"
@@ -28,7 +28,7 @@ struct Session {
     explicit Session(uint64_t seed) : rnd(seed * 0x9e3779b97f4a7c15ULL + 17) {}
     bool chance(int percent) { return rnd.range(0, 100) < percent; }
 
-    void act(engine::Engine& e) {
+    void act(runtime::Runtime& e) {
         if (e.sceneGeneration() != generation) {
             generation = e.sceneGeneration();
             buttons.clear();
@@ -95,10 +95,10 @@ MonkeyReport runMonkey(const std::string& assetDir, uint64_t firstSeed, int sess
     auto stopped = [&] { return stop && stop(); };
     for (int i = 0; i < sessions && report.problem.empty() && !stopped(); ++i) {
         const uint64_t seed = firstSeed + static_cast<uint64_t>(i);
-        engine::EngineConfig config;
+        runtime::RuntimeConfig config;
         config.assetDir = assetDir;
         config.seed = seed;
-        engine::Engine e(config);
+        runtime::Runtime e(config);
         registerGameScripts(e);
         MainMenuScript::howManyPlayers = 0;
         Session monkey(seed);
@@ -117,10 +117,8 @@ MonkeyReport runMonkey(const std::string& assetDir, uint64_t firstSeed, int sess
             MatchRecorder recorder(e, {seed, LUDO_VERSION, e.ads().serving(), 540, 960},
                                    [&](const std::string& line) { lines.push_back(line); });
             recorder.onLine = [&](const nlohmann::json& line) { check.add(line); };
-            e.afterSceneStart = [&, inner = e.afterSceneStart](engine::Scene& s) {
-                ++report.scenesLoaded;
-                if (inner) inner(s);
-            };
+            const engine::Subscription countLoads =
+                e.afterSceneStart.subscribe([&](engine::Scene&) { ++report.scenesLoaded; });
             if (!e.loadSceneNow("Main Menu")) {
                 report.problem = e.fatalError();
                 break;

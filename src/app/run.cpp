@@ -7,8 +7,8 @@
 #include "match_record.h"
 #include "monkey.h"
 #include "platform/ads/ads.h"
-#include "platform/engine/engine.h"
 #include "platform/engine/scene.h"
+#include "platform/runtime/runtime.h"
 #include "record_file.h"
 #include "stepper.h"
 #include "stop_signal.h"
@@ -33,7 +33,7 @@ namespace ludo {
 
 namespace {
 
-bool stopRequested(engine::Engine& e) {
+bool stopRequested(runtime::Runtime& e) {
     if (stopSignal() != 0) e.quit();
     return e.quitRequested();
 }
@@ -51,7 +51,7 @@ std::string finishLine(const Autoplay& autoplay) {
     return "game completed; finished in order: " + order;
 }
 
-Stepper makeStepper(engine::Engine& e, const Options& o, uint64_t seed) {
+Stepper makeStepper(runtime::Runtime& e, const Options& o, uint64_t seed) {
     StepperSetup setup;
     setup.players = o.players;
     if (o.autoplay) setup.autoplay = std::make_unique<Autoplay>(seed, o.games);
@@ -62,7 +62,7 @@ Stepper makeStepper(engine::Engine& e, const Options& o, uint64_t seed) {
 // Drives the game on the headless clock. A screenshot run takes the same frames, so it
 // plays the same match; `until` stops it after the last frame at or before that time (the
 // state a record shows at it), a frame is never shortened to land on it.
-int runHeadless(engine::Engine& e, Stepper& stepper, bool announce,
+int runHeadless(runtime::Runtime& e, Stepper& stepper, bool announce,
                 std::optional<double> until = std::nullopt) {
     while (!stopRequested(e)) {
         const Stepper::Next next = stepper.beforeFrame();
@@ -81,7 +81,7 @@ int runHeadless(engine::Engine& e, Stepper& stepper, bool announce,
 // When nothing animates and nothing is due, a blocking loop sleeps in the event wait
 // instead of redrawing; in a browser the page's animation frames pace it instead.
 struct WindowLoop {
-    engine::Engine& e;
+    runtime::Runtime& e;
     sdl::Window& window;
     Stepper& stepper;
     sdl::SdlMixer* mixer = nullptr;
@@ -166,7 +166,7 @@ std::optional<BrowserSleep> browserSleep(const WindowLoop& l, const sdl::SdlMixe
 
 // The desktop game: real time, real input. When nothing animates and nothing is due the
 // loop sleeps in the event wait instead of redrawing.
-int runWindow(engine::Engine& e, const Options& o, uint64_t seed,
+int runWindow(runtime::Runtime& e, const Options& o, uint64_t seed,
               const std::function<void()>& startRecording) {
     const bool shot = !o.screenshot.empty();
     sdl::WindowOptions wo;
@@ -264,7 +264,7 @@ ConsoleLog::Mode consoleMode(const Options& o) {
 }
 
 // The run itself, once the engine and the record are set up.
-int runMode(engine::Engine& e, const Options& o, uint64_t seed,
+int runMode(runtime::Runtime& e, const Options& o, uint64_t seed,
             const std::function<void()>& startRecording) {
     if (!o.headless || !o.screenshot.empty()) {
 #ifdef LUDO_HAVE_SDL
@@ -288,13 +288,13 @@ int run(const Options& o, const char* argv0) {
         return replayRecord(o.replay, findAssetDir(o.assets, argv0), consoleMode(o));
     if (o.monkey > 0) return runMonkeyCommand(o, argv0);
     const uint64_t seed = chooseSeed(o);
-    engine::EngineConfig config;
+    runtime::RuntimeConfig config;
     config.assetDir = findAssetDir(o.assets, argv0);
     config.seed = seed;
     config.screenWidth = o.windowWidth;
     config.screenHeight = o.windowHeight;
     config.keepParsedScenes = o.headless && o.screenshot.empty(); // a window loads few scenes
-    engine::Engine e(config);
+    runtime::Runtime e(config);
     ConsoleLog console(e.log(), consoleMode(o));
     registerGameScripts(e);
     e.ads().setServing(o.ads);

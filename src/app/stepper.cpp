@@ -1,13 +1,13 @@
 #include "stepper.h"
 
 #include "platform/ads/ads.h"
-#include "platform/engine/engine.h"
+#include "platform/runtime/runtime.h"
 
 #include <algorithm>
 
 namespace ludo {
 
-Stepper::Stepper(engine::Engine& e, StepperSetup setup)
+Stepper::Stepper(runtime::Runtime& e, StepperSetup setup)
     : e_(e), players_(setup.players), choicePressed_(setup.players == 0),
       autoplay_(std::move(setup.autoplay)), maxSeconds_(setup.maxSeconds) {
 }

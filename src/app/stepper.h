@@ -7,8 +7,8 @@
 #include <memory>
 #include <optional>
 
-namespace engine {
-class Engine;
+namespace runtime {
+class Runtime;
 }
 
 namespace ludo {
@@ -21,7 +21,7 @@ struct StepperSetup {
 
 class Stepper {
 public:
-    Stepper(engine::Engine& e, StepperSetup setup);
+    Stepper(runtime::Runtime& e, StepperSetup setup);
 
     enum class Next { Frame, MatchesOver, TimeUp };
     // Queues this frame's presses; says whether the run ends here instead. `play` false
@@ -35,7 +35,7 @@ public:
     bool choicePressed() const { return choicePressed_; }
 
 private:
-    engine::Engine& e_;
+    runtime::Runtime& e_;
     int players_;
     bool choicePressed_;
     std::unique_ptr<Autoplay> autoplay_;

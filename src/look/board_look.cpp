@@ -1,8 +1,8 @@
 #include "board_look.h"
 
 #include "match/game_script.h"
-#include "platform/engine/engine.h"
 #include "platform/engine/sprite.h"
+#include "platform/runtime/runtime.h"
 #include "platform/ui/button.h"
 #include "platform/ui/text_label.h"
 

@@ -3,7 +3,7 @@
 #include "menus/dialogs.h"
 #include "menus/interstitial.h"
 #include "menus/main_menu.h"
-#include "platform/engine/engine.h"
+#include "platform/runtime/runtime.h"
 #include "platform/ui/button.h"
 #include "platform/ui/text_label.h"
 #include "tracking/block_names.h"
@@ -82,7 +82,7 @@ std::string GameScript::validate() const {
 }
 
 void GameScript::start() {
-    engine::Engine& e = engine();
+    engine::Core& e = engine();
     e.display().vSyncCount = 1;
     e.display().targetFrameRate = 30;
     randomNo = e.makeRandom();

@@ -2,7 +2,7 @@
 #include "game_script.h"
 #include "movement/move_request.h"
 #include "movement/move_rule.h"
-#include "platform/engine/engine.h"
+#include "platform/runtime/runtime.h"
 #include "platform/tween/tween.h"
 #include "platform/ui/button.h"
 #include "presentation/sound_manager.h"
@@ -48,7 +48,7 @@ void GameScript::movePiece(int p) {
     assert(self.steps >= 0 && self.steps <= length);
     if (m.turnAfter) setSide(*m.turnAfter);
     if (m.kind != K::House) setMover(p);
-    assert(engine().tweens().count() == 0 && "one walk at a time");
+    assert(runtime::of(*this).tweens().count() == 0 && "one walk at a time");
     requestMove(*self.object, points, owner());
     if (m.kind == K::House) {
         ++col.totalInHouse;

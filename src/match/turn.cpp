@@ -1,7 +1,7 @@
 // The turn loop on the board: the roll, the pieces that may move, and closing one turn to
 // open the next (standings, captures, presentation).
 #include "game_script.h"
-#include "platform/engine/engine.h"
+#include "platform/runtime/runtime.h"
 #include "platform/ui/button.h"
 #include "presentation/sound_manager.h"
 #include "rules.h"

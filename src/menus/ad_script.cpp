@@ -2,7 +2,7 @@
 
 #include "interstitial.h"
 #include "platform/ads/ads.h"
-#include "platform/engine/engine.h"
+#include "platform/runtime/runtime.h"
 
 #ifndef LUDO_AD_APP_KEY
 #error "LUDO_AD_APP_KEY is a build setting (see CMakeLists.txt)"
@@ -15,7 +15,7 @@ Adscript::Adscript() {
 }
 
 void Adscript::start() {
-    ads::AdService& ads = engine().ads();
+    ads::AdService& ads = runtime::of(*this).ads();
     std::vector<std::string> units = {ads::kInterstitialUnit, ads::kBannerUnit};
     ads.initialize(LUDO_AD_APP_KEY, std::move(units));
     ads.loadBanner(ads::BannerSize::Standard, ads::BannerPosition::Bottom);

@@ -1,20 +1,20 @@
 #include "interstitial.h"
 
 #include "platform/ads/ads.h"
-#include "platform/engine/engine.h"
 #include "platform/engine/script.h"
+#include "platform/runtime/runtime.h"
 
 namespace ludo {
 
 void requestInterstitial(engine::Script& requester) {
-    ads::AdService& ads = requester.engine().ads();
+    ads::AdService& ads = runtime::of(requester).ads();
     ads.loadInterstitial();
     ads.subscribeInterstitialReady({requester.instanceId(), "onInterstitialAdReadyEvent"},
                                    [&ads] { ads.showInterstitial(); });
 }
 
 void showInterstitial(engine::Script& from) {
-    from.engine().ads().showInterstitial();
+    runtime::of(from).ads().showInterstitial();
 }
 
 } // namespace ludo

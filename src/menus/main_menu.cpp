@@ -1,7 +1,7 @@
 #include "main_menu.h"
 
 #include "interstitial.h"
-#include "platform/engine/engine.h"
+#include "platform/runtime/runtime.h"
 #include "presentation/sound_manager.h"
 
 namespace ludo {

@@ -1,8 +1,8 @@
 #include "resize_camera.h"
 
-#include "platform/engine/engine.h"
 #include "platform/engine/scene.h"
 #include "platform/engine/sprite.h"
+#include "platform/runtime/runtime.h"
 
 namespace ludo {
 
@@ -27,7 +27,7 @@ float ResizeCamera::fit(int screenWidth, int screenHeight, float boundsWidth, fl
 }
 
 void ResizeCamera::start() {
-    engine::Engine& e = engine();
+    engine::Core& e = engine();
     const engine::Rect bounds = targetSize->bounds();
     if (engine::Camera* camera = e.scene()->mainCamera())
         camera->orthographicSize =

@@ -1,7 +1,7 @@
 #include "piece_tracker.h"
 
 #include "block_names.h"
-#include "platform/engine/engine.h"
+#include "platform/runtime/runtime.h"
 #include "presentation/sound_manager.h"
 
 namespace ludo {
@@ -24,7 +24,7 @@ std::string PieceTracker::fieldName(int piece) {
     return pieceStem(piece) + "_ColName";
 }
 
-void PieceTracker::registerAll(engine::Engine& engine) {
+void PieceTracker::registerAll(runtime::Runtime& engine) {
     for (int p = 0; p < kPieces; ++p)
         engine.registerScript(className(p), [p] { return std::make_unique<PieceTracker>(p); });
 }

@@ -5,8 +5,8 @@
 #include <array>
 #include <string>
 
-namespace engine {
-class Engine;
+namespace runtime {
+class Runtime;
 }
 
 namespace ludo {
@@ -32,7 +32,7 @@ public:
     static std::string className(int piece);
     // "redPlayerI_ColName" for piece 0, and so on.
     static std::string fieldName(int piece);
-    static void registerAll(engine::Engine& engine);
+    static void registerAll(runtime::Runtime& engine);
 
 private:
     int piece_;

@@ -5,9 +5,9 @@
 #include "menus/main_menu.h"
 #include "platform/ads/ads.h"
 #include "platform/audio/audio.h"
-#include "platform/engine/engine.h"
 #include "platform/engine/log.h"
 #include "platform/engine/scene.h"
+#include "platform/runtime/runtime.h"
 #include "platform/tween/tween.h"
 #include "platform/ui/button.h"
 #include "presentation/sound_manager.h"
@@ -30,11 +30,11 @@ inline std::string tempPath(const std::string& name) {
 
 struct Game {
     explicit Game(uint64_t seed = 1) {
-        engine::EngineConfig config;
+        runtime::RuntimeConfig config;
         config.assetDir = LUDO_SOURCE_ASSETS;
         config.seed = seed;
         config.mixer = &mixer;
-        engine = std::make_unique<engine::Engine>(config);
+        engine = std::make_unique<runtime::Runtime>(config);
         registerGameScripts(*engine);
         log = std::make_unique<engine::LogCapture>(engine->log());
     }
@@ -81,7 +81,7 @@ struct Game {
     void clearPlays() { mixer.plays.clear(); }
 
     audio::NullMixer mixer;
-    std::unique_ptr<engine::Engine> engine;
+    std::unique_ptr<runtime::Runtime> engine;
     std::unique_ptr<engine::LogCapture> log;
 };
 

@@ -33,15 +33,16 @@ inline BlockRecorder& recordBlocks(Game& game, int piece) {
 // Counts the operations the engine invokes by name (button presses, tween completions).
 struct OperationCounter {
     explicit OperationCounter(Game& game) : engine(*game.engine) {
-        engine.afterOperation = [this](std::string_view op) { ++counts[std::string(op)]; };
+        listener = engine.afterOperation.subscribe(
+            [this](std::string_view op) { ++counts[std::string(op)]; });
     }
-    ~OperationCounter() { engine.afterOperation = nullptr; }
     int operator[](const std::string& op) const {
         auto it = counts.find(op);
         return it == counts.end() ? 0 : it->second;
     }
-    engine::Engine& engine;
+    runtime::Runtime& engine;
     std::map<std::string, int> counts;
+    engine::Subscription listener;
 };
 
 // Names of the blocks a piece of colour `c` steps on from step count `from` (exclusive) to
@@ -103,11 +104,11 @@ inline std::string replaceAfter(std::string text, const std::string& anchor,
 // Rebuilds the game's engine on another asset directory (a board variant).
 inline void useAssets(Game& game, const std::string& dir) {
     game.log.reset();
-    engine::EngineConfig config;
+    runtime::RuntimeConfig config;
     config.assetDir = dir;
     config.seed = 1;
     config.mixer = &game.mixer;
-    game.engine = std::make_unique<engine::Engine>(config);
+    game.engine = std::make_unique<runtime::Runtime>(config);
     registerGameScripts(*game.engine);
     game.log = std::make_unique<engine::LogCapture>(game.engine->log());
 }

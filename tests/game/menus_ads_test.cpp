@@ -62,7 +62,8 @@ TEST(MenusAds, EveryRequestingScriptObjectStaysSubscribedAndEachHandlerAsksForTh
 
     // One ready notification: one show request per handler, those of destroyed scripts too.
     std::vector<std::string> ops;
-    game.engine->afterOperation = [&](std::string_view op) { ops.emplace_back(op); };
+    engine::Subscription listener =
+        game.engine->afterOperation.subscribe([&](std::string_view op) { ops.emplace_back(op); });
     for (double t = 0; t < 3 && ads.showRequests() == 0; t += kFrame)
         game.frames(1);
     EXPECT_EQ(ads.showRequests(), 5);

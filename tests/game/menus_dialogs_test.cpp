@@ -76,7 +76,8 @@ TEST(MenusDialogs, TheExitDialogHoldsTheInputButPausesNothing) {
     game.engine->ads().closeInterstitial(); // the menu's advert: the board's input is ours
 
     std::vector<std::string> ops;
-    game.engine->afterOperation = [&](std::string_view op) { ops.emplace_back(op); };
+    engine::Subscription listener =
+        game.engine->afterOperation.subscribe([&](std::string_view op) { ops.emplace_back(op); });
     for (const BoardInput& in : boardInputs()) {
         SCOPED_TRACE(in.what);
         game.clearPlays();
@@ -123,7 +124,8 @@ TEST(MenusDialogs, TheGameCompletedDialogHoldsEverythingAndCoversTheExitDialog) 
         game.engine->ads().closeInterstitial();
 
         std::vector<std::string> ops;
-        game.engine->afterOperation = [&](std::string_view op) { ops.emplace_back(op); };
+        engine::Subscription listener = game.engine->afterOperation.subscribe(
+            [&](std::string_view op) { ops.emplace_back(op); });
         // Space and Enter are the dialog's own keys for "Play again" (checked below).
         std::vector<BoardInput> inputs;
         for (BoardInput& in : boardInputs())
@@ -234,7 +236,8 @@ TEST(MenusDialogs, PlayAgainStartsAFreshMatchWithTheSameCountWithoutTheMenu) {
         placePiece(game.controller(), 0, 10);
         finishMatch(game, c.players);
         std::vector<std::string> started;
-        game.engine->afterSceneStart = [&](engine::Scene& s) { started.push_back(s.name()); };
+        engine::Subscription startListener = game.engine->afterSceneStart.subscribe(
+            [&](engine::Scene& s) { started.push_back(s.name()); });
 
         tap(game, "Game Completed Dialog/Play again");
         game.frames(1);
@@ -267,7 +270,8 @@ TEST(MenusDialogs, ConfirmingTheExitMidWalkEndsTheOldMatch) {
         game.frames(2);
         ASSERT_GT(game.engine->tweens().count(), 0u) << "the piece is walking";
         std::vector<std::string> ops;
-        game.engine->afterOperation = [&](std::string_view op) { ops.emplace_back(op); };
+        engine::Subscription listener = game.engine->afterOperation.subscribe(
+            [&](std::string_view op) { ops.emplace_back(op); });
 
         if (confirm) {
             tap(game, "Exit Button");

@@ -82,17 +82,17 @@ TEST_F(MovementCommand, EachMoveWalksItsBlocksInOrderAndLeavesTheTurnAsTheRulesS
 TEST_F(MovementCommand, TheTurnPreparationRunsOnceWithThePieceAlreadyOnItsBlock) {
     engine::Vec3 atCallback{1e9f, 0, 0};
     int calls = 0;
-    game.engine->afterOperation = [&](std::string_view op) {
+    engine::Subscription listener = game.engine->afterOperation.subscribe([&](std::string_view op) {
         if (op != "InitializeDice") return;
         ++calls;
         atCallback = g->pieces[kPiece].object->position();
-    };
+    });
     place(10);
     ASSERT_TRUE(rollAndPress(4));
     EXPECT_EQ(calls, 0); // never inside the press
     game.settle();
     game.seconds(3);
-    game.engine->afterOperation = nullptr;
+    listener.reset();
     EXPECT_EQ(calls, 1);
     EXPECT_EQ(atCallback, g->pieces[kPiece].object->position());
     EXPECT_LT((atCallback - g->colour(Colour::Red).movementBlocks[13]->position()).length(), 0.5f);

@@ -1,7 +1,7 @@
 // The engine on a tiny fixture scene: hierarchy, buttons, routines, scene loads.
-#include "platform/engine/engine.h"
 #include "platform/engine/scene.h"
 #include "platform/engine/script.h"
+#include "platform/runtime/runtime.h"
 #include "platform/scene_data/scene_loader.h"
 #include "platform/ui/button.h"
 #include "platform/ui/hit_test.h"
@@ -17,8 +17,8 @@
 
 namespace {
 
-using engine::Engine;
 using engine::GameObject;
+using runtime::Runtime;
 
 // Records what happens to it; every operation appends its name to a shared journal.
 class Probe : public engine::Script {
@@ -60,16 +60,16 @@ public:
 
 struct EngineFixture : ::testing::Test {
     EngineFixture() {
-        engine::EngineConfig c;
+        runtime::RuntimeConfig c;
         c.assetDir = std::string(LUDO_TEST_FIXTURES) + "/engine";
-        e = std::make_unique<Engine>(c);
+        e = std::make_unique<Runtime>(c);
         e->registerScript("Probe", [] { return std::make_unique<Probe>(); });
         Probe::journal.clear();
         EXPECT_TRUE(e->loadSceneNow("Basic")) << e->fatalError();
     }
     GameObject& at(const char* path) { return *e->scene()->find(path); }
     Probe& probe() { return *e->scene()->first<Probe>(); }
-    std::unique_ptr<Engine> e;
+    std::unique_ptr<Runtime> e;
 };
 
 TEST_F(EngineFixture, FieldsAreBoundFromTheSceneFile) {
@@ -193,10 +193,32 @@ TEST_F(EngineFixture, ASceneLoadWaitsForTheEndOfTheFrameAndEndsTheOldScene) {
     EXPECT_EQ(Probe::journal.back(), "start Second");
 }
 
+TEST_F(EngineFixture, EveryListenerOfEveryHookIsTold) {
+    std::vector<std::string> seen;
+    std::vector<engine::Subscription> subs;
+    for (const char* who : {"1", "2"}) {
+        subs.push_back(e->afterOperation.subscribe(
+            [&seen, who](std::string_view op) { seen.push_back(who + std::string(" ") += op); }));
+        subs.push_back(e->afterSceneStart.subscribe(
+            [&seen, who](engine::Scene& s) { seen.push_back(who + (" start " + s.name())); }));
+    }
+    subs.push_back(e->onInput.subscribe(
+        [&](const Runtime::Input& in) { seen.push_back("input " + in.text); }));
+    subs.push_back(e->onFrame.subscribe([&](double) { seen.push_back("frame"); }));
+    e->pressObject("Cover");
+    e->frame(0.1);
+    subs[0].reset(); // listener 1 leaves the operations, keeps the scene starts
+    EXPECT_TRUE(e->invoke(at("Controller"), "load"));
+    e->frame(0.1);
+    EXPECT_EQ(seen,
+              (std::vector<std::string>{"input Cover", "frame", "1 cover", "2 cover", "2 load",
+                                        "frame", "1 start Second", "2 start Second"}));
+}
+
 TEST_F(EngineFixture, SeededGeneratorsRepeatAndStayInRange) {
-    engine::EngineConfig c;
+    runtime::RuntimeConfig c;
     c.seed = 42;
-    Engine a(c), b(c);
+    Runtime a(c), b(c);
     engine::Random ra = a.makeRandom(), rb = b.makeRandom();
     for (int i = 0; i < 100; ++i) {
         const int v = ra.range(1, 7);
@@ -209,7 +231,7 @@ TEST_F(EngineFixture, SeededGeneratorsRepeatAndStayInRange) {
 
 // Every way a scene file can be wrong gives one line naming the file, the place and the fault.
 TEST(SceneLoader, RejectsBadFilesWithOneLine) {
-    engine::Engine e;
+    runtime::Runtime e;
     e.registerScript("Probe", [] { return std::make_unique<Probe>(); });
     const std::string probe =
         R"({"type":"Script","class":"Probe","fields":{"target":"A","others":[]}})";
@@ -274,10 +296,10 @@ TEST(SceneCache, EveryLoadBuildsAFreshSceneAndAnEditedFileIsReadAgain) {
     std::stringstream original;
     original << std::ifstream(file).rdbuf();
 
-    engine::EngineConfig c;
+    runtime::RuntimeConfig c;
     c.assetDir = dir.string();
     c.keepParsedScenes = true;
-    Engine e(c);
+    Runtime e(c);
     e.registerScript("Probe", [] { return std::make_unique<Probe>(); });
     Probe::journal.clear();
     ASSERT_TRUE(e.loadSceneNow("Basic")) << e.fatalError();
@@ -305,9 +327,9 @@ TEST(SceneCache, EveryLoadBuildsAFreshSceneAndAnEditedFileIsReadAgain) {
 }
 
 TEST(SceneLoader, AMissingFileStopsTheEngineWithItsName) {
-    engine::EngineConfig c;
+    runtime::RuntimeConfig c;
     c.assetDir = "/nonexistent";
-    Engine e(c);
+    Runtime e(c);
     EXPECT_FALSE(e.loadSceneNow("Ludo"));
     EXPECT_EQ(e.fatalError(), "/nonexistent/scenes/Ludo.json: /: cannot open the scene file");
     EXPECT_TRUE(e.quitRequested());

@@ -1,9 +1,9 @@
 #pragma once
 // A small world for the tween and contact tests: scene files written to a private folder,
 // an engine that loads them, and a script class that writes down what happens to it.
-#include "platform/engine/engine.h"
 #include "platform/engine/scene.h"
 #include "platform/engine/script.h"
+#include "platform/runtime/runtime.h"
 
 #include <nlohmann/json.hpp>
 
@@ -87,10 +87,10 @@ public:
         if (!mkdtemp(templ.data())) throw std::runtime_error("cannot make a temp folder");
         dir_ = templ;
         std::filesystem::create_directories(dir_ / "scenes");
-        engine::EngineConfig config;
+        runtime::RuntimeConfig config;
         config.assetDir = dir_.string();
         config.seed = 1;
-        engine = std::make_unique<engine::Engine>(config);
+        engine = std::make_unique<runtime::Runtime>(config);
         engine->registerScript("Recorder", [this] { return std::make_unique<Recorder>(&events); });
     }
     ~World() {
@@ -133,7 +133,7 @@ public:
         return -1;
     }
 
-    std::unique_ptr<engine::Engine> engine;
+    std::unique_ptr<runtime::Runtime> engine;
     std::vector<Event> events;
 
 private:

@@ -16,12 +16,12 @@ namespace {
 struct Board {
     Board(int w, int h, int sceneW = 0, int sceneH = 0) {
         useOffscreenVideo();
-        engine::EngineConfig config;
+        runtime::RuntimeConfig config;
         config.assetDir = LUDO_SOURCE_ASSETS;
         config.seed = 7;
         config.screenWidth = sceneW > 0 ? sceneW : w;
         config.screenHeight = sceneH > 0 ? sceneH : h;
-        engine = std::make_unique<engine::Engine>(config);
+        engine = std::make_unique<runtime::Runtime>(config);
         ludo::registerGameScripts(*engine);
         ludo::MainMenuScript::howManyPlayers = 4;
         if (!engine->loadSceneNow("Ludo")) throw std::runtime_error(engine->fatalError());
@@ -42,7 +42,7 @@ struct Board {
         if (!o) throw std::runtime_error(std::string("no object ") + path);
         return *o;
     }
-    std::unique_ptr<engine::Engine> engine;
+    std::unique_ptr<runtime::Runtime> engine;
     std::unique_ptr<Window> window;
 };
 
@@ -78,7 +78,8 @@ TEST(SdlBoard, AClickOnTheDieRollsIt) {
         const ui::Button* button = dice.get<ui::Button>();
         ASSERT_TRUE(button && button->pressable());
         std::vector<std::string> ops;
-        b.engine->afterOperation = [&](std::string_view op) { ops.emplace_back(op); };
+        engine::Subscription listener =
+            b.engine->afterOperation.subscribe([&](std::string_view op) { ops.emplace_back(op); });
         const engine::Vec3 p = dice.position();
         const engine::Vec2 px = b.window->view(*b.engine).worldToPixel({p.x, p.y});
         b.window->pushClick(px.x, px.y);
@@ -195,12 +196,13 @@ TEST(SdlBoard, PiecesSharingASquareAreAllDrawnAndEachTakesItsOwnClick) {
                 for (int q : group)
                     g.pieces[q].button->interactable = true;
                 std::vector<std::string> ops;
-                b.engine->afterOperation = [&](std::string_view op) { ops.emplace_back(op); };
+                engine::Subscription listener = b.engine->afterOperation.subscribe(
+                    [&](std::string_view op) { ops.emplace_back(op); });
                 const engine::Vec2 px = v.worldToPixel(centres[k]);
                 b.window->pushClick(px.x, px.y);
                 b.window->pollEvents(*b.engine, 0);
                 b.engine->frame(1.0 / 30);
-                b.engine->afterOperation = nullptr;
+                listener.reset();
                 ASSERT_EQ(ops.size(), 1u);
                 EXPECT_EQ(ops[0], g.pieces[p].button->operation);
             }
@@ -210,7 +212,7 @@ TEST(SdlBoard, PiecesSharingASquareAreAllDrawnAndEachTakesItsOwnClick) {
 
 TEST(SdlBoard, ATumbleKeepsTheWindowDrawingThenTheBoardSleepsAgain) {
     Board b(540, 960);
-    engine::Engine& e = *b.engine;
+    runtime::Runtime& e = *b.engine;
     b.window->draw(e);
     ASSERT_FALSE(b.window->needsRedraw(e));
     ASSERT_GT(Window::idleWait(e), 0) << "a waiting board sleeps";
@@ -256,11 +258,12 @@ TEST(SdlBoard, DialogsAreDrawnWithTheirButtons) {
 // Clicks and keys sent as SDL events, and the operations they ran.
 std::vector<std::string> send(Board& b, const std::function<void()>& events) {
     std::vector<std::string> ops;
-    b.engine->afterOperation = [&](std::string_view op) { ops.emplace_back(op); };
+    engine::Subscription listener =
+        b.engine->afterOperation.subscribe([&](std::string_view op) { ops.emplace_back(op); });
     events();
     b.window->pollEvents(*b.engine, 0);
     b.engine->frame(1.0 / 30);
-    b.engine->afterOperation = nullptr;
+    listener.reset();
     return ops;
 }
 
@@ -321,9 +324,9 @@ TEST(SdlBoard, TheGameCompletedDialogDrawsOverTheExitDialogAndExitOverItsDim) {
 
 TEST(SdlMenu, ShowsItsFourButtons) {
     useOffscreenVideo();
-    engine::EngineConfig config;
+    runtime::RuntimeConfig config;
     config.assetDir = LUDO_SOURCE_ASSETS;
-    engine::Engine e(config);
+    runtime::Runtime e(config);
     ludo::registerGameScripts(e);
     ASSERT_TRUE(e.loadSceneNow("Main Menu"));
     WindowOptions options;

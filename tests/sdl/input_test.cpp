@@ -267,7 +267,7 @@ TEST(SdlWindowOpen, WithoutADisplayOpeningFailsWithOneLineSuggestingHeadless) {
             setenv("SDL_VIDEODRIVER", c.driver, 1);
         else
             unsetenv("SDL_VIDEODRIVER");
-        engine::Engine e;
+        runtime::Runtime e;
         std::string error;
         WindowOptions visible;
         EXPECT_FALSE(Window::open(visible, e, &error));
@@ -277,7 +277,7 @@ TEST(SdlWindowOpen, WithoutADisplayOpeningFailsWithOneLineSuggestingHeadless) {
     }
     // Asked for by name, drawing into memory is fine.
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
-    engine::Engine e;
+    runtime::Runtime e;
     std::string error;
     WindowOptions hidden;
     hidden.visible = false;

@@ -1,7 +1,7 @@
 // Our mixer on SDL's dummy audio driver.
 #include "platform/audio/audio.h"
-#include "platform/engine/engine.h"
 #include "platform/engine/log.h"
+#include "platform/runtime/runtime.h"
 #include "platform/sdl/window.h"
 
 #include <gtest/gtest.h>
@@ -131,10 +131,10 @@ TEST(SdlMixer, TheEngineLogsOneLineForAMissingClip) {
     engine::Log log;
     auto mixer = openDummy(log);
     ASSERT_TRUE(mixer);
-    engine::EngineConfig config;
+    runtime::RuntimeConfig config;
     config.assetDir = LUDO_SOURCE_ASSETS;
     config.mixer = mixer.get();
-    engine::Engine e(config);
+    runtime::Runtime e(config);
     engine::LogCapture lines(e.log());
     EXPECT_GE(e.clip("button")->handle, 0);
     EXPECT_TRUE(lines.lines.empty());

@@ -1,11 +1,11 @@
 #pragma once
 // A real window under SDL's offscreen driver with the software renderer, showing small
 // scenes written into a temporary asset folder.
-#include "platform/engine/engine.h"
 #include "platform/engine/log.h"
 #include "platform/engine/scene.h"
 #include "platform/engine/script.h"
 #include "platform/engine/sprite.h"
+#include "platform/runtime/runtime.h"
 #include "platform/sdl/window.h"
 
 #include <gtest/gtest.h>
@@ -112,12 +112,12 @@ public:
     // Starts the scene as if on a sceneW x sceneH screen, then shows it in a w x h window.
     void open(const json& objects, int w, int h, int sceneW = 0, int sceneH = 0) {
         std::ofstream(dir_ / "scenes" / "Test.json") << json{{"objects", objects}};
-        engine::EngineConfig config;
+        runtime::RuntimeConfig config;
         config.assetDir = dir_.string();
         config.seed = 1;
         config.screenWidth = sceneW > 0 ? sceneW : w;
         config.screenHeight = sceneH > 0 ? sceneH : h;
-        engine = std::make_unique<engine::Engine>(config);
+        engine = std::make_unique<runtime::Runtime>(config);
         log = std::make_unique<engine::LogCapture>(engine->log());
         engine->registerScript("Probe", [] { return std::make_unique<Probe>(); });
         if (!engine->loadSceneNow("Test")) throw std::runtime_error(engine->fatalError());
@@ -142,7 +142,7 @@ public:
     Probe& probe() { return *engine->scene()->find("Probe")->get<Probe>(); }
     const std::string& dir() const { return dirString_ = dir_.string(); }
 
-    std::unique_ptr<engine::Engine> engine;
+    std::unique_ptr<runtime::Runtime> engine;
     std::unique_ptr<engine::LogCapture> log;
     std::unique_ptr<Window> window;
 

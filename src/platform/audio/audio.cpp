@@ -1,7 +1,7 @@
 #include "audio.h"
 
-#include "../engine/engine.h"
 #include "../engine/file_read.h"
+#include "../runtime/runtime.h"
 
 namespace audio {
 
@@ -24,7 +24,7 @@ AudioSource::AudioSource() : id_(nextSourceId++) {
 
 void AudioSource::play() {
     static const AudioClip none{};
-    owner().engine().mixer().play(clip ? *clip : none, id_, volume, loop);
+    runtime::of(*this).mixer().play(clip ? *clip : none, id_, volume, loop);
 }
 
 } // namespace audio

@@ -1,6 +1,6 @@
 #include "object.h"
 
-#include "engine.h"
+#include "core.h"
 #include "scene.h"
 
 namespace engine {
@@ -11,7 +11,7 @@ GameObject::GameObject(Scene& scene, std::string name, GameObject* parent, uint6
     if (parent_) parent_->children_.push_back(this);
 }
 
-Engine& GameObject::engine() const {
+Core& GameObject::engine() const {
     return scene_->engine();
 }
 

@@ -9,7 +9,7 @@
 
 namespace engine {
 
-class Engine;
+class Core;
 class GameObject;
 class Scene;
 
@@ -80,7 +80,7 @@ public:
     void setTag(std::string tag) { tag_ = std::move(tag); }
     uint64_t id() const { return id_; }
     Scene& scene() const { return *scene_; }
-    Engine& engine() const;
+    Core& engine() const;
 
     bool activeSelf() const { return active_; }
     void setActive(bool active) { active_ = active; }

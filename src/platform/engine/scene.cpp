@@ -1,11 +1,11 @@
 #include "scene.h"
 
-#include "engine.h"
+#include "core.h"
 #include "sprite.h"
 
 namespace engine {
 
-Scene::Scene(Engine& engine, std::string name) : engine_(&engine), name_(std::move(name)) {
+Scene::Scene(Core& engine, std::string name) : engine_(&engine), name_(std::move(name)) {
 }
 
 Scene::~Scene() {

@@ -10,18 +10,18 @@
 namespace engine {
 
 class Camera;
-class Engine;
+class Core;
 
 // One loaded scene: owns its objects (and through them every component) in file order.
 class Scene {
 public:
-    Scene(Engine& engine, std::string name);
+    Scene(Core& engine, std::string name);
     ~Scene();
     Scene(const Scene&) = delete;
     Scene& operator=(const Scene&) = delete;
 
     const std::string& name() const { return name_; }
-    Engine& engine() const { return *engine_; }
+    Core& engine() const { return *engine_; }
 
     GameObject& create(std::string name, GameObject* parent = nullptr);
     const std::vector<std::unique_ptr<GameObject>>& objects() const { return objects_; }
@@ -48,7 +48,7 @@ public:
     void setMotionListener(MotionListener* l) { motionListener_ = l; }
 
 private:
-    Engine* engine_;
+    Core* engine_;
     std::string name_;
     std::vector<std::unique_ptr<GameObject>> objects_;
     // Objects by path. Objects never change parent or name, so a path stays what it was

@@ -1,6 +1,6 @@
 #include "script.h"
 
-#include "engine.h"
+#include "core.h"
 
 namespace engine {
 

@@ -54,7 +54,7 @@ public:
     const RoutineDesc* routine(std::string_view name) const;
     const std::vector<FieldDesc>& fields() const { return fields_; }
 
-    Engine& engine() const { return owner().engine(); }
+    Core& engine() const { return owner().engine(); }
 
 protected:
     void operation(std::string name, std::function<void()> fn);

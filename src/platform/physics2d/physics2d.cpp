@@ -1,6 +1,6 @@
 #include "physics2d.h"
 
-#include "../engine/engine.h"
+#include "../engine/core.h"
 #include "../engine/scene.h"
 #include "../engine/script.h"
 
@@ -145,7 +145,7 @@ struct Begins {
     std::vector<Begin> list;
 };
 
-PhysicsWorld::PhysicsWorld(engine::Engine& engine) : engine_(engine) {
+PhysicsWorld::PhysicsWorld(engine::Core& engine) : engine_(engine) {
 }
 
 void PhysicsWorld::clear() {

@@ -7,7 +7,7 @@
 #include <vector>
 
 namespace engine {
-class Engine;
+class Core;
 class Scene;
 } // namespace engine
 
@@ -35,7 +35,7 @@ public:
 // Inactive (not showing) objects take part in no contact.
 class PhysicsWorld : public engine::MotionListener {
 public:
-    explicit PhysicsWorld(engine::Engine& engine);
+    explicit PhysicsWorld(engine::Core& engine);
     void moved(engine::GameObject& object, engine::Vec3 from, engine::Vec3 to,
                engine::Motion how) override;
     // The scene is going away: forget every pair that was touching.
@@ -58,7 +58,7 @@ private:
     void bodyMoved(const Trigger& body, engine::Vec3 from, engine::Vec3 to, struct Begins& out);
     friend struct Begins;
 
-    engine::Engine& engine_;
+    engine::Core& engine_;
     struct Touch {
         const engine::Component* body;
         uint32_t area; // index into areas_

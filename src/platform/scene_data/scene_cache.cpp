@@ -1,7 +1,7 @@
 #include "scene_loader.h"
 
-#include "../engine/engine.h"
 #include "../engine/scene.h"
+#include "../runtime/runtime.h"
 
 #include <nlohmann/json.hpp>
 
@@ -26,7 +26,7 @@ std::map<std::string, Parsed>& parsedFiles() {
 
 } // namespace
 
-std::unique_ptr<engine::Scene> loadSceneCached(engine::Engine& engine, const std::string& name,
+std::unique_ptr<engine::Scene> loadSceneCached(runtime::Runtime& engine, const std::string& name,
                                                std::string* error) {
     const std::string file = sceneFile(engine, name);
     std::error_code sizeError, timeError;

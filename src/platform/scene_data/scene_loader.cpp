@@ -1,11 +1,11 @@
 #include "scene_loader.h"
 
-#include "../engine/engine.h"
 #include "../engine/file_read.h"
 #include "../engine/scene.h"
 #include "../engine/script.h"
 #include "../engine/sprite.h"
 #include "../physics2d/physics2d.h"
+#include "../runtime/runtime.h"
 #include "../ui/button.h"
 #include "../ui/cover.h"
 #include "../ui/text_label.h"
@@ -149,7 +149,7 @@ struct Deferred {
 
 class Builder {
 public:
-    Builder(engine::Engine& engine, engine::Scene& scene) : engine_(engine), scene_(scene) {}
+    Builder(runtime::Runtime& engine, engine::Scene& scene) : engine_(engine), scene_(scene) {}
 
     void build(const json& root) {
         Props top(root, "");
@@ -389,7 +389,7 @@ private:
             target);
     }
 
-    engine::Engine& engine_;
+    runtime::Runtime& engine_;
     engine::Scene& scene_;
     Deferred deferred_;
     std::vector<std::pair<engine::Script*, std::string>> scripts_;
@@ -475,7 +475,7 @@ bool parseSceneText(std::string_view text, const std::string& file, json& root,
     return true;
 }
 
-std::unique_ptr<engine::Scene> buildScene(engine::Engine& engine, const json& root,
+std::unique_ptr<engine::Scene> buildScene(runtime::Runtime& engine, const json& root,
                                           const std::string& name, const std::string& file,
                                           std::string* error) {
     auto scene = std::make_unique<engine::Scene>(engine, name);
@@ -491,7 +491,7 @@ std::unique_ptr<engine::Scene> buildScene(engine::Engine& engine, const json& ro
     return scene;
 }
 
-std::unique_ptr<engine::Scene> loadSceneText(engine::Engine& engine, std::string_view text,
+std::unique_ptr<engine::Scene> loadSceneText(runtime::Runtime& engine, std::string_view text,
                                              const std::string& name, const std::string& file,
                                              std::string* error) {
     json root;
@@ -499,7 +499,7 @@ std::unique_ptr<engine::Scene> loadSceneText(engine::Engine& engine, std::string
     return buildScene(engine, root, name, file, error);
 }
 
-std::string sceneFile(const engine::Engine& engine, const std::string& name) {
+std::string sceneFile(const runtime::Runtime& engine, const std::string& name) {
     return engine.assetDir() + "/scenes/" + name + ".json";
 }
 
@@ -513,7 +513,7 @@ std::optional<std::string> readSceneText(const std::string& file, std::string* e
     return text;
 }
 
-std::unique_ptr<engine::Scene> loadScene(engine::Engine& engine, const std::string& name,
+std::unique_ptr<engine::Scene> loadScene(runtime::Runtime& engine, const std::string& name,
                                          std::string* error) {
     const std::string file = sceneFile(engine, name);
     const std::optional<std::string> text = readSceneText(file, error);

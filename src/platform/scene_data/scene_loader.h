@@ -7,32 +7,34 @@
 #include <string_view>
 
 namespace engine {
-class Engine;
 class Scene;
 } // namespace engine
+namespace runtime {
+class Runtime;
+}
 
 namespace scene_data {
 
 // Builds the scene "<assetDir>/scenes/<name>.json". On any fault returns nullptr and sets
 // `error` to one line: "<file>: <JSON pointer>: <what is wrong>". Nothing half-built is
 // left behind: no script of a rejected scene ever runs.
-std::unique_ptr<engine::Scene> loadScene(engine::Engine& engine, const std::string& name,
+std::unique_ptr<engine::Scene> loadScene(runtime::Runtime& engine, const std::string& name,
                                          std::string* error);
 
 // The same from text already in memory; `file` only labels the messages.
-std::unique_ptr<engine::Scene> loadSceneText(engine::Engine& engine, std::string_view text,
+std::unique_ptr<engine::Scene> loadSceneText(runtime::Runtime& engine, std::string_view text,
                                              const std::string& name, const std::string& file,
                                              std::string* error);
 
 // "<assetDir>/scenes/<name>.json", and its text: a regular file within the size a scene may
 // have, or nullopt with `error` set to the one line loadScene would give.
-std::string sceneFile(const engine::Engine& engine, const std::string& name);
+std::string sceneFile(const runtime::Runtime& engine, const std::string& name);
 std::optional<std::string> readSceneText(const std::string& file, std::string* error);
 
 // The two halves of loadSceneText: the JSON text to a tree, and a tree to a new scene.
 bool parseSceneText(std::string_view text, const std::string& file, nlohmann::json& root,
                     std::string* error);
-std::unique_ptr<engine::Scene> buildScene(engine::Engine& engine, const nlohmann::json& root,
+std::unique_ptr<engine::Scene> buildScene(runtime::Runtime& engine, const nlohmann::json& root,
                                           const std::string& name, const std::string& file,
                                           std::string* error);
 
@@ -40,7 +42,7 @@ std::unique_ptr<engine::Scene> buildScene(engine::Engine& engine, const nlohmann
 // (scene_cache.cpp): a simulation that reloads the board for every match reads and lexes its
 // file only the first time, yet every load still builds new objects and new script
 // instances. A file that changes on disk is read again.
-std::unique_ptr<engine::Scene> loadSceneCached(engine::Engine& engine, const std::string& name,
+std::unique_ptr<engine::Scene> loadSceneCached(runtime::Runtime& engine, const std::string& name,
                                                std::string* error);
 
 } // namespace scene_data

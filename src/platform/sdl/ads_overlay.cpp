@@ -2,7 +2,7 @@
 #include "internal.h"
 
 #include "../ads/ads.h"
-#include "../engine/engine.h"
+#include "../runtime/runtime.h"
 
 #include <algorithm>
 #include <cmath>
@@ -37,7 +37,7 @@ AdLayout adLayout(int w, int h, bool bannerAtTop) {
     return l;
 }
 
-void Window::Impl::noteAd(engine::Engine& engine) {
+void Window::Impl::noteAd(runtime::Runtime& engine) {
     const ads::AdService& ads = engine.ads();
     if (ads.interstitialShowing() && ads.shown() != adSeen) {
         adSeen = ads.shown();
@@ -45,7 +45,7 @@ void Window::Impl::noteAd(engine::Engine& engine) {
     }
 }
 
-void Window::Impl::drawAds(engine::Engine& engine) {
+void Window::Impl::drawAds(runtime::Runtime& engine) {
     noteAd(engine);
     ads::AdService& ads = engine.ads();
     if (!ads.bannerShowing() && !ads.interstitialShowing()) return;

@@ -2,9 +2,9 @@
 #include "fnv1a.h"
 #include "internal.h"
 
-#include "../engine/engine.h"
 #include "../engine/scene.h"
 #include "../engine/sprite.h"
+#include "../runtime/runtime.h"
 #include "../ui/text_label.h"
 
 #include <algorithm>
@@ -319,7 +319,7 @@ uint64_t signature(const engine::Component* c, uint16_t kind) {
 
 } // namespace
 
-void Window::Impl::collectItems(const engine::Engine& engine) {
+void Window::Impl::collectItems(const runtime::Runtime& engine) {
     items.clear();
     sigs.clear();
     const engine::Scene* scene = engine.scene();
@@ -401,7 +401,7 @@ void Window::Impl::evictUnused() {
     }
 }
 
-void Window::Impl::renderFrame(engine::Engine& engine, std::optional<double> drawAt) {
+void Window::Impl::renderFrame(runtime::Runtime& engine, std::optional<double> drawAt) {
     ++frameNo;
     engine.prepareDraw(drawAt.value_or(engine.time()));
     updateOutputSize(engine);

@@ -2,7 +2,7 @@
 #include "internal.h"
 
 #include "../ads/ads.h"
-#include "../engine/engine.h"
+#include "../runtime/runtime.h"
 
 #include <algorithm>
 #include <cmath>
@@ -66,7 +66,7 @@ engine::Vec2 Window::Impl::windowToPixel(float x, float y) const {
             y * static_cast<float>(outH) / static_cast<float>(wh)};
 }
 
-void Window::Impl::press(engine::Engine& engine, engine::Vec2 pixel) {
+void Window::Impl::press(runtime::Runtime& engine, engine::Vec2 pixel) {
     ads::AdService& ads = engine.ads();
     if (ads.interstitialShowing()) {
         // The full-screen ad takes every press; only its close button does anything, and
@@ -82,7 +82,7 @@ void Window::Impl::press(engine::Engine& engine, engine::Vec2 pixel) {
     engine.pressAt(v.pixelToWorld(pixel), kMinTouchHalf / v.scale);
 }
 
-bool Window::pollEvents(engine::Engine& engine, double maxWaitSeconds) {
+bool Window::pollEvents(runtime::Runtime& engine, double maxWaitSeconds) {
     Impl& m = *impl_;
     m.noteAd(engine); // an advert that came up in the last frame is timed from now at the latest
     bool redraw = false;

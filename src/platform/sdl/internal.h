@@ -48,7 +48,7 @@ struct Window::Impl {
     std::function<double()> clock;
     int adSeen = 0;        // the engine's count of interstitials shown, when last looked at
     double adAppeared = 0; // by `clock`, when the showing interstitial was first noticed
-    void noteAd(engine::Engine& engine);
+    void noteAd(runtime::Runtime& engine);
     bool adJustAppeared() const { return clock() - adAppeared < kAdGraceSeconds; }
 
     // Window state.
@@ -58,7 +58,7 @@ struct Window::Impl {
     double drawnTime = -1; // game time of the last frame drawn
     int drawnAds = -1;
     int outW = 0, outH = 0;
-    bool updateOutputSize(engine::Engine& engine); // true when it changed
+    bool updateOutputSize(runtime::Runtime& engine); // true when it changed
 
     // Shape textures by look hash.
     struct Tex {
@@ -135,16 +135,16 @@ struct Window::Impl {
     uint64_t layerViewSig = 0;
     bool targetsOk = true;
     void dropLayer();
-    void collectItems(const engine::Engine& engine);
+    void collectItems(const runtime::Runtime& engine);
     void drawItems(size_t from, size_t to, const View& view);
     // `drawAt`: the game time the drawing-only effects are shown at (default: the engine's).
-    void renderFrame(engine::Engine& engine, std::optional<double> drawAt = std::nullopt);
+    void renderFrame(runtime::Runtime& engine, std::optional<double> drawAt = std::nullopt);
     void drawSprite(const engine::Sprite& sprite, const View& view);
-    void drawAds(engine::Engine& engine);
+    void drawAds(runtime::Runtime& engine);
 
     // Input.
     engine::Vec2 windowToPixel(float x, float y) const;
-    void press(engine::Engine& engine, engine::Vec2 pixel);
+    void press(runtime::Runtime& engine, engine::Vec2 pixel);
 };
 
 } // namespace sdl

@@ -1,7 +1,7 @@
 // Frames read back: screenshots and pixel checks.
 #include "internal.h"
 
-#include "../engine/engine.h"
+#include "../runtime/runtime.h"
 
 #include <SDL_image.h>
 
@@ -18,7 +18,7 @@ engine::Color Image::at(int x, int y) const {
             static_cast<uint8_t>(p >> 24)};
 }
 
-Image Window::capture(engine::Engine& engine, std::optional<double> drawAt) {
+Image Window::capture(runtime::Runtime& engine, std::optional<double> drawAt) {
     Impl& m = *impl_;
     m.renderFrame(engine, drawAt);
     Image img;
@@ -34,7 +34,7 @@ Image Window::capture(engine::Engine& engine, std::optional<double> drawAt) {
     return img;
 }
 
-bool Window::savePng(engine::Engine& engine, const std::string& path,
+bool Window::savePng(runtime::Runtime& engine, const std::string& path,
                      std::optional<double> drawAt) {
     Image img = capture(engine, drawAt);
     if (img.pixels.empty()) {

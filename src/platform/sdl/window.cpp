@@ -1,10 +1,10 @@
 #include "internal.h"
 
 #include "../ads/ads.h"
-#include "../engine/engine.h"
 #include "../engine/file_read.h"
 #include "../engine/scene.h"
 #include "../engine/sprite.h"
+#include "../runtime/runtime.h"
 
 #include <SDL_image.h>
 
@@ -40,7 +40,7 @@ View computeView(float orthographicSize, engine::Vec2 camera, int sceneWidth, in
     return v;
 }
 
-View computeView(const engine::Engine& engine, int pixelWidth, int pixelHeight) {
+View computeView(const runtime::Runtime& engine, int pixelWidth, int pixelHeight) {
     float ortho = 500;
     engine::Vec2 at{};
     if (const engine::Scene* scene = engine.scene()) {
@@ -66,7 +66,7 @@ void Window::Impl::logError(std::string_view what) {
     logLine(line);
 }
 
-bool Window::Impl::updateOutputSize(engine::Engine& engine) {
+bool Window::Impl::updateOutputSize(runtime::Runtime& engine) {
     int w = 0, h = 0;
     if (SDL_GetRendererOutputSize(renderer, &w, &h) != 0) {
         logError("cannot read the drawable size");
@@ -127,7 +127,7 @@ bool isDir(const std::string& path) {
 
 } // namespace
 
-std::unique_ptr<Window> Window::open(const WindowOptions& options, engine::Engine& engine,
+std::unique_ptr<Window> Window::open(const WindowOptions& options, runtime::Runtime& engine,
                                      std::string* error) {
     auto fail = [&](const std::string& line) -> std::unique_ptr<Window> {
         if (error) *error = line;
@@ -232,7 +232,7 @@ std::unique_ptr<Window> Window::open(const WindowOptions& options, engine::Engin
     return std::unique_ptr<Window>(new Window(std::move(impl)));
 }
 
-View Window::view(const engine::Engine& engine) const {
+View Window::view(const runtime::Runtime& engine) const {
     return computeView(engine, impl_->outW, impl_->outH);
 }
 
@@ -252,20 +252,20 @@ void Window::resize(int width, int height) {
 }
 
 namespace {
-int adState(const engine::Engine& engine) {
-    auto& ads = const_cast<engine::Engine&>(engine).ads();
+int adState(const runtime::Runtime& engine) {
+    auto& ads = const_cast<runtime::Runtime&>(engine).ads();
     return (ads.bannerShowing() ? 1 : 0) | (ads.interstitialShowing() ? 2 : 0) |
            (ads.bannerPosition() == ads::BannerPosition::Top ? 4 : 0);
 }
 } // namespace
 
-bool Window::needsRedraw(const engine::Engine& engine) const {
+bool Window::needsRedraw(const runtime::Runtime& engine) const {
     if (impl_->minimized) return false;
     return impl_->dirty || engine.changes() != impl_->drawnChanges ||
            adState(engine) != impl_->drawnAds || impl_->drawnTime < engine.effectsUntil();
 }
 
-void Window::draw(engine::Engine& engine, std::optional<double> drawAt) {
+void Window::draw(runtime::Runtime& engine, std::optional<double> drawAt) {
     Impl& m = *impl_;
     m.renderFrame(engine, drawAt);
     SDL_RenderPresent(m.renderer);

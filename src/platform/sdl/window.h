@@ -8,8 +8,8 @@
 // `Backend` (looked up by name) and the virtual members below; everything else here is for
 // code linked with the backend (tests).
 #include "../audio/audio.h"
-#include "../engine/engine.h"
 #include "../engine/math.h"
+#include "../runtime/runtime.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -20,9 +20,11 @@
 #include <vector>
 
 namespace engine {
-class Engine;
 class Log;
 } // namespace engine
+namespace runtime {
+class Runtime;
+}
 
 namespace sdl {
 
@@ -69,7 +71,7 @@ View computeView(float orthographicSize, engine::Vec2 camera, int sceneWidth, in
                  int pixelWidth, int pixelHeight);
 // The same for the engine's current scene: its main camera, or an ortho 500 camera at the
 // origin when there is none.
-View computeView(const engine::Engine& engine, int pixelWidth, int pixelHeight);
+View computeView(const runtime::Runtime& engine, int pixelWidth, int pixelHeight);
 
 // Pixels read back from a frame or a PNG: row-major, 0xAARRGGBB.
 struct Image {
@@ -93,7 +95,7 @@ class Window {
 public:
     // Opens the window and its renderer; nullptr with `error` set to one line when there is
     // no display. Tells the engine the drawable size.
-    static std::unique_ptr<Window> open(const WindowOptions& options, engine::Engine& engine,
+    static std::unique_ptr<Window> open(const WindowOptions& options, runtime::Runtime& engine,
                                         std::string* error);
     virtual ~Window();
     Window(const Window&) = delete;
@@ -101,15 +103,15 @@ public:
 
     // Waits up to maxWaitSeconds for the first event (0: no wait), then handles every queued
     // event. True when something happened that needs a redraw.
-    virtual bool pollEvents(engine::Engine& engine, double maxWaitSeconds);
+    virtual bool pollEvents(runtime::Runtime& engine, double maxWaitSeconds);
     // Draws the current scene and the ad overlays, and presents; `drawAt` as for savePng.
-    virtual void draw(engine::Engine& engine, std::optional<double> drawAt = std::nullopt);
+    virtual void draw(runtime::Runtime& engine, std::optional<double> drawAt = std::nullopt);
     // Something changed since the last draw: the engine, the window or the ads.
-    virtual bool needsRedraw(const engine::Engine& engine) const;
+    virtual bool needsRedraw(const runtime::Runtime& engine) const;
     // How long the loop may sleep in pollEvents: 0 while something animates (a tween or a
     // presentation effect), else until the
     // next routine or ad notification is due, at most `idleSeconds`.
-    static double idleWait(const engine::Engine& engine, double idleSeconds = 0.5) {
+    static double idleWait(const runtime::Runtime& engine, double idleSeconds = 0.5) {
         if (engine.animating() || engine.effectsRunning()) return 0;
         double wait = idleSeconds;
         if (auto due = engine.nextDue()) wait = std::min(wait, *due - engine.time());
@@ -118,13 +120,13 @@ public:
 
     // Draws a frame and writes it as a PNG; false with a log line on failure. `drawAt` is
     // the game time its drawing-only effects are shown at (default: the engine's time).
-    virtual bool savePng(engine::Engine& engine, const std::string& path,
+    virtual bool savePng(runtime::Runtime& engine, const std::string& path,
                          std::optional<double> drawAt = std::nullopt);
     // Draws a frame and reads it back.
-    Image capture(engine::Engine& engine, std::optional<double> drawAt = std::nullopt);
+    Image capture(runtime::Runtime& engine, std::optional<double> drawAt = std::nullopt);
 
     // The current mapping between the engine's world and the drawable.
-    View view(const engine::Engine& engine) const;
+    View view(const runtime::Runtime& engine) const;
     int pixelWidth() const;
     int pixelHeight() const;
     bool minimized() const;
@@ -198,7 +200,7 @@ private:
 
 // The backend's entry points, for a binary that loads it as a module.
 struct Backend {
-    std::unique_ptr<Window> (*openWindow)(const WindowOptions&, engine::Engine&, std::string*);
+    std::unique_ptr<Window> (*openWindow)(const WindowOptions&, runtime::Runtime&, std::string*);
     std::unique_ptr<SdlMixer> (*openMixer)(engine::Log&);
 };
 const Backend& backend();

@@ -1,7 +1,7 @@
 #include "tween.h"
 
-#include "../engine/engine.h"
 #include "../engine/scene.h"
+#include "../runtime/runtime.h"
 
 #include <algorithm>
 #include <cctype>
@@ -214,7 +214,7 @@ struct TweenSystem::Tween {
     }
 };
 
-TweenSystem::TweenSystem(engine::Engine& engine) : engine_(engine) {
+TweenSystem::TweenSystem(engine::Core& engine) : engine_(engine) {
 }
 TweenSystem::~TweenSystem() = default;
 
@@ -402,7 +402,7 @@ size_t TweenSystem::count() const {
 }
 
 void MoveTo(GameObject& target, const Hashtable& args) {
-    target.engine().tweens().moveTo(target, args);
+    runtime::of(target).tweens().moveTo(target, args);
 }
 
 } // namespace tween

@@ -12,7 +12,7 @@
 #include <vector>
 
 namespace engine {
-class Engine;
+class Core;
 }
 
 namespace tween {
@@ -57,7 +57,7 @@ std::optional<Ease> easeByName(std::string_view name);
 // Runs the move requests of the current scene. Owned by the engine; cleared with the scene.
 class TweenSystem {
 public:
-    explicit TweenSystem(engine::Engine& engine);
+    explicit TweenSystem(engine::Core& engine);
     ~TweenSystem();
 
     // Starts moving `target` as the table says ("position" or "path", "speed" or "time",
@@ -75,7 +75,7 @@ public:
 
 private:
     struct Tween;
-    engine::Engine& engine_;
+    engine::Core& engine_;
     std::vector<std::unique_ptr<Tween>> tweens_;
     bool stepping_ = false;   // inside step(): mark tweens dead instead of erasing them
     uint64_t generation_ = 0; // grows with every clear(), so a step notices one mid-way

@@ -1,0 +1,95 @@
+#include "runtime.h"
+
+#include "../ads/ads.h"
+#include "../audio/audio.h"
+#include "../physics2d/physics2d.h"
+#include "../tween/tween.h"
+
+#include <algorithm>
+
+namespace runtime {
+
+Runtime::Runtime(RuntimeConfig config)
+    : Core(config.seed, config.screenWidth, config.screenHeight), config_(std::move(config)) {
+    if (config_.mixer) {
+        mixer_ = config_.mixer;
+    } else {
+        ownMixer_ = std::make_unique<audio::NullMixer>(false);
+        mixer_ = ownMixer_.get();
+    }
+    tweens_ = std::make_unique<tween::TweenSystem>(*this);
+    physics_ = std::make_unique<physics2d::PhysicsWorld>(*this);
+    ads_ = std::make_unique<ads::AdService>();
+    ads_->onHandlerRun = [this](std::string_view op) { operationDone(op); };
+}
+
+Runtime::~Runtime() {
+    destroyScene();
+}
+
+std::optional<double> Runtime::nextDue() const {
+    std::optional<double> due = nextRoutineDue();
+    if (auto ad = ads_->nextEventTime()) due = due ? std::min(*due, *ad) : *ad;
+    return due;
+}
+
+void Runtime::setMixer(audio::Mixer* mixer) {
+    if (!mixer) {
+        if (!ownMixer_) ownMixer_ = std::make_unique<audio::NullMixer>(false);
+        mixer_ = ownMixer_.get();
+    } else {
+        mixer_ = mixer;
+    }
+    // Clips loaded by the old mixer would carry its handles.
+    for (auto& [name, c] : clips_)
+        c->handle = mixer_->load(config_.assetDir + "/sounds/" + name + ".wav");
+}
+
+bool Runtime::animating() const {
+    return tweens_->count() > 0 || pendingLoad_.has_value();
+}
+
+void Runtime::frame(double dt) {
+    onFrame(dt);
+    ++frames_;
+    // The cap keeps a stall from making a walking piece jump; with nothing walking, time
+    // runs as it came (the window sleeps until the next routine is due).
+    dt = std::max(dt, 0.0);
+    if (tweens_->count() > 0) dt = std::min(dt, config_.maxFrameDelta);
+    time_ += dt;
+
+    // Input. Once the game quits, nothing more runs: not a press queued behind the Quit
+    // button, nor the scene load it would have started.
+    while (!presses_.empty() && !pendingLoad_ && !quit_) {
+        Input p = std::move(presses_.front());
+        presses_.pop_front();
+        runPress(p);
+    }
+    presses_.clear();
+    if (quit_) {
+        pendingLoad_.reset();
+        return;
+    }
+    // Timed routines whose wait has ended, then the advertising notifications.
+    runRoutines();
+    if (!pendingLoad_) ads_->update(time_);
+    // Tweens: move, contacts, completion callbacks.
+    if (!pendingLoad_ && tweens_->count() > 0) {
+        ++changes_;
+        tweens_->step(static_cast<float>(std::min(dt, config_.maxFrameDelta)));
+    }
+    if (pendingLoad_) finishLoad();
+}
+
+audio::AudioClip* Runtime::clip(std::string_view name) {
+    auto it = clips_.find(name);
+    if (it != clips_.end()) return it->second.get();
+    auto c = std::make_unique<audio::AudioClip>();
+    c->name = std::string(name);
+    const std::string path = config_.assetDir + "/sounds/" + c->name + ".wav";
+    c->handle = mixer_->load(path);
+    if (c->handle < 0) log_.warning("audio: cannot load " + path + "; that sound stays silent");
+    return clips_.emplace(std::string(name), std::move(c)).first->second.get();
+}
+
+} // namespace runtime

@@ -1,0 +1,124 @@
+#pragma once
+#include "../engine/core.h"
+#include "../engine/object.h"
+
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace audio {
+class Mixer;
+struct AudioClip;
+} // namespace audio
+namespace tween {
+class TweenSystem;
+}
+namespace physics2d {
+class PhysicsWorld;
+}
+namespace ads {
+class AdService;
+}
+
+namespace runtime {
+
+struct RuntimeConfig {
+    std::string assetDir = "assets";
+    std::optional<uint64_t> seed;  // fixes every generator the game creates
+    audio::Mixer* mixer = nullptr; // nullptr: a NullMixer of the runtime's own
+    int screenWidth = 540;
+    int screenHeight = 960;
+    double maxFrameDelta = 0.1;    // a stall cannot make a piece jump over blocks
+    bool keepParsedScenes = false; // parse each scene file once per process (simulation)
+};
+
+// The engine the game's scripts run in: the core (objects, scenes, scripts, routines) with
+// the systems on top of it, tweens, contacts, adverts, sound and input, and the frame that
+// runs them in order. Single-threaded: everything is delivered on the thread that calls
+// frame(), between frames, one event at a time.
+class Runtime final : public engine::Core {
+public:
+    explicit Runtime(RuntimeConfig config = {});
+    ~Runtime();
+
+    // Scenes. loadScene (of the core) defers to the end of the frame; loadSceneNow builds
+    // at once (start-up).
+    bool loadSceneNow(const std::string& name);
+
+    // One frame: input, routines, ad notifications, tweens, pending scene load.
+    void frame(double dt);
+
+    // Input, queued until the next frame's input phase.
+    struct Input {
+        enum Kind { At, Path, Key, CloseAd } kind;
+        std::string text; // the object path or the key
+        engine::Vec2 world{};
+        float minHalf = 0;
+    };
+    void queue(Input input);
+    void pressAt(engine::Vec2 world, float minHalf = 0);
+    // Presses the button on the object at `path` as a finger would, if it is pressable and
+    // no dialog's cover lies over it.
+    void pressObject(std::string path);
+    // Runs the press at once (tests); true when a pressable button took it.
+    bool pressObjectNow(std::string_view path);
+    // A keyboard shortcut: presses the topmost pressable button bound to `key` ("space",
+    // "return", "escape", "1" to "4"), queued like any press.
+    void pressKey(std::string key);
+    bool inputPending() const { return !presses_.empty(); }
+    // Closes the full-screen advert as its close button does (queued like a press).
+    void closeAd() { queue({Input::CloseAd, {}, {}, 0}); }
+
+    // The next moment something is due without input: a routine or an ad notification.
+    std::optional<double> nextDue() const;
+    // Something moves or waits this frame: the window has to keep drawing.
+    bool animating() const;
+
+    audio::Mixer& mixer() { return *mixer_; }
+    // Replaces the mixer (before any clip is loaded): the window backend opens its own.
+    void setMixer(audio::Mixer* mixer);
+    // A clip from assets/sounds/<name>.wav, loaded once per process.
+    audio::AudioClip* clip(std::string_view name);
+    const std::string& assetDir() const { return config_.assetDir; }
+
+    tween::TweenSystem& tweens() { return *tweens_; }
+    physics2d::PhysicsWorld& physics() { return *physics_; }
+    ads::AdService& ads() { return *ads_; }
+
+    // For every input as it is queued, and at the start of every frame with the frame's
+    // delta as given: together they are everything a replay needs. A listener stays until
+    // its subscription goes, across scene loads.
+    engine::Hook<const Input&> onInput;
+    engine::Hook<double> onFrame;
+
+private:
+    void runPress(const Input& p);
+    void finishLoad();
+    void destroyScene();
+
+    RuntimeConfig config_;
+    std::unique_ptr<audio::Mixer> ownMixer_;
+    audio::Mixer* mixer_;
+    std::deque<Input> presses_;
+    std::map<std::string, std::unique_ptr<audio::AudioClip>, std::less<>> clips_;
+    std::unique_ptr<tween::TweenSystem> tweens_;
+    std::unique_ptr<physics2d::PhysicsWorld> physics_;
+    std::unique_ptr<ads::AdService> ads_;
+};
+
+// The runtime a core, an object or a component belongs to: only a runtime makes a core.
+inline Runtime& of(engine::Core& core) {
+    return static_cast<Runtime&>(core);
+}
+inline Runtime& of(const engine::GameObject& object) {
+    return of(object.engine());
+}
+inline Runtime& of(const engine::Component& component) {
+    return of(component.owner().engine());
+}
+
+} // namespace runtime
