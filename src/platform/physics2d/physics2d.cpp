@@ -24,6 +24,10 @@ namespace {
 // next move starts from a position rounded the other way.
 constexpr double kEdge = 1e-3;
 
+// How far around a move the list of areas near a body reaches: a walk's next frames that
+// stay within it look at that list instead of the grid.
+constexpr double kReach = 12;
+
 struct D2 {
     double x = 0, y = 0;
 };
@@ -154,6 +158,7 @@ void PhysicsWorld::clear() {
     areas_.clear();
     roles_.clear();
     grid_.clear();
+    nearby_.clear();
     cachedScene_ = nullptr;
 }
 
@@ -212,6 +217,7 @@ void PhysicsWorld::gather(const engine::Scene& scene) {
                     grid_[static_cast<size_t>(cy) * gridW_ + cx].push_back(i);
         }
     }
+    nearby_.assign(bodies_.size(), Nearby{});
     stamp_.assign(areas_.size(), 0);
     seen_.assign(areas_.size(), 0);
     touching_.clear(); // area numbers change with a new gathering
@@ -303,28 +309,37 @@ void PhysicsWorld::bodyMoved(const Trigger& body, Vec3 from, Vec3 to, Begins& ou
             touching_.erase(it);
     };
 
-    // The areas whose cells the swept body covers; each looked at once.
+    // The areas near the swept body, each looked at once. The list is kept for the body and
+    // serves every move that stays inside the region it was made for: a walk's next frames.
     if (++stampNow_ == 0) {
         std::fill(stamp_.begin(), stamp_.end(), 0);
         std::fill(seen_.begin(), seen_.end(), 0);
         stampNow_ = 1;
     }
     const double m = 2 * kEdge + 1;
-    const int cx0 = cellX(std::min(from.x, to.x) - bodyShape.extentX() - m);
-    const int cx1 = cellX(std::max(from.x, to.x) + bodyShape.extentX() + m);
-    const int cy0 = cellY(std::min(from.y, to.y) - bodyShape.extentY() - m);
-    const int cy1 = cellY(std::max(from.y, to.y) + bodyShape.extentY() + m);
-    if (!grid_.empty()) {
-        for (int cy = cy0; cy <= cy1; ++cy) {
-            for (int cx = cx0; cx <= cx1; ++cx) {
-                for (uint32_t i : grid_[static_cast<size_t>(cy) * gridW_ + cx]) {
-                    if (seen_[i] == stampNow_) continue;
-                    seen_[i] = stampNow_;
-                    visit(i);
+    const double x0 = std::min(from.x, to.x) - bodyShape.extentX() - m;
+    const double x1 = std::max(from.x, to.x) + bodyShape.extentX() + m;
+    const double y0 = std::min(from.y, to.y) - bodyShape.extentY() - m;
+    const double y1 = std::max(from.y, to.y) + bodyShape.extentY() + m;
+    Nearby& near = nearby_[static_cast<size_t>(&body - bodies_.data())];
+    if (!(x0 >= near.x0 && x1 <= near.x1 && y0 >= near.y0 && y1 <= near.y1)) {
+        near.x0 = x0 - kReach, near.y0 = y0 - kReach;
+        near.x1 = x1 + kReach, near.y1 = y1 + kReach;
+        near.areas.clear();
+        if (!grid_.empty()) {
+            for (int cy = cellY(near.y0); cy <= cellY(near.y1); ++cy) {
+                for (int cx = cellX(near.x0); cx <= cellX(near.x1); ++cx) {
+                    for (uint32_t i : grid_[static_cast<size_t>(cy) * gridW_ + cx]) {
+                        if (seen_[i] == stampNow_) continue;
+                        seen_[i] = stampNow_;
+                        near.areas.push_back(i);
+                    }
                 }
             }
         }
     }
+    for (uint32_t i : near.areas)
+        visit(i);
     // A pair recorded as touching whose area was not near this move has been left.
     std::erase_if(touching_, [&](const Touch& t) {
         return t.body == body.component && stamp_[t.area] != stampNow_;

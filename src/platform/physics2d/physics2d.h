@@ -80,6 +80,13 @@ private:
     std::vector<std::vector<uint32_t>> grid_; // cell -> indices into areas_
     double gridX0_ = 0, gridY0_ = 0, cell_ = 48;
     int gridW_ = 0, gridH_ = 0;
+    // Per body (same index as bodies_): the areas whose grid cells meet a region around its
+    // last moves. Empty until the first move.
+    struct Nearby {
+        double x0 = 1, y0 = 1, x1 = 0, y1 = 0;
+        std::vector<uint32_t> areas;
+    };
+    std::vector<Nearby> nearby_;
     std::vector<uint32_t> stamp_; // areas near this move (their pairs were judged)
     std::vector<uint32_t> seen_;  // areas already looked at for this move
     uint32_t stampNow_ = 0;
