@@ -157,6 +157,7 @@ void PhysicsWorld::clear() {
     bodies_.clear();
     areas_.clear();
     roles_.clear();
+    firstBody_.clear();
     grid_.clear();
     nearby_.clear();
     cachedScene_ = nullptr;
@@ -165,8 +166,7 @@ void PhysicsWorld::clear() {
 // Triggers come from the scene file, so they are gathered once per scene (and again when
 // the scene gains objects or an area moves), into a grid that a move looks up instead of
 // testing every area of the board.
-void PhysicsWorld::gather(const engine::Scene& scene) {
-    if (cachedScene_ == &scene && cachedObjects_ == scene.objects().size()) return;
+void PhysicsWorld::regather(const engine::Scene& scene) {
     bodies_.clear();
     areas_.clear();
     roles_.clear();
@@ -177,6 +177,7 @@ void PhysicsWorld::gather(const engine::Scene& scene) {
             lo = std::min(lo, o->id()), hi = std::max(hi, o->id());
         roleBase_ = lo;
         roles_.assign(static_cast<size_t>(hi - lo + 1), kNothing);
+        firstBody_.assign(roles_.size(), 0);
     }
     size_t order = 0;
     for (auto& o : scene.objects()) {
@@ -186,7 +187,10 @@ void PhysicsWorld::gather(const engine::Scene& scene) {
                 const Vec3 p = o->position();
                 Trigger t{c.get(),          o.get(),          body, ++order, shape->circle,
                           shape->extentX(), shape->extentY(), p.x,  p.y};
-                roles_[static_cast<size_t>(o->id() - roleBase_)] |= body ? kBody : kArea;
+                const size_t id = static_cast<size_t>(o->id() - roleBase_);
+                if (body && !(roles_[id] & kBody))
+                    firstBody_[id] = static_cast<uint32_t>(bodies_.size());
+                roles_[id] |= body ? kBody : kArea;
                 if (body)
                     bodies_.push_back(t);
                 else
@@ -233,6 +237,10 @@ int PhysicsWorld::cellY(double y) const {
     return std::clamp(static_cast<int>(std::floor((y - gridY0_) / cell_)), 0, gridH_ - 1);
 }
 
+inline void PhysicsWorld::gather(const engine::Scene& scene) {
+    if (cachedScene_ != &scene || cachedObjects_ != scene.objects().size()) regather(scene);
+}
+
 void PhysicsWorld::moved(GameObject& object, Vec3 from, Vec3 to, engine::Motion how) {
     engine::Scene* scene = engine_.scene();
     if (!scene || &object.scene() != scene) return;
@@ -249,9 +257,10 @@ void PhysicsWorld::moved(GameObject& object, Vec3 from, Vec3 to, engine::Motion 
     // hide or switch off anything, including this object.
     Begins begins;
     const bool placed = how == engine::Motion::Placed;
-    for (const Trigger& body : bodies_)
-        if (body.object == &object && body.component->enabled)
-            bodyMoved(body, placed ? to : from, to, begins);
+    // An object's bodies sit together in bodies_, in the order of its components.
+    for (size_t k = firstBody_[static_cast<size_t>(object.id() - roleBase_)];
+         k < bodies_.size() && bodies_[k].object == &object; ++k)
+        if (bodies_[k].component->enabled) bodyMoved(bodies_[k], placed ? to : from, to, begins);
     // A placement only teaches the bookkeeping where the body is now.
     if (placed || begins.list.empty()) return;
 

@@ -52,7 +52,8 @@ private:
         double halfX, halfY; // a box's half extents, or a circle's radius in both
         double x, y;         // centre, for the triggers that do not move
     };
-    void gather(const engine::Scene& scene);
+    void gather(const engine::Scene& scene); // when the scene changed since the last time
+    void regather(const engine::Scene& scene);
     int cellX(double x) const;
     int cellY(double y) const;
     void bodyMoved(const Trigger& body, engine::Vec3 from, engine::Vec3 to, struct Begins& out);
@@ -72,6 +73,7 @@ private:
     // objects with no trigger at all (a walking piece's children), and are told apart here.
     enum Role : uint8_t { kNothing = 0, kBody = 1, kArea = 2 };
     std::vector<uint8_t> roles_;
+    std::vector<uint32_t> firstBody_; // by object id like roles_: its first entry in bodies_
     uint64_t roleBase_ = 0;
     uint8_t roleOf(const engine::GameObject& o) const {
         const uint64_t i = o.id() - roleBase_;
