@@ -341,7 +341,11 @@ void PhysicsWorld::bodyMoved(const Trigger& body, Vec3 from, Vec3 to, Begins& ou
                     for (uint32_t i : grid_[static_cast<size_t>(cy) * gridW_ + cx]) {
                         if (seen_[i] == stampNow_) continue;
                         seen_[i] = stampNow_;
-                        near.areas.push_back(i);
+                        // Only the areas that reach into the region (a unit to spare).
+                        const Trigger& a = areas_[i];
+                        if (a.x + a.halfX + 1 >= near.x0 && a.x - a.halfX - 1 <= near.x1 &&
+                            a.y + a.halfY + 1 >= near.y0 && a.y - a.halfY - 1 <= near.y1)
+                            near.areas.push_back(i);
                     }
                 }
             }
