@@ -99,6 +99,9 @@ void BoardLook::start() {
     for (int i = 0; i < kPieces; ++i)
         sprites_[i] = {game_->pieces[i].object->get<engine::Sprite>(),
                        game_->pieces[i].border->get<engine::Sprite>()};
+    for (engine::GameObject* f : game_->diceFaces)
+        diceSprites_.push_back(f->get<engine::Sprite>());
+    diceSprites_.push_back(game_->diceRoll->get<engine::Sprite>());
     engine().addObserver(*this);
     refresh(engine().time());
 }
@@ -213,22 +216,27 @@ void BoardLook::layPieces(double now) {
     std::array<engine::DrawHint, kPieces> drawn{};
     std::array<float, kPieces> touch{};
     touch.fill(1);
-    for (int i = 0; i < kPieces; ++i) {
-        if (walking[i]) continue;
-        // The k-th of the n pieces on this spot, in piece order.
-        int k = 0, n = 0;
-        for (int j = 0; j < kPieces; ++j) {
-            if (walking[j] || spot[j] != spot[i]) continue;
-            k += j < i;
-            ++n;
-        }
+    // The pieces at rest by spot, each spot's in piece order: a run of n is fanned out.
+    std::array<int, kPieces> still{};
+    int stillCount = 0;
+    for (int i = 0; i < kPieces; ++i)
+        if (!walking[i]) still[stillCount++] = i;
+    std::sort(still.begin(), still.begin() + stillCount,
+              [&](int a, int b) { return spot[a] != spot[b] ? spot[a] < spot[b] : a < b; });
+    for (int first = 0, end = 0; first < stillCount; first = end) {
+        while (end < stillCount && spot[still[end]] == spot[still[first]])
+            ++end;
+        const int n = end - first;
         if (n < 2) continue;
-        const Slot s = fanSlot(k, n, cell_);
-        const engine::Sprite* token = sprites_[i].token;
-        const float size = token && token->size.x > 0 ? token->size.x : cell_;
-        drawn[i] = {s.offset, std::min(1.f, 0.98f * s.spacing / size), 1};
-        const ui::Button* b = game_->pieces[i].button;
-        touch[i] = b->size.x > 0 ? s.spacing / b->size.x : 1;
+        for (int k = 0; k < n; ++k) {
+            const int i = still[first + k];
+            const Slot s = fanSlot(k, n, cell_);
+            const engine::Sprite* token = sprites_[i].token;
+            const float size = token && token->size.x > 0 ? token->size.x : cell_;
+            drawn[i] = {s.offset, std::min(1.f, 0.98f * s.spacing / size), 1};
+            const ui::Button* b = game_->pieces[i].button;
+            touch[i] = b->size.x > 0 ? s.spacing / b->size.x : 1;
+        }
     }
     for (int i = 0; i < kPieces; ++i) {
         const PieceState& p = game_->pieces[i];
@@ -265,9 +273,8 @@ void BoardLook::drawDice(double now) {
 
     // The tumble is drawn over the dice, the faces stay as the roll set them.
     const float hidden = tumbling ? 0.f : 1.f;
-    for (engine::GameObject* f : game_->diceFaces)
-        if (auto* s = f->get<engine::Sprite>()) s->hint.fade = hidden;
-    if (auto* s = game_->diceRoll->get<engine::Sprite>()) s->hint.fade = hidden;
+    for (engine::Sprite* s : diceSprites_)
+        if (s) s->hint.fade = hidden;
     tumble->setActive(tumbling);
     if (tumbling) {
         const float p = static_cast<float>((now - rollAt_) / kTumbleSeconds);

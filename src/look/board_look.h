@@ -79,6 +79,7 @@ private:
         engine::Sprite* border = nullptr;
     };
     std::array<PieceSprites, kPieces> sprites_{};
+    std::vector<engine::Sprite*> diceSprites_; // the faces', then the dice's own
     // What the labels were last set to, so they are written only when it changes.
     std::array<int, kColours> houseShown_{-1, -1, -1, -1};
     size_t standingsFor_ = ~size_t{0}; // the length of order_ the standings were written for
