@@ -40,6 +40,7 @@ public:
     }
     // The same as all<T>(), kept until the scene gains an object or a component: the
     // per-frame and per-press lookups (covers over a button) then cost no scan of the scene.
+    // The list is the scene's: do not hold it across anything that may add to the scene.
     template <class T> const std::vector<T*>& each() const {
         auto& slot = byType_[std::type_index(typeid(T))];
         if (!slot) slot = std::make_unique<Typed<T>>(all<T>());
