@@ -169,7 +169,9 @@ TEST(BoardLook, PiecesSharingASquareAreFannedOutWithTheirTouchAreas) {
                 std::find(st.onSquare.begin(), st.onSquare.end(), red[n]) != st.onSquare.end();
             const engine::DrawHint drawn = token(red[n]);
             EXPECT_EQ(drawn.offset != engine::Vec2{}, shared) << piecePath(red[n]);
-            if (!shared) EXPECT_EQ(drawn, engine::DrawHint{}) << piecePath(red[n]);
+            if (!shared) {
+                EXPECT_EQ(drawn, engine::DrawHint{}) << piecePath(red[n]);
+            }
             // The touch area goes with the drawing.
             EXPECT_EQ(g.pieces[red[n]].button->hint.offset, drawn.offset) << piecePath(red[n]);
         }

@@ -112,12 +112,11 @@ struct Segment {
     Vec3 twoB, a, b, c; // 2 p1, p2 - p0, 2 p0 - 5 p1 + 4 p2 - p3, 3 p1 - p0 - 3 p2 + p3
 
     Segment(Vec3 p0, Vec3 p1, Vec3 p2, Vec3 p3) {
-        auto set = [](float& twoB, float& a, float& b, float& c, float p, float q, float r,
-                      float s) {
-            twoB = 2 * q;
-            a = r - p;
-            b = 2 * p - 5 * q + 4 * r - s;
-            c = 3 * q - p - 3 * r + s;
+        auto set = [](float& w, float& x, float& y, float& z, float p, float q, float r, float s) {
+            w = 2 * q;
+            x = r - p;
+            y = 2 * p - 5 * q + 4 * r - s;
+            z = 3 * q - p - 3 * r + s;
         };
         set(twoB.x, a.x, b.x, c.x, p0.x, p1.x, p2.x, p3.x);
         set(twoB.y, a.y, b.y, c.y, p0.y, p1.y, p2.y, p3.y);
