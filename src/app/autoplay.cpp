@@ -14,7 +14,7 @@ namespace ludo {
 bool pressPlayerChoice(runtime::Runtime& engine, int players) {
     static const char* ops[] = {"", "", "two_player", "three_player", "four_player"};
     if (!engine.scene() || players < 2 || players > 4) return false;
-    for (ui::Button* b : engine.scene()->all<ui::Button>()) {
+    for (ui::Button* b : engine.scene()->each<ui::Button>()) {
         if (b->operation == ops[players] && b->pressable()) {
             engine.pressObject(b->owner().path());
             return true;
@@ -48,7 +48,7 @@ bool Autoplay::step(runtime::Runtime& engine) {
             completed_ = games_;
             return true;
         }
-        for (ui::Button* b : scene->all<ui::Button>()) {
+        for (ui::Button* b : scene->each<ui::Button>()) {
             if (b->operation == "yesGameCompleted" && b->pressable()) {
                 ++completed_;
                 engine.pressObject(b->owner().path());

@@ -8,7 +8,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <map>
 #include <numbers>
 
 namespace ludo {
@@ -97,6 +96,12 @@ void BoardLook::start() {
         const engine::Vec3 d = path[1]->position() - path[0]->position();
         if (d.length() > 0) cell_ = d.length();
     }
+    for (int i = 0; i < kPieces; ++i)
+        sprites_[i] = {game_->pieces[i].object->get<engine::Sprite>(),
+                       game_->pieces[i].border->get<engine::Sprite>()};
+    for (engine::GameObject* f : game_->diceFaces)
+        diceSprites_.push_back(f->get<engine::Sprite>());
+    diceSprites_.push_back(game_->diceRoll->get<engine::Sprite>());
     engine().addObserver(*this);
     refresh(engine().time());
 }
@@ -159,10 +164,16 @@ void BoardLook::noteStandings() {
             if (game_->pathLength(c) > 0 &&
                 game_->pieces[pieceIndex(c, n)].steps >= game_->pathLength(c))
                 ++inHouse;
-        setText(houseCounts[index(c)],
-                inHouse > 0 && isSeated(c) ? std::to_string(inHouse) + " in house" : "");
+        if (!isSeated(c)) inHouse = 0;
+        // Written when it changes: this runs after every operation of the match.
+        if (inHouse != houseShown_[index(c)]) {
+            houseShown_[index(c)] = inHouse;
+            setText(houseCounts[index(c)],
+                    inHouse > 0 ? std::to_string(inHouse) + " in house" : "");
+        }
     }
-    if (standings.empty()) return;
+    if (standings.empty() || order_.size() == standingsFor_) return;
+    standingsFor_ = order_.size();
     // The finishing order, then whoever is left.
     std::vector<std::string> entries;
     for (Colour c : order_)
@@ -190,26 +201,41 @@ void BoardLook::layPieces(double now) {
             if (game_->pieces[i].steps == 0 && pos[i] == game_->pieces[i].startPos &&
                 (pos[i] - lastPos_[i]).length() > 1)
                 homeward_[i] = {lastPos_[i], now};
+    bool homewardNow = false;
+    for (const Homeward& h : homeward_)
+        homewardNow = homewardNow || (h.start >= 0 && now < h.start + kHomewardSeconds);
+    // Nothing moved since a refresh that found everything at rest: the hints stand.
+    if (seen_ && settled_ && !homewardNow && pos == lastPos_) return;
     // Pieces that stand still on one spot share it; a walking one is alone wherever it is.
     std::array<bool, kPieces> walking{};
-    std::map<std::pair<long, long>, std::vector<int>> spots;
+    std::array<std::pair<long, long>, kPieces> spot{};
     for (int i = 0; i < kPieces; ++i) {
         walking[i] = seen_ && pos[i] != lastPos_[i] && game_->pieces[i].steps > 0;
-        if (!walking[i]) spots[{std::lround(pos[i].x * 2), std::lround(pos[i].y * 2)}].push_back(i);
+        spot[i] = {std::lround(pos[i].x * 2), std::lround(pos[i].y * 2)};
     }
     std::array<engine::DrawHint, kPieces> drawn{};
     std::array<float, kPieces> touch{};
     touch.fill(1);
-    for (const auto& [where, group] : spots) {
-        const int n = static_cast<int>(group.size());
+    // The pieces at rest by spot, each spot's in piece order: a run of n is fanned out.
+    std::array<int, kPieces> still{};
+    int stillCount = 0;
+    for (int i = 0; i < kPieces; ++i)
+        if (!walking[i]) still[stillCount++] = i;
+    std::sort(still.begin(), still.begin() + stillCount,
+              [&](int a, int b) { return spot[a] != spot[b] ? spot[a] < spot[b] : a < b; });
+    for (int first = 0, end = 0; first < stillCount; first = end) {
+        while (end < stillCount && spot[still[end]] == spot[still[first]])
+            ++end;
+        const int n = end - first;
         if (n < 2) continue;
         for (int k = 0; k < n; ++k) {
+            const int i = still[first + k];
             const Slot s = fanSlot(k, n, cell_);
-            const engine::Sprite* token = game_->pieces[group[k]].object->get<engine::Sprite>();
+            const engine::Sprite* token = sprites_[i].token;
             const float size = token && token->size.x > 0 ? token->size.x : cell_;
-            drawn[group[k]] = {s.offset, std::min(1.f, 0.98f * s.spacing / size), 1};
-            const ui::Button* b = game_->pieces[group[k]].button;
-            touch[group[k]] = b->size.x > 0 ? s.spacing / b->size.x : 1;
+            drawn[i] = {s.offset, std::min(1.f, 0.98f * s.spacing / size), 1};
+            const ui::Button* b = game_->pieces[i].button;
+            touch[i] = b->size.x > 0 ? s.spacing / b->size.x : 1;
         }
     }
     for (int i = 0; i < kPieces; ++i) {
@@ -229,10 +255,11 @@ void BoardLook::layPieces(double now) {
             const float up = std::sin(0.5f * kPi * std::min(nearest / (0.5f * cell_), 1.f));
             drawn[i] = {{0, 0.22f * cell_ * up}, 1 + 0.18f * up, 1};
         }
-        if (auto* s = p.object->get<engine::Sprite>()) s->hint = drawn[i];
-        if (auto* s = p.border->get<engine::Sprite>()) s->hint = drawn[i];
+        if (engine::Sprite* s = sprites_[i].token) s->hint = drawn[i];
+        if (engine::Sprite* s = sprites_[i].border) s->hint = drawn[i];
         p.button->hint = {drawn[i].offset, touch[i], 1};
     }
+    settled_ = !homewardNow && std::find(walking.begin(), walking.end(), true) == walking.end();
     lastPos_ = pos;
     seen_ = true;
 }
@@ -246,9 +273,8 @@ void BoardLook::drawDice(double now) {
 
     // The tumble is drawn over the dice, the faces stay as the roll set them.
     const float hidden = tumbling ? 0.f : 1.f;
-    for (engine::GameObject* f : game_->diceFaces)
-        if (auto* s = f->get<engine::Sprite>()) s->hint.fade = hidden;
-    if (auto* s = game_->diceRoll->get<engine::Sprite>()) s->hint.fade = hidden;
+    for (engine::Sprite* s : diceSprites_)
+        if (s) s->hint.fade = hidden;
     tumble->setActive(tumbling);
     if (tumbling) {
         const float p = static_cast<float>((now - rollAt_) / kTumbleSeconds);
@@ -284,8 +310,10 @@ void BoardLook::drawDice(double now) {
 
     turnNote->setActive(stuckSide_ >= 0 && !faceUp);
     if (stuckSide_ >= 0) {
-        setText(turnNote,
-                std::string(colourWord(static_cast<Colour>(stuckSide_))) + " cannot move");
+        if (noteFor_ != stuckSide_)
+            setText(turnNote,
+                    std::string(colourWord(static_cast<Colour>(stuckSide_))) + " cannot move");
+        noteFor_ = stuckSide_;
         const engine::Vec3 spot = game_->colours[stuckSide_].diceRollPos->position();
         drawAt(*turnNote, {0, std::copysign(std::fabs(spot.y) - 1.1f * cell_, spot.y)});
     }

@@ -7,6 +7,10 @@
 #include <array>
 #include <vector>
 
+namespace engine {
+class Sprite;
+}
+
 namespace ludo {
 
 class GameScript;
@@ -58,16 +62,28 @@ private:
     uint64_t rolls_ = 0;
     double rollAt_ = -1;
     int rollValue_ = 0;
-    int rollSide_ = -1;  // the colour that made the last roll, -1 for none
-    int stuckSide_ = -1; // the colour that could not move with it
-    float cell_ = 34;    // the distance between two squares of a path
-    bool seen_ = false;  // lastPos_ holds where the pieces stood
+    int rollSide_ = -1;    // the colour that made the last roll, -1 for none
+    int stuckSide_ = -1;   // the colour that could not move with it
+    float cell_ = 34;      // the distance between two squares of a path
+    bool seen_ = false;    // lastPos_ holds where the pieces stood
+    bool settled_ = false; // and they were all at rest there, none drawn travelling home
     std::array<engine::Vec3, kPieces> lastPos_{};
     struct Homeward {
         engine::Vec3 from;
         double start = -1;
     };
     std::array<Homeward, kPieces> homeward_{};
+    // Looked up once: the refresh runs after every operation of the match.
+    struct PieceSprites {
+        engine::Sprite* token = nullptr;
+        engine::Sprite* border = nullptr;
+    };
+    std::array<PieceSprites, kPieces> sprites_{};
+    std::vector<engine::Sprite*> diceSprites_; // the faces', then the dice's own
+    // What the labels were last set to, so they are written only when it changes.
+    std::array<int, kColours> houseShown_{-1, -1, -1, -1};
+    size_t standingsFor_ = ~size_t{0}; // the length of order_ the standings were written for
+    int noteFor_ = -1;                 // the side "cannot move" was written for
 };
 
 } // namespace ludo

@@ -132,6 +132,53 @@ TEST(BoardLook, AWalkingPieceHopsOverEachSquareAndLandsFlat) {
     EXPECT_EQ(token.hint, engine::DrawHint{});
 }
 
+TEST(BoardLook, PiecesSharingASquareAreFannedOutWithTheirTouchAreas) {
+    Game game;
+    GameScript& g = game.board(4);
+    const int red[] = {pieceIndex(Colour::Red, 0), pieceIndex(Colour::Red, 1),
+                       pieceIndex(Colour::Red, 2)};
+    auto token = [&](int piece) { return g.pieces[piece].object->get<engine::Sprite>()->hint; };
+    auto distinct = [&](std::vector<int> pieces) {
+        for (size_t a = 0; a < pieces.size(); ++a)
+            for (size_t b = a + 1; b < pieces.size(); ++b)
+                if (token(pieces[a]).offset == token(pieces[b]).offset) return false;
+        return true;
+    };
+    struct Step {
+        const char* what;
+        std::vector<int> onSquare; // the red pieces on square 5, the others on their own
+    } steps[] = {
+        {"three share it", {red[0], red[1], red[2]}},
+        {"one walks on: a pair is left", {red[0], red[1]}},
+        {"the last two part", {red[0]}},
+        {"and meet again", {red[0], red[2]}},
+    };
+    for (const Step& st : steps) {
+        SCOPED_TRACE(st.what);
+        for (int n = 0; n < 3; ++n) {
+            const bool on =
+                std::find(st.onSquare.begin(), st.onSquare.end(), red[n]) != st.onSquare.end();
+            placePiece(g, red[n], on ? 5 : 8 + 3 * n);
+        }
+        // The first frame after a jump draws the pieces as walking; the next at rest.
+        game.engine->prepareDraw();
+        game.engine->prepareDraw();
+        for (int n = 0; n < 3; ++n) {
+            const bool shared =
+                st.onSquare.size() > 1 &&
+                std::find(st.onSquare.begin(), st.onSquare.end(), red[n]) != st.onSquare.end();
+            const engine::DrawHint drawn = token(red[n]);
+            EXPECT_EQ(drawn.offset != engine::Vec2{}, shared) << piecePath(red[n]);
+            if (!shared) {
+                EXPECT_EQ(drawn, engine::DrawHint{}) << piecePath(red[n]);
+            }
+            // The touch area goes with the drawing.
+            EXPECT_EQ(g.pieces[red[n]].button->hint.offset, drawn.offset) << piecePath(red[n]);
+        }
+        EXPECT_TRUE(distinct(st.onSquare));
+    }
+}
+
 TEST(BoardLook, ACapturedPieceIsDrawnTravellingHomeWhileItStandsThere) {
     Game game;
     GameScript& g = game.board(4);

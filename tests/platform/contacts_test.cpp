@@ -60,6 +60,11 @@ TEST(Contacts, AFastMoveEntersEveryCellOnceAndInOrderEvenAtALowFrameRate) {
          [](World& w) {
              w.obj("Token").sweepTo({900, 0, 0});
          }},
+        {"creeping 3 units a step",
+         [](World& w) {
+             for (int x = 3; x <= 900; x += 3)
+                 w.obj("Token").sweepTo({float(x), 0, 0});
+         }},
         {"line tween at 10 fps",
          [](World& w) {
              tween::MoveTo(w.obj("Token"), Hash({"position", Vec3{900, 0, 0}, "speed", 3000}));

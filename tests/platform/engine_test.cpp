@@ -4,6 +4,7 @@
 #include "platform/runtime/runtime.h"
 #include "platform/scene_data/scene_loader.h"
 #include "platform/ui/button.h"
+#include "platform/ui/cover.h"
 #include "platform/ui/hit_test.h"
 
 #include <gtest/gtest.h>
@@ -136,6 +137,24 @@ TEST_F(EngineFixture, TheTopmostPressableButtonTakesThePress) {
     at("Root").setActive(true);
     EXPECT_EQ(ui::buttonAt(*e->scene(), {40, 40}), nullptr);
     EXPECT_EQ(ui::buttonAt(*e->scene(), {40, 40}, 30), cover) << "a widened hit area reaches it";
+}
+
+TEST_F(EngineFixture, ButtonsAndCoversAddedAfterALookupAreSeen) {
+    // The scene keeps its buttons and covers between lookups; a new one must still count.
+    GameObject& late = e->scene()->create("Late");
+    late.setPosition({16, 26, 0});
+    GameObject& dialog = e->scene()->create("Dialog");
+    ASSERT_EQ(ui::buttonAt(*e->scene(), {16, 26}), at("Cover").get<ui::Button>());
+    auto& b = late.add<ui::Button>();
+    b.order = 50;
+    b.size = {4, 4};
+    EXPECT_EQ(ui::buttonAt(*e->scene(), {16, 26}), &b) << "a button added later";
+    EXPECT_FALSE(ui::coveredAt(*e->scene(), {16, 26}, 50));
+    auto& cover = dialog.add<ui::Cover>();
+    cover.size = {100, 100};
+    cover.order = 60;
+    EXPECT_TRUE(ui::coveredAt(*e->scene(), {16, 26}, 50)) << "a cover added later";
+    EXPECT_EQ(ui::buttonAt(*e->scene(), {16, 26}), nullptr);
 }
 
 TEST_F(EngineFixture, PressesRunTheBoundOperationInTheInputPhase) {

@@ -20,6 +20,7 @@ GameObject& Scene::create(std::string name, GameObject* parent) {
         std::make_unique<GameObject>(*this, std::move(name), parent, engine_->nextObjectId()));
     GameObject* o = objects_.back().get();
     byPath_.emplace(o->path(), o);
+    contentsChanged();
     return *o;
 }
 

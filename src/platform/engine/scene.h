@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <typeindex>
 #include <unordered_map>
 #include <vector>
 
@@ -37,6 +38,16 @@ public:
                 out.push_back(c);
         return out;
     }
+    // The same as all<T>(), kept until the scene gains an object or a component: the
+    // per-frame and per-press lookups (covers over a button) then cost no scan of the scene.
+    // The list is the scene's: do not hold it across anything that may add to the scene.
+    template <class T> const std::vector<T*>& each() const {
+        auto& slot = byType_[std::type_index(typeid(T))];
+        if (!slot) slot = std::make_unique<Typed<T>>(all<T>());
+        return static_cast<const Typed<T>&>(*slot).items;
+    }
+    // Drops what each() kept; called whenever an object or a component is added.
+    void contentsChanged() { byType_.clear(); }
     template <class T> T* first() const {
         for (auto& o : objects_)
             if (T* c = o->get<T>()) return c;
@@ -55,6 +66,14 @@ private:
     // when the object was created.
     std::unordered_multimap<std::string, GameObject*> byPath_;
     MotionListener* motionListener_ = nullptr;
+    struct AnyTyped {
+        virtual ~AnyTyped() = default;
+    };
+    template <class T> struct Typed : AnyTyped {
+        explicit Typed(std::vector<T*> v) : items(std::move(v)) {}
+        std::vector<T*> items;
+    };
+    mutable std::unordered_map<std::type_index, std::unique_ptr<AnyTyped>> byType_;
 };
 
 } // namespace engine

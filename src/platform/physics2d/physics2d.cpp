@@ -24,6 +24,10 @@ namespace {
 // next move starts from a position rounded the other way.
 constexpr double kEdge = 1e-3;
 
+// How far around a move the list of areas near a body reaches: a walk's next frames that
+// stay within it look at that list instead of the grid.
+constexpr double kReach = 12;
+
 struct D2 {
     double x = 0, y = 0;
 };
@@ -153,15 +157,16 @@ void PhysicsWorld::clear() {
     bodies_.clear();
     areas_.clear();
     roles_.clear();
+    firstBody_.clear();
     grid_.clear();
+    nearby_.clear();
     cachedScene_ = nullptr;
 }
 
 // Triggers come from the scene file, so they are gathered once per scene (and again when
 // the scene gains objects or an area moves), into a grid that a move looks up instead of
 // testing every area of the board.
-void PhysicsWorld::gather(const engine::Scene& scene) {
-    if (cachedScene_ == &scene && cachedObjects_ == scene.objects().size()) return;
+void PhysicsWorld::regather(const engine::Scene& scene) {
     bodies_.clear();
     areas_.clear();
     roles_.clear();
@@ -172,6 +177,7 @@ void PhysicsWorld::gather(const engine::Scene& scene) {
             lo = std::min(lo, o->id()), hi = std::max(hi, o->id());
         roleBase_ = lo;
         roles_.assign(static_cast<size_t>(hi - lo + 1), kNothing);
+        firstBody_.assign(roles_.size(), 0);
     }
     size_t order = 0;
     for (auto& o : scene.objects()) {
@@ -181,7 +187,10 @@ void PhysicsWorld::gather(const engine::Scene& scene) {
                 const Vec3 p = o->position();
                 Trigger t{c.get(),          o.get(),          body, ++order, shape->circle,
                           shape->extentX(), shape->extentY(), p.x,  p.y};
-                roles_[static_cast<size_t>(o->id() - roleBase_)] |= body ? kBody : kArea;
+                const size_t id = static_cast<size_t>(o->id() - roleBase_);
+                if (body && !(roles_[id] & kBody))
+                    firstBody_[id] = static_cast<uint32_t>(bodies_.size());
+                roles_[id] |= body ? kBody : kArea;
                 if (body)
                     bodies_.push_back(t);
                 else
@@ -212,6 +221,7 @@ void PhysicsWorld::gather(const engine::Scene& scene) {
                     grid_[static_cast<size_t>(cy) * gridW_ + cx].push_back(i);
         }
     }
+    nearby_.assign(bodies_.size(), Nearby{});
     stamp_.assign(areas_.size(), 0);
     seen_.assign(areas_.size(), 0);
     touching_.clear(); // area numbers change with a new gathering
@@ -225,6 +235,10 @@ int PhysicsWorld::cellX(double x) const {
 }
 int PhysicsWorld::cellY(double y) const {
     return std::clamp(static_cast<int>(std::floor((y - gridY0_) / cell_)), 0, gridH_ - 1);
+}
+
+inline void PhysicsWorld::gather(const engine::Scene& scene) {
+    if (cachedScene_ != &scene || cachedObjects_ != scene.objects().size()) regather(scene);
 }
 
 void PhysicsWorld::moved(GameObject& object, Vec3 from, Vec3 to, engine::Motion how) {
@@ -243,9 +257,10 @@ void PhysicsWorld::moved(GameObject& object, Vec3 from, Vec3 to, engine::Motion 
     // hide or switch off anything, including this object.
     Begins begins;
     const bool placed = how == engine::Motion::Placed;
-    for (const Trigger& body : bodies_)
-        if (body.object == &object && body.component->enabled)
-            bodyMoved(body, placed ? to : from, to, begins);
+    // An object's bodies sit together in bodies_, in the order of its components.
+    for (size_t k = firstBody_[static_cast<size_t>(object.id() - roleBase_)];
+         k < bodies_.size() && bodies_[k].object == &object; ++k)
+        if (bodies_[k].component->enabled) bodyMoved(bodies_[k], placed ? to : from, to, begins);
     // A placement only teaches the bookkeeping where the body is now.
     if (placed || begins.list.empty()) return;
 
@@ -303,28 +318,41 @@ void PhysicsWorld::bodyMoved(const Trigger& body, Vec3 from, Vec3 to, Begins& ou
             touching_.erase(it);
     };
 
-    // The areas whose cells the swept body covers; each looked at once.
+    // The areas near the swept body, each looked at once. The list is kept for the body and
+    // serves every move that stays inside the region it was made for: a walk's next frames.
     if (++stampNow_ == 0) {
         std::fill(stamp_.begin(), stamp_.end(), 0);
         std::fill(seen_.begin(), seen_.end(), 0);
         stampNow_ = 1;
     }
     const double m = 2 * kEdge + 1;
-    const int cx0 = cellX(std::min(from.x, to.x) - bodyShape.extentX() - m);
-    const int cx1 = cellX(std::max(from.x, to.x) + bodyShape.extentX() + m);
-    const int cy0 = cellY(std::min(from.y, to.y) - bodyShape.extentY() - m);
-    const int cy1 = cellY(std::max(from.y, to.y) + bodyShape.extentY() + m);
-    if (!grid_.empty()) {
-        for (int cy = cy0; cy <= cy1; ++cy) {
-            for (int cx = cx0; cx <= cx1; ++cx) {
-                for (uint32_t i : grid_[static_cast<size_t>(cy) * gridW_ + cx]) {
-                    if (seen_[i] == stampNow_) continue;
-                    seen_[i] = stampNow_;
-                    visit(i);
+    const double x0 = std::min(from.x, to.x) - bodyShape.extentX() - m;
+    const double x1 = std::max(from.x, to.x) + bodyShape.extentX() + m;
+    const double y0 = std::min(from.y, to.y) - bodyShape.extentY() - m;
+    const double y1 = std::max(from.y, to.y) + bodyShape.extentY() + m;
+    Nearby& near = nearby_[static_cast<size_t>(&body - bodies_.data())];
+    if (!(x0 >= near.x0 && x1 <= near.x1 && y0 >= near.y0 && y1 <= near.y1)) {
+        near.x0 = x0 - kReach, near.y0 = y0 - kReach;
+        near.x1 = x1 + kReach, near.y1 = y1 + kReach;
+        near.areas.clear();
+        if (!grid_.empty()) {
+            for (int cy = cellY(near.y0); cy <= cellY(near.y1); ++cy) {
+                for (int cx = cellX(near.x0); cx <= cellX(near.x1); ++cx) {
+                    for (uint32_t i : grid_[static_cast<size_t>(cy) * gridW_ + cx]) {
+                        if (seen_[i] == stampNow_) continue;
+                        seen_[i] = stampNow_;
+                        // Only the areas that reach into the region (a unit to spare).
+                        const Trigger& a = areas_[i];
+                        if (a.x + a.halfX + 1 >= near.x0 && a.x - a.halfX - 1 <= near.x1 &&
+                            a.y + a.halfY + 1 >= near.y0 && a.y - a.halfY - 1 <= near.y1)
+                            near.areas.push_back(i);
+                    }
                 }
             }
         }
     }
+    for (uint32_t i : near.areas)
+        visit(i);
     // A pair recorded as touching whose area was not near this move has been left.
     std::erase_if(touching_, [&](const Touch& t) {
         return t.body == body.component && stamp_[t.area] != stampNow_;

@@ -52,7 +52,8 @@ private:
         double halfX, halfY; // a box's half extents, or a circle's radius in both
         double x, y;         // centre, for the triggers that do not move
     };
-    void gather(const engine::Scene& scene);
+    void gather(const engine::Scene& scene); // when the scene changed since the last time
+    void regather(const engine::Scene& scene);
     int cellX(double x) const;
     int cellY(double y) const;
     void bodyMoved(const Trigger& body, engine::Vec3 from, engine::Vec3 to, struct Begins& out);
@@ -72,6 +73,7 @@ private:
     // objects with no trigger at all (a walking piece's children), and are told apart here.
     enum Role : uint8_t { kNothing = 0, kBody = 1, kArea = 2 };
     std::vector<uint8_t> roles_;
+    std::vector<uint32_t> firstBody_; // by object id like roles_: its first entry in bodies_
     uint64_t roleBase_ = 0;
     uint8_t roleOf(const engine::GameObject& o) const {
         const uint64_t i = o.id() - roleBase_;
@@ -80,6 +82,13 @@ private:
     std::vector<std::vector<uint32_t>> grid_; // cell -> indices into areas_
     double gridX0_ = 0, gridY0_ = 0, cell_ = 48;
     int gridW_ = 0, gridH_ = 0;
+    // Per body (same index as bodies_): the areas whose grid cells meet a region around its
+    // last moves. Empty until the first move.
+    struct Nearby {
+        double x0 = 1, y0 = 1, x1 = 0, y1 = 0;
+        std::vector<uint32_t> areas;
+    };
+    std::vector<Nearby> nearby_;
     std::vector<uint32_t> stamp_; // areas near this move (their pairs were judged)
     std::vector<uint32_t> seen_;  // areas already looked at for this move
     uint32_t stampNow_ = 0;

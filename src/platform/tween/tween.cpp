@@ -106,16 +106,32 @@ double distance(Vec3 a, Vec3 b) {
     return std::sqrt(dx * dx + dy * dy + dz * dz);
 }
 
-// Uniform Catmull-Rom between p1 and p2 at t in [0,1].
-Vec3 catmullRom(Vec3 p0, Vec3 p1, Vec3 p2, Vec3 p3, float t) {
-    const float t2 = t * t, t3 = t2 * t;
-    auto axis = [&](float a, float b, float c, float d) {
-        return 0.5f * (2 * b + (c - a) * t + (2 * a - 5 * b + 4 * c - d) * t2 +
-                       (3 * b - a - 3 * c + d) * t3);
-    };
-    return {axis(p0.x, p1.x, p2.x, p3.x), axis(p0.y, p1.y, p2.y, p3.y),
-            axis(p0.z, p1.z, p2.z, p3.z)};
-}
+// One segment of a uniform Catmull-Rom curve, p1 to p2, as the cubic's coefficients: the
+// same float operations as evaluating it from the four points every time, done once.
+struct Segment {
+    Vec3 twoB, a, b, c; // 2 p1, p2 - p0, 2 p0 - 5 p1 + 4 p2 - p3, 3 p1 - p0 - 3 p2 + p3
+
+    Segment(Vec3 p0, Vec3 p1, Vec3 p2, Vec3 p3) {
+        auto set = [](float& w, float& x, float& y, float& z, float p, float q, float r, float s) {
+            w = 2 * q;
+            x = r - p;
+            y = 2 * p - 5 * q + 4 * r - s;
+            z = 3 * q - p - 3 * r + s;
+        };
+        set(twoB.x, a.x, b.x, c.x, p0.x, p1.x, p2.x, p3.x);
+        set(twoB.y, a.y, b.y, c.y, p0.y, p1.y, p2.y, p3.y);
+        set(twoB.z, a.z, b.z, c.z, p0.z, p1.z, p2.z, p3.z);
+    }
+    // The point at t in [0,1].
+    Vec3 at(float t) const {
+        const float t2 = t * t, t3 = t2 * t;
+        auto axis = [&](float w, float x, float y, float z) {
+            return 0.5f * (w + x * t + y * t2 + z * t3);
+        };
+        return {axis(twoB.x, a.x, b.x, c.x), axis(twoB.y, a.y, b.y, c.y),
+                axis(twoB.z, a.z, b.z, c.z)};
+    }
+};
 
 // One Catmull-Rom curve through the start and every point of a path. The curve parameter
 // is mapped by arc length (a sampled table), so the object keeps an even pace from cell to
@@ -125,12 +141,17 @@ class Curve {
 public:
     Curve(Vec3 start, const Path& points) {
         const size_t n = points.size();
-        ctrl_.reserve(n + 3);
-        ctrl_.push_back(start - (points[0] - start));
-        ctrl_.push_back(start);
-        ctrl_.insert(ctrl_.end(), points.begin(), points.end());
         const Vec3 beforeLast = n >= 2 ? points[n - 2] : start;
-        ctrl_.push_back(points[n - 1] + (points[n - 1] - beforeLast));
+        // Control points: a phantom, the start, the points, a phantom.
+        auto ctrl = [&](size_t i) {
+            if (i == 0) return start - (points[0] - start);
+            if (i == 1) return start;
+            if (i < n + 2) return points[i - 2];
+            return points[n - 1] + (points[n - 1] - beforeLast);
+        };
+        segments_.reserve(n);
+        for (size_t i = 0; i < n; ++i)
+            segments_.emplace_back(ctrl(i), ctrl(i + 1), ctrl(i + 2), ctrl(i + 3));
 
         arc_.resize(n * kSamplesPerSegment + 1);
         arc_[0] = 0;
@@ -144,37 +165,42 @@ public:
         lastLeg_ = distance(beforeLast, points[n - 1]);
     }
 
-    size_t segments() const { return ctrl_.size() - 3; }
     double length() const { return arc_.back(); }
     // What the duration is measured over: the curve plus its first and last legs again.
     double travel() const { return length() + firstLeg_ + lastLeg_; }
 
     // The point at curve parameter p in [0,1] (a fraction of the length).
-    Vec3 at(double p) const {
+    Vec3 at(double p) {
         p = std::clamp(p, 0.0, 1.0);
         const double total = length();
         if (!(total > 0)) return atUniform(p);
         const double s = p * total;
-        const auto it = std::upper_bound(arc_.begin(), arc_.end(), s);
-        if (it == arc_.end()) return atUniform(1);
-        const size_t k = size_t(it - arc_.begin()); // arc_[k-1] <= s < arc_[k]
-        const double span = arc_[k] - arc_[k - 1];
+        // The first sample beyond s. A walk asks for a growing parameter, so the search starts
+        // where the last one ended, and gives what a binary search over the table would.
+        size_t k = std::min(hint_, arc_.size());
+        while (k > 0 && arc_[k - 1] > s)
+            --k;
+        while (k < arc_.size() && !(arc_[k] > s))
+            ++k;
+        hint_ = k;
+        if (k == arc_.size()) return atUniform(1);
+        const double span = arc_[k] - arc_[k - 1]; // arc_[k-1] <= s < arc_[k]
         const double f = span > 0 ? (s - arc_[k - 1]) / span : 0;
         return atUniform((double(k - 1) + f) / double(arc_.size() - 1));
     }
 
 private:
     Vec3 atUniform(double u) const {
-        const size_t n = segments();
+        const size_t n = segments_.size();
         const double x = std::clamp(u, 0.0, 1.0) * double(n);
         const size_t i = std::min(size_t(x), n - 1);
-        const float t = float(x - double(i));
-        return catmullRom(ctrl_[i], ctrl_[i + 1], ctrl_[i + 2], ctrl_[i + 3], t);
+        return segments_[i].at(float(x - double(i)));
     }
 
-    std::vector<Vec3> ctrl_;  // phantom, start, points..., phantom
+    std::vector<Segment> segments_;
     std::vector<double> arc_; // length from the start at uniform samples
     double firstLeg_ = 0, lastLeg_ = 0;
+    size_t hint_ = 0; // where the last search through arc_ ended
 };
 
 const char* typeName(const Value& v) {
@@ -209,7 +235,7 @@ struct TweenSystem::Tween {
     std::string onComplete;
     GameObject* completeTarget = nullptr;
 
-    Vec3 positionAt(float p) const {
+    Vec3 positionAt(float p) {
         return curve ? curve->at(std::clamp(p, 0.0f, 1.0f)) : start + (point - start) * p;
     }
 };

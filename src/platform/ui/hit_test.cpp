@@ -13,10 +13,8 @@ namespace {
 // The order of the topmost showing cover, over the point when one is given; INT_MIN for none.
 int topCover(const engine::Scene& scene, const engine::Vec2* world) {
     int top = INT_MIN;
-    for (const auto& obj : scene.objects())
-        for (const Cover* c : obj->getAll<Cover>())
-            if (c->covering() && (!world || c->area().contains(*world)))
-                top = std::max(top, c->order);
+    for (const Cover* c : scene.each<Cover>())
+        if (c->covering() && (!world || c->area().contains(*world))) top = std::max(top, c->order);
     return top;
 }
 } // namespace
@@ -25,21 +23,19 @@ Button* buttonAt(const engine::Scene& scene, engine::Vec2 world, float minHalf) 
     const int cover = topCover(scene, &world);
     Button* best = nullptr;
     float bestDist = 0;
-    for (const auto& obj : scene.objects()) {
-        for (Button* b : obj->getAll<Button>()) {
-            if (!b->pressable() || b->order <= cover) continue;
-            engine::Rect r = b->hitArea();
-            r.half.x = std::max(r.half.x, minHalf);
-            r.half.y = std::max(r.half.y, minHalf);
-            if (!r.contains(world)) continue;
-            // Pieces fanned out on one square overlap once widened for a finger: the one
-            // drawn nearest the point is the one meant.
-            const float dx = world.x - r.center.x, dy = world.y - r.center.y;
-            const float dist = dx * dx + dy * dy;
-            if (!best || b->order > best->order || (b->order == best->order && dist <= bestDist)) {
-                best = b;
-                bestDist = dist;
-            }
+    for (Button* b : scene.each<Button>()) {
+        if (!b->pressable() || b->order <= cover) continue;
+        engine::Rect r = b->hitArea();
+        r.half.x = std::max(r.half.x, minHalf);
+        r.half.y = std::max(r.half.y, minHalf);
+        if (!r.contains(world)) continue;
+        // Pieces fanned out on one square overlap once widened for a finger: the one
+        // drawn nearest the point is the one meant.
+        const float dx = world.x - r.center.x, dy = world.y - r.center.y;
+        const float dist = dx * dx + dy * dy;
+        if (!best || b->order > best->order || (b->order == best->order && dist <= bestDist)) {
+            best = b;
+            bestDist = dist;
         }
     }
     return best;
@@ -65,11 +61,10 @@ bool bound(std::string_view keys, std::string_view key) {
 Button* buttonForKey(const engine::Scene& scene, std::string_view key) {
     const int cover = topCover(scene, nullptr);
     Button* best = nullptr;
-    for (const auto& obj : scene.objects())
-        for (Button* b : obj->getAll<Button>())
-            if (b->pressable() && b->order > cover && bound(b->key, key) &&
-                (!best || b->order >= best->order))
-                best = b;
+    for (Button* b : scene.each<Button>())
+        if (b->pressable() && b->order > cover && bound(b->key, key) &&
+            (!best || b->order >= best->order))
+            best = b;
     return best;
 }
 
