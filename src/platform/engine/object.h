@@ -105,6 +105,7 @@ public:
         return ref;
     }
     void attach(std::unique_ptr<Component> c);
+    void reserveComponents(size_t n) { components_.reserve(n); }
 
     template <class T> T* get() const {
         for (auto& c : components_)

@@ -23,6 +23,11 @@ GameObject& Scene::create(std::string name, GameObject* parent) {
     return *o;
 }
 
+void Scene::reserve(size_t objects) {
+    objects_.reserve(objects);
+    byPath_.reserve(objects);
+}
+
 int Scene::countPath(std::string_view path) const {
     return static_cast<int>(byPath_.count(std::string(path)));
 }
