@@ -16,7 +16,7 @@ class Scene;
 // Base of everything attached to a scene object. Owned by its object; dies with its scene.
 class Component {
 public:
-    Component() : life_(std::make_shared<char>(0)), instanceId_(nextInstanceId_++) { ++live_; }
+    Component() : instanceId_(nextInstanceId_++) { ++live_; }
     virtual ~Component() { --live_; }
     // Components alive in the process: a scene load must give back all of its own.
     static long liveCount() { return live_; }
@@ -33,7 +33,9 @@ private:
     friend class GameObject;
     template <class T> friend class WeakRef;
     GameObject* owner_ = nullptr;
-    std::shared_ptr<char> life_; // expires when the component is destroyed
+    // Expires when the component is destroyed; made for the first WeakRef (few components
+    // are ever held weakly, and a scene load makes hundreds).
+    mutable std::shared_ptr<char> life_;
     uint64_t instanceId_;
     static inline uint64_t nextInstanceId_ = 1;
     static inline long live_ = 0;
@@ -45,7 +47,10 @@ template <class T> class WeakRef {
 public:
     WeakRef() = default;
     WeakRef(T* c) : ptr_(c) {
-        if (c) life_ = static_cast<Component*>(c)->life_;
+        if (!c) return;
+        const Component* base = c;
+        if (!base->life_) base->life_ = std::make_shared<char>(0);
+        life_ = base->life_;
     }
     T* get() const { return life_.expired() ? nullptr : ptr_; }
     explicit operator bool() const { return get() != nullptr; }
@@ -69,7 +74,9 @@ public:
 
 class GameObject {
 public:
-    GameObject(Scene& scene, std::string name, GameObject* parent, uint64_t id);
+    // `path` is kept by the scene for the object's life.
+    GameObject(Scene& scene, std::string name, GameObject* parent, uint64_t id,
+               const std::string* path);
     ~GameObject() { --live_; }
     GameObject(const GameObject&) = delete;
     GameObject& operator=(const GameObject&) = delete;
@@ -89,7 +96,7 @@ public:
 
     GameObject* parent() const { return parent_; }
     const std::vector<GameObject*>& children() const { return children_; }
-    std::string path() const; // names from the root, joined with "/"
+    const std::string& path() const { return *path_; } // names from the root, joined with "/"
 
     // World position; children keep their offset from the parent when it moves.
     Vec3 position() const;
@@ -126,6 +133,7 @@ private:
 
     Scene* scene_;
     std::string name_;
+    const std::string* path_;
     std::string tag_ = "Untagged";
     bool active_ = true;
     GameObject* parent_;
