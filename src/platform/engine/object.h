@@ -1,10 +1,12 @@
 #pragma once
 #include "math.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <typeinfo>
 #include <vector>
 
 namespace engine {
@@ -60,6 +62,28 @@ private:
     std::weak_ptr<char> life_;
 };
 
+// dynamic_cast<T*>(c), learnt once per concrete class of component: the offset from the
+// component to its T part, or that it has none. get() and getAll() run over every object's
+// components many times a frame, and a dynamic_cast walks the class tree (comparing type
+// names) on every call. The layout of one concrete class never changes, so the answer for
+// the first component of a class holds for every other.
+template <class T> T* componentAs(Component* c) {
+    struct Cast {
+        const std::type_info* type;
+        std::ptrdiff_t offset;
+        bool is;
+    };
+    thread_local std::vector<Cast> known;
+    const std::type_info* type = &typeid(*c);
+    for (const Cast& k : known)
+        if (k.type == type)
+            return k.is ? reinterpret_cast<T*>(reinterpret_cast<char*>(c) + k.offset) : nullptr;
+    T* t = dynamic_cast<T*>(c);
+    known.push_back(
+        {type, t ? reinterpret_cast<char*>(t) - reinterpret_cast<char*>(c) : 0, t != nullptr});
+    return t;
+}
+
 // How an object got to its new position: travelling along the straight line from the old
 // one (a walk, whose contacts are swept), or put there at once (nothing on the way counts).
 enum class Motion { Placed, Swept };
@@ -112,17 +136,21 @@ public:
         return ref;
     }
     void attach(std::unique_ptr<Component> c);
-    void reserveComponents(size_t n) { components_.reserve(n); }
+    // Room for what a scene file gives the object, so building it does not regrow lists.
+    void reserve(size_t components, size_t children) {
+        components_.reserve(components);
+        children_.reserve(children);
+    }
 
     template <class T> T* get() const {
         for (auto& c : components_)
-            if (auto* t = dynamic_cast<T*>(c.get())) return t;
+            if (T* t = componentAs<T>(c.get())) return t;
         return nullptr;
     }
     template <class T> std::vector<T*> getAll() const {
         std::vector<T*> out;
         for (auto& c : components_)
-            if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+            if (T* t = componentAs<T>(c.get())) out.push_back(t);
         return out;
     }
     const std::vector<std::unique_ptr<Component>>& components() const { return components_; }

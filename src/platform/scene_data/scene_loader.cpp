@@ -189,6 +189,7 @@ private:
             if (!pj->is_string()) fail(p.at("parent"), "expected a path string");
             o.parent = resolve(pj->get<std::string>(), p.at("parent"));
             path = paths_[o.parent] + "/" + o.name;
+            ++recipe_.objects[o.parent].childCount;
         }
         const int index = static_cast<int>(recipe_.objects.size());
         byPath_.emplace(path, index);
@@ -487,7 +488,7 @@ void instantiate(engine::Engine& engine, const SceneRecipe& recipe, engine::Scen
             obj.setPosition(od.position);
         else if (parent)
             obj.setPosition(parent->position());
-        obj.reserveComponents(od.componentCount);
+        obj.reserve(od.componentCount, od.childCount);
         for (size_t c = od.firstComponent; c < od.firstComponent + od.componentCount; ++c) {
             components[c] = std::visit(
                 [&](const auto& d) -> engine::Component* {

@@ -96,6 +96,7 @@ struct ObjectDesc {
     bool placed = false; // a position of its own, else its parent's
     engine::Vec3 position;
     size_t firstComponent = 0, componentCount = 0;
+    size_t childCount = 0;
 };
 
 struct SceneRecipe {
