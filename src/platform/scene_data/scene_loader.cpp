@@ -14,6 +14,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <set>
@@ -53,9 +54,11 @@ public:
     const std::string& where() const { return where_; }
     std::string at(std::string_view key) const { return where_ + "/" + std::string(key); }
     const json* get(const std::string& key) {
-        used_.insert(key);
         auto it = j_.find(key);
-        return it == j_.end() ? nullptr : &*it;
+        if (it == j_.end()) return nullptr;
+        const json* v = &*it;
+        if (std::find(read_.begin(), read_.end(), v) == read_.end()) read_.push_back(v);
+        return v;
     }
     const json& need(const std::string& key) {
         const json* v = get(key);
@@ -75,12 +78,12 @@ public:
     float number(const std::string& key, float def) {
         const json* v = get(key);
         if (!v) return def;
-        return asNumber(*v, at(key));
+        return asNumber(*v, [&] { return at(key); });
     }
     int integer(const std::string& key, int def) {
         const json* v = get(key);
         if (!v) return def;
-        return asInt(*v, at(key));
+        return asInt(*v, [&] { return at(key); });
     }
     bool boolean(const std::string& key, bool def) {
         const json* v = get(key);
@@ -99,39 +102,52 @@ public:
     engine::Vec2 vec2(const std::string& key, engine::Vec2 def) {
         const json* v = get(key);
         if (!v) return def;
-        return asVec2(*v, at(key));
+        return asVec2(*v, [&] { return at(key); });
     }
     void rejectUnknown() const {
+        if (read_.size() == j_.size()) return; // every property was read
         for (auto it = j_.begin(); it != j_.end(); ++it)
-            if (!used_.count(it.key())) fail(at(it.key()), "unknown property \"" + it.key() + "\"");
+            if (std::find(read_.begin(), read_.end(), &*it) == read_.end())
+                fail(at(it.key()), "unknown property \"" + it.key() + "\"");
     }
 
-    static float asNumber(const json& v, const std::string& where) {
-        if (!v.is_number()) fail(where, "expected a number, found " + typeName(v));
+    // `where` is the value's place in the file, or a function that spells it: the string
+    // is only made for a message.
+    template <class Where> static std::string spell(const Where& where) {
+        if constexpr (std::is_invocable_v<Where>)
+            return where();
+        else
+            return where;
+    }
+    template <class Where> static float asNumber(const json& v, const Where& where) {
+        if (!v.is_number()) fail(spell(where), "expected a number, found " + typeName(v));
         const double d = v.get<double>();
-        if (!std::isfinite(d) || std::fabs(d) > 1e9) fail(where, "number out of range");
+        if (!std::isfinite(d) || std::fabs(d) > 1e9) fail(spell(where), "number out of range");
         return static_cast<float>(d);
     }
-    static int asInt(const json& v, const std::string& where) {
-        if (!v.is_number_integer()) fail(where, "expected an integer, found " + typeName(v));
+    template <class Where> static int asInt(const json& v, const Where& where) {
+        if (!v.is_number_integer()) fail(spell(where), "expected an integer, found " + typeName(v));
         const auto i = v.get<int64_t>();
-        if (i < -1000000000 || i > 1000000000) fail(where, "integer out of range");
+        if (i < -1000000000 || i > 1000000000) fail(spell(where), "integer out of range");
         return static_cast<int>(i);
     }
-    static engine::Vec2 asVec2(const json& v, const std::string& where) {
-        if (!v.is_array() || v.size() != 2) fail(where, "expected [x, y]");
-        return {asNumber(v[0], where + "/0"), asNumber(v[1], where + "/1")};
+    template <class Where> static engine::Vec2 asVec2(const json& v, const Where& where) {
+        if (!v.is_array() || v.size() != 2) fail(spell(where), "expected [x, y]");
+        return {asNumber(v[0], [&] { return spell(where) + "/0"; }),
+                asNumber(v[1], [&] { return spell(where) + "/1"; })};
     }
-    static engine::Vec3 asVec3(const json& v, const std::string& where) {
-        if (!v.is_array() || (v.size() != 3 && v.size() != 2)) fail(where, "expected [x, y, z]");
-        return {asNumber(v[0], where + "/0"), asNumber(v[1], where + "/1"),
-                v.size() == 3 ? asNumber(v[2], where + "/2") : 0.0f};
+    template <class Where> static engine::Vec3 asVec3(const json& v, const Where& where) {
+        if (!v.is_array() || (v.size() != 3 && v.size() != 2))
+            fail(spell(where), "expected [x, y, z]");
+        return {asNumber(v[0], [&] { return spell(where) + "/0"; }),
+                asNumber(v[1], [&] { return spell(where) + "/1"; }),
+                v.size() == 3 ? asNumber(v[2], [&] { return spell(where) + "/2"; }) : 0.0f};
     }
 
 private:
     const json& j_;
     std::string where_;
-    std::set<std::string> used_;
+    std::vector<const json*> read_; // the properties read so far, each once
 };
 
 engine::Shape parseShape(const std::string& s, const std::string& where) {
@@ -198,7 +214,7 @@ private:
         o.active = p.boolean("active", true);
         if (const json* pos = p.get("position")) {
             o.placed = true;
-            o.position = Props::asVec3(*pos, p.at("position"));
+            o.position = Props::asVec3(*pos, [&] { return p.at("position"); });
         }
         o.firstComponent = recipe_.components.size();
         recipe_.objects.push_back(std::move(o));
@@ -233,8 +249,8 @@ private:
                 if (!pts->is_array() || pts->size() != 3)
                     fail(p.at("points"), "expected three [x, y] points");
                 for (size_t i = 0; i < 3; ++i)
-                    s.points[i] =
-                        Props::asVec2((*pts)[i], p.at("points") + "/" + std::to_string(i));
+                    s.points[i] = Props::asVec2(
+                        (*pts)[i], [&] { return p.at("points") + "/" + std::to_string(i); });
             }
             s.symbol = p.string("symbol", "");
             s.label = p.string("label", "");
