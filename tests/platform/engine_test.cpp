@@ -85,6 +85,23 @@ TEST_F(EngineFixture, FieldsAreBoundFromTheSceneFile) {
     EXPECT_EQ(Probe::journal, std::vector<std::string>{"start Basic"});
 }
 
+// The scene keeps its components by type and each class's cast is learnt once: what is
+// added later must show, in object order, and a base class must find its subclasses.
+TEST_F(EngineFixture, ComponentsByTypeFollowWhatIsAdded) {
+    engine::Scene& s = *e->scene();
+    EXPECT_EQ(s.all<ui::Button>().size(), 3u);
+    EXPECT_EQ(s.all<engine::Script>(), std::vector<engine::Script*>{&probe()});
+    EXPECT_EQ(at("Controller").get<engine::Script>(), &probe());
+    EXPECT_EQ(at("Root").get<ui::Button>(), nullptr);
+    ui::Button& added = at("Root").add<ui::Button>();
+    const std::vector<ui::Button*> buttons = s.all<ui::Button>();
+    ASSERT_EQ(buttons.size(), 4u);
+    EXPECT_EQ(buttons[0], &added) << "Root comes before Leaf in the scene";
+    EXPECT_EQ(buttons[1], at("Root/Child/Leaf").get<ui::Button>());
+    EXPECT_EQ(at("Root").get<ui::Button>(), &added);
+    EXPECT_EQ(at("Root").get<engine::Script>(), nullptr);
+}
+
 TEST_F(EngineFixture, ShowingNeedsEveryAncestorActive) {
     GameObject &root = at("Root"), &leaf = at("Root/Child/Leaf");
     EXPECT_TRUE(leaf.showing());
