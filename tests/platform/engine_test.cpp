@@ -85,8 +85,8 @@ TEST_F(EngineFixture, FieldsAreBoundFromTheSceneFile) {
     EXPECT_EQ(Probe::journal, std::vector<std::string>{"start Basic"});
 }
 
-// The scene keeps its components by type and each class's cast is learnt once: what is
-// added later must show, in object order, and a base class must find its subclasses.
+// A component's cast to a type is learnt once per class: a base class must still find its
+// subclasses, another class must not, and what is added later shows in object order.
 TEST_F(EngineFixture, ComponentsByTypeFollowWhatIsAdded) {
     engine::Scene& s = *e->scene();
     EXPECT_EQ(s.all<ui::Button>().size(), 3u);

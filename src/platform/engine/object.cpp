@@ -48,7 +48,6 @@ void GameObject::notifyMoved(Vec3 delta, Motion how) {
 void GameObject::attach(std::unique_ptr<Component> c) {
     c->owner_ = this;
     components_.push_back(std::move(c));
-    scene_->componentAttached();
 }
 
 } // namespace engine

@@ -4,8 +4,6 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <typeindex>
-#include <typeinfo>
 #include <unordered_map>
 #include <vector>
 
@@ -34,26 +32,13 @@ public:
     GameObject* find(std::string_view path) const;
     int countPath(std::string_view path) const;
 
-    // Every component of type T, in object order. The list is kept per type and made again
-    // only after a component was added (the press path asks for the covers on every press);
-    // the caller gets its own copy, so starting scripts that add components is safe.
     template <class T> std::vector<T*> all() const {
-        Kept& kept = byType_[std::type_index(typeid(T))];
-        if (kept.attached != attached_ + 1) {
-            kept.items.clear();
-            for (auto& o : objects_)
-                for (auto& c : o->components())
-                    if (T* t = componentAs<T>(c.get())) kept.items.push_back(t);
-            kept.attached = attached_ + 1;
-        }
         std::vector<T*> out;
-        out.reserve(kept.items.size());
-        for (void* t : kept.items)
-            out.push_back(static_cast<T*>(t));
+        for (auto& o : objects_)
+            for (T* c : o->getAll<T>())
+                out.push_back(c);
         return out;
     }
-    // Called by GameObject::attach: the kept lists are out of date.
-    void componentAttached() { ++attached_; }
     template <class T> T* first() const {
         for (auto& o : objects_)
             if (T* c = o->get<T>()) return c;
@@ -72,12 +57,6 @@ private:
     // when the object was created.
     std::unordered_multimap<std::string, GameObject*> byPath_;
     MotionListener* motionListener_ = nullptr;
-    struct Kept {
-        uint64_t attached = 0;    // attached_ + 1 when made, so a new entry is out of date
-        std::vector<void*> items; // each a T* of its type
-    };
-    uint64_t attached_ = 0;
-    mutable std::unordered_map<std::type_index, Kept> byType_;
 };
 
 } // namespace engine

@@ -13,8 +13,10 @@ namespace {
 // The order of the topmost showing cover, over the point when one is given; INT_MIN for none.
 int topCover(const engine::Scene& scene, const engine::Vec2* world) {
     int top = INT_MIN;
-    for (const Cover* c : scene.all<Cover>())
-        if (c->covering() && (!world || c->area().contains(*world))) top = std::max(top, c->order);
+    for (const auto& obj : scene.objects())
+        for (const Cover* c : obj->getAll<Cover>())
+            if (c->covering() && (!world || c->area().contains(*world)))
+                top = std::max(top, c->order);
     return top;
 }
 } // namespace
@@ -63,10 +65,11 @@ bool bound(std::string_view keys, std::string_view key) {
 Button* buttonForKey(const engine::Scene& scene, std::string_view key) {
     const int cover = topCover(scene, nullptr);
     Button* best = nullptr;
-    for (Button* b : scene.all<Button>())
-        if (b->pressable() && b->order > cover && bound(b->key, key) &&
-            (!best || b->order >= best->order))
-            best = b;
+    for (const auto& obj : scene.objects())
+        for (Button* b : obj->getAll<Button>())
+            if (b->pressable() && b->order > cover && bound(b->key, key) &&
+                (!best || b->order >= best->order))
+                best = b;
     return best;
 }
 
