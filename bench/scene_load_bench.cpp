@@ -2,6 +2,9 @@
 // teardown included, as when the game goes from one scene to the next).
 #include "bench_support.h"
 
+#include "platform/engine/scene.h"
+#include "platform/scene_data/scene_loader.h"
+
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -65,5 +68,23 @@ void BM_LoadBoardSceneFreshEngine(benchmark::State& state) {
         static_cast<double>(bytes) / n, benchmark::Counter::kDefaults, benchmark::Counter::kIs1024);
 }
 BENCHMARK(BM_LoadBoardSceneFreshEngine)->Unit(benchmark::kMicrosecond);
+
+// What the first board load of a process costs before its scripts start: the file read,
+// parsed, checked into its recipe and built, with nothing kept from a previous load.
+void BM_LoadBoardSceneFromFile(benchmark::State& state) {
+    auto e = bench::makeEngine(1);
+    std::string error;
+    const bench::HeapCounts before = bench::heapCounts();
+    for (auto _ : state) {
+        if (!scene_data::loadScene(*e, "Ludo", &error)) {
+            state.SkipWithError(error.c_str());
+            return;
+        }
+    }
+    const bench::HeapCounts after = bench::heapCounts();
+    const double n = static_cast<double>(state.iterations());
+    state.counters["allocs/load"] = static_cast<double>(after.allocations - before.allocations) / n;
+}
+BENCHMARK(BM_LoadBoardSceneFromFile)->Unit(benchmark::kMicrosecond);
 
 } // namespace

@@ -8,7 +8,10 @@
 #include "platform/ui/text_label.h"
 #include "tracking/block_names.h"
 
-#include <set>
+#include <algorithm>
+#include <functional>
+#include <string_view>
+#include <vector>
 
 namespace ludo {
 
@@ -57,23 +60,32 @@ GameScript::GameScript() {
 
 std::string GameScript::validate() const {
     // A board the rules cannot be played on is a fault of the scene file, caught at load.
-    std::set<std::string> capturable;
-    std::set<const engine::GameObject*> seen;
+    // Sorted lists rather than sets: this runs at every board load, and a set allocates for
+    // each of the few hundred blocks.
+    auto addOnce = [](auto& sorted, auto value) {
+        auto it = std::lower_bound(sorted.begin(), sorted.end(), value, std::less<>());
+        if (it != sorted.end() && *it == value) return false;
+        sorted.insert(it, value);
+        return true;
+    };
+    std::vector<std::string_view> capturable;
+    std::vector<const engine::GameObject*> seen;
     for (Colour c : kAllColours) {
         const auto& path = colours[index(c)].movementBlocks;
         const std::string field = std::string(lowerName(c)) + "MovementBlocks";
         if (path.size() <= 6)
             return field + ": a movement path needs more than six blocks, this one has " +
                    std::to_string(path.size());
-        std::set<const engine::GameObject*> own;
+        std::vector<const engine::GameObject*> own;
+        own.reserve(path.size());
         for (const engine::GameObject* b : path) {
             if (b->tag() != kBlockTag)
                 return field + ": \"" + b->path() + "\" is not tagged \"blocks\"";
             if (b->name() == kNoBlock) return field + ": no block may be named \"none\"";
-            if (!own.insert(b).second)
+            if (!addOnce(own, b))
                 return field + ": \"" + b->path() + "\" appears twice in one path";
-            if (b->name() != kSafeSquare && seen.insert(b).second &&
-                !capturable.insert(b->name()).second)
+            if (b->name() != kSafeSquare && addOnce(seen, b) &&
+                !addOnce(capturable, std::string_view(b->name())))
                 return field + ": two blocks are named \"" + b->name() +
                        "\"; only \"Star\" squares may share a name";
         }

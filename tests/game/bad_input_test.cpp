@@ -103,6 +103,27 @@ TEST(BadInput, ADamagedSceneIsRefusedInOneLineEvenWhenQuiet) {
              writeFile(p, t);
          },
          "number out of range"},
+        {"a block twice in one movement path", "Ludo",
+         [](const std::string& p) {
+             std::string t = slurp(p);
+             const size_t path = t.find("\"redMovementBlocks\"");
+             const std::string second = "\"Board/Cell 06-02/Track 2\"";
+             t.replace(t.find(second, path), second.size(), "\"Board/Cell 06-01/Star\"");
+             writeFile(p, t);
+         },
+         "redMovementBlocks: \"Board/Cell 06-01/Star\" appears twice in one path"},
+        {"two track blocks with one name", "Ludo",
+         [](const std::string& p) {
+             std::string t = slurp(p);
+             for (const std::string from : {"\"name\": \"Track 3\"", "Cell 06-03/Track 3"}) {
+                 std::string to = from;
+                 to.replace(to.find("Track 3"), 7, "Track 2");
+                 for (size_t at = t.find(from); at != std::string::npos; at = t.find(from, at))
+                     t.replace(at, from.size(), to);
+             }
+             writeFile(p, t);
+         },
+         "two blocks are named \"Track 2\""},
         {"a FIFO", "Main Menu",
          [](const std::string& p) {
              fs::remove(p);

@@ -86,6 +86,23 @@ TEST_F(EngineFixture, FieldsAreBoundFromTheSceneFile) {
     EXPECT_EQ(Probe::journal, std::vector<std::string>{"start Basic"});
 }
 
+// A component's cast to a type is learnt once per class: a base class must still find its
+// subclasses, another class must not, and what is added later shows in object order.
+TEST_F(EngineFixture, ComponentsByTypeFollowWhatIsAdded) {
+    engine::Scene& s = *e->scene();
+    EXPECT_EQ(s.all<ui::Button>().size(), 3u);
+    EXPECT_EQ(s.all<engine::Script>(), std::vector<engine::Script*>{&probe()});
+    EXPECT_EQ(at("Controller").get<engine::Script>(), &probe());
+    EXPECT_EQ(at("Root").get<ui::Button>(), nullptr);
+    ui::Button& added = at("Root").add<ui::Button>();
+    const std::vector<ui::Button*> buttons = s.all<ui::Button>();
+    ASSERT_EQ(buttons.size(), 4u);
+    EXPECT_EQ(buttons[0], &added) << "Root comes before Leaf in the scene";
+    EXPECT_EQ(buttons[1], at("Root/Child/Leaf").get<ui::Button>());
+    EXPECT_EQ(at("Root").get<ui::Button>(), &added);
+    EXPECT_EQ(at("Root").get<engine::Script>(), nullptr);
+}
+
 TEST_F(EngineFixture, ShowingNeedsEveryAncestorActive) {
     GameObject &root = at("Root"), &leaf = at("Root/Child/Leaf");
     EXPECT_TRUE(leaf.showing());

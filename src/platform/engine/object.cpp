@@ -5,8 +5,9 @@
 
 namespace engine {
 
-GameObject::GameObject(Scene& scene, std::string name, GameObject* parent, uint64_t id)
-    : scene_(&scene), name_(std::move(name)), parent_(parent), id_(id) {
+GameObject::GameObject(Scene& scene, std::string name, GameObject* parent, uint64_t id,
+                       const std::string* path)
+    : scene_(&scene), name_(std::move(name)), path_(path), parent_(parent), id_(id) {
     ++live_;
     if (parent_) parent_->children_.push_back(this);
 }
@@ -19,11 +20,6 @@ bool GameObject::showing() const {
     for (const GameObject* o = this; o; o = o->parent_)
         if (!o->active_) return false;
     return true;
-}
-
-std::string GameObject::path() const {
-    if (!parent_) return name_;
-    return parent_->path() + "/" + name_;
 }
 
 Vec3 GameObject::position() const {

@@ -1,10 +1,12 @@
 #pragma once
 #include "math.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <typeinfo>
 #include <vector>
 
 namespace engine {
@@ -16,7 +18,7 @@ class Scene;
 // Base of everything attached to a scene object. Owned by its object; dies with its scene.
 class Component {
 public:
-    Component() : life_(std::make_shared<char>(0)), instanceId_(nextInstanceId_++) { ++live_; }
+    Component() : instanceId_(nextInstanceId_++) { ++live_; }
     virtual ~Component() { --live_; }
     // Components alive in the process: a scene load must give back all of its own.
     static long liveCount() { return live_; }
@@ -33,7 +35,9 @@ private:
     friend class GameObject;
     template <class T> friend class WeakRef;
     GameObject* owner_ = nullptr;
-    std::shared_ptr<char> life_; // expires when the component is destroyed
+    // Expires when the component is destroyed; made for the first WeakRef (few components
+    // are ever held weakly, and a scene load makes hundreds).
+    mutable std::shared_ptr<char> life_;
     uint64_t instanceId_;
     static inline uint64_t nextInstanceId_ = 1;
     static inline long live_ = 0;
@@ -45,7 +49,10 @@ template <class T> class WeakRef {
 public:
     WeakRef() = default;
     WeakRef(T* c) : ptr_(c) {
-        if (c) life_ = static_cast<Component*>(c)->life_;
+        if (!c) return;
+        const Component* base = c;
+        if (!base->life_) base->life_ = std::make_shared<char>(0);
+        life_ = base->life_;
     }
     T* get() const { return life_.expired() ? nullptr : ptr_; }
     explicit operator bool() const { return get() != nullptr; }
@@ -54,6 +61,28 @@ private:
     T* ptr_ = nullptr;
     std::weak_ptr<char> life_;
 };
+
+// dynamic_cast<T*>(c), learnt once per concrete class of component: the offset from the
+// component to its T part, or that it has none. get() and getAll() run over every object's
+// components many times a frame, and a dynamic_cast walks the class tree (comparing type
+// names) on every call. The layout of one concrete class never changes, so the answer for
+// the first component of a class holds for every other.
+template <class T> T* componentAs(Component* c) {
+    struct Cast {
+        const std::type_info* type;
+        std::ptrdiff_t offset;
+        bool is;
+    };
+    thread_local std::vector<Cast> known;
+    const std::type_info* type = &typeid(*c);
+    for (const Cast& k : known)
+        if (k.type == type)
+            return k.is ? reinterpret_cast<T*>(reinterpret_cast<char*>(c) + k.offset) : nullptr;
+    T* t = dynamic_cast<T*>(c);
+    known.push_back(
+        {type, t ? reinterpret_cast<char*>(t) - reinterpret_cast<char*>(c) : 0, t != nullptr});
+    return t;
+}
 
 // How an object got to its new position: travelling along the straight line from the old
 // one (a walk, whose contacts are swept), or put there at once (nothing on the way counts).
@@ -69,7 +98,9 @@ public:
 
 class GameObject {
 public:
-    GameObject(Scene& scene, std::string name, GameObject* parent, uint64_t id);
+    // `path` is kept by the scene for the object's life.
+    GameObject(Scene& scene, std::string name, GameObject* parent, uint64_t id,
+               const std::string* path);
     ~GameObject() { --live_; }
     GameObject(const GameObject&) = delete;
     GameObject& operator=(const GameObject&) = delete;
@@ -89,7 +120,7 @@ public:
 
     GameObject* parent() const { return parent_; }
     const std::vector<GameObject*>& children() const { return children_; }
-    std::string path() const; // names from the root, joined with "/"
+    const std::string& path() const { return *path_; } // names from the root, joined with "/"
 
     // World position; children keep their offset from the parent when it moves.
     Vec3 position() const;
@@ -105,16 +136,21 @@ public:
         return ref;
     }
     void attach(std::unique_ptr<Component> c);
+    // Room for what a scene file gives the object, so building it does not regrow lists.
+    void reserve(size_t components, size_t children) {
+        components_.reserve(components);
+        children_.reserve(children);
+    }
 
     template <class T> T* get() const {
         for (auto& c : components_)
-            if (auto* t = dynamic_cast<T*>(c.get())) return t;
+            if (T* t = componentAs<T>(c.get())) return t;
         return nullptr;
     }
     template <class T> std::vector<T*> getAll() const {
         std::vector<T*> out;
         for (auto& c : components_)
-            if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+            if (T* t = componentAs<T>(c.get())) out.push_back(t);
         return out;
     }
     const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
@@ -125,6 +161,7 @@ private:
 
     Scene* scene_;
     std::string name_;
+    const std::string* path_;
     std::string tag_ = "Untagged";
     bool active_ = true;
     GameObject* parent_;

@@ -16,12 +16,24 @@ Scene::~Scene() {
 }
 
 GameObject& Scene::create(std::string name, GameObject* parent) {
-    objects_.push_back(
-        std::make_unique<GameObject>(*this, std::move(name), parent, engine_->nextObjectId()));
-    GameObject* o = objects_.back().get();
-    byPath_.emplace(o->path(), o);
+    // The path is kept once, as the index's key; the object reads it from there.
+    std::string path;
+    if (parent) {
+        path.reserve(parent->path().size() + 1 + name.size());
+        path.append(parent->path()).append("/");
+    }
+    path.append(name);
+    auto entry = byPath_.emplace(std::move(path), nullptr);
+    objects_.push_back(std::make_unique<GameObject>(*this, std::move(name), parent,
+                                                    engine_->nextObjectId(), &entry->first));
+    entry->second = objects_.back().get();
     contentsChanged();
-    return *o;
+    return *entry->second;
+}
+
+void Scene::reserve(size_t objects) {
+    objects_.reserve(objects);
+    byPath_.reserve(objects);
 }
 
 int Scene::countPath(std::string_view path) const {

@@ -25,6 +25,8 @@ public:
     Core& engine() const { return *engine_; }
 
     GameObject& create(std::string name, GameObject* parent = nullptr);
+    // Room for this many objects, so a load does not regrow the tables.
+    void reserve(size_t objects);
     const std::vector<std::unique_ptr<GameObject>>& objects() const { return objects_; }
 
     // The one object with this path; nullptr when there is none or more than one.

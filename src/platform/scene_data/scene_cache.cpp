@@ -1,5 +1,7 @@
 #include "scene_loader.h"
 
+#include "scene_recipe.h"
+
 #include "../engine/scene.h"
 #include "../runtime/runtime.h"
 
@@ -16,7 +18,7 @@ namespace {
 struct Parsed {
     std::uintmax_t size = 0;
     std::filesystem::file_time_type modified{};
-    nlohmann::json root;
+    std::shared_ptr<const SceneRecipe> recipe;
 };
 
 std::map<std::string, Parsed>& parsedFiles() {
@@ -39,11 +41,13 @@ std::unique_ptr<engine::Scene> loadSceneCached(runtime::Runtime& engine, const s
         // Read with the same checks as an uncached load: a regular file of a scene's size.
         const std::optional<std::string> text = readSceneText(file, error);
         if (!text) return nullptr;
-        Parsed parsed{size, modified, {}};
-        if (!parseSceneText(*text, file, parsed.root, error)) return nullptr;
+        nlohmann::json root;
+        if (!parseSceneText(*text, file, root, error)) return nullptr;
+        Parsed parsed{size, modified, compileScene(engine, root, file, error)};
+        if (!parsed.recipe) return nullptr;
         it = files.insert_or_assign(file, std::move(parsed)).first;
     }
-    return buildScene(engine, it->second.root, name, file, error);
+    return buildScene(engine, *it->second.recipe, name, file, error);
 }
 
 } // namespace scene_data

@@ -1,5 +1,7 @@
 #include "scene_loader.h"
 
+#include "scene_recipe.h"
+
 #include "../engine/file_read.h"
 #include "../engine/scene.h"
 #include "../engine/script.h"
@@ -12,8 +14,11 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
+#include <functional>
 #include <map>
 #include <set>
+#include <unordered_map>
 
 namespace scene_data {
 namespace {
@@ -49,9 +54,11 @@ public:
     const std::string& where() const { return where_; }
     std::string at(std::string_view key) const { return where_ + "/" + std::string(key); }
     const json* get(const std::string& key) {
-        used_.insert(key);
         auto it = j_.find(key);
-        return it == j_.end() ? nullptr : &*it;
+        if (it == j_.end()) return nullptr;
+        const json* v = &*it;
+        if (std::find(read_.begin(), read_.end(), v) == read_.end()) read_.push_back(v);
+        return v;
     }
     const json& need(const std::string& key) {
         const json* v = get(key);
@@ -71,12 +78,12 @@ public:
     float number(const std::string& key, float def) {
         const json* v = get(key);
         if (!v) return def;
-        return asNumber(*v, at(key));
+        return asNumber(*v, [&] { return at(key); });
     }
     int integer(const std::string& key, int def) {
         const json* v = get(key);
         if (!v) return def;
-        return asInt(*v, at(key));
+        return asInt(*v, [&] { return at(key); });
     }
     bool boolean(const std::string& key, bool def) {
         const json* v = get(key);
@@ -95,39 +102,52 @@ public:
     engine::Vec2 vec2(const std::string& key, engine::Vec2 def) {
         const json* v = get(key);
         if (!v) return def;
-        return asVec2(*v, at(key));
+        return asVec2(*v, [&] { return at(key); });
     }
     void rejectUnknown() const {
+        if (read_.size() == j_.size()) return; // every property was read
         for (auto it = j_.begin(); it != j_.end(); ++it)
-            if (!used_.count(it.key())) fail(at(it.key()), "unknown property \"" + it.key() + "\"");
+            if (std::find(read_.begin(), read_.end(), &*it) == read_.end())
+                fail(at(it.key()), "unknown property \"" + it.key() + "\"");
     }
 
-    static float asNumber(const json& v, const std::string& where) {
-        if (!v.is_number()) fail(where, "expected a number, found " + typeName(v));
+    // `where` is the value's place in the file, or a function that spells it: the string
+    // is only made for a message.
+    template <class Where> static std::string spell(const Where& where) {
+        if constexpr (std::is_invocable_v<Where>)
+            return where();
+        else
+            return where;
+    }
+    template <class Where> static float asNumber(const json& v, const Where& where) {
+        if (!v.is_number()) fail(spell(where), "expected a number, found " + typeName(v));
         const double d = v.get<double>();
-        if (!std::isfinite(d) || std::fabs(d) > 1e9) fail(where, "number out of range");
+        if (!std::isfinite(d) || std::fabs(d) > 1e9) fail(spell(where), "number out of range");
         return static_cast<float>(d);
     }
-    static int asInt(const json& v, const std::string& where) {
-        if (!v.is_number_integer()) fail(where, "expected an integer, found " + typeName(v));
+    template <class Where> static int asInt(const json& v, const Where& where) {
+        if (!v.is_number_integer()) fail(spell(where), "expected an integer, found " + typeName(v));
         const auto i = v.get<int64_t>();
-        if (i < -1000000000 || i > 1000000000) fail(where, "integer out of range");
+        if (i < -1000000000 || i > 1000000000) fail(spell(where), "integer out of range");
         return static_cast<int>(i);
     }
-    static engine::Vec2 asVec2(const json& v, const std::string& where) {
-        if (!v.is_array() || v.size() != 2) fail(where, "expected [x, y]");
-        return {asNumber(v[0], where + "/0"), asNumber(v[1], where + "/1")};
+    template <class Where> static engine::Vec2 asVec2(const json& v, const Where& where) {
+        if (!v.is_array() || v.size() != 2) fail(spell(where), "expected [x, y]");
+        return {asNumber(v[0], [&] { return spell(where) + "/0"; }),
+                asNumber(v[1], [&] { return spell(where) + "/1"; })};
     }
-    static engine::Vec3 asVec3(const json& v, const std::string& where) {
-        if (!v.is_array() || (v.size() != 3 && v.size() != 2)) fail(where, "expected [x, y, z]");
-        return {asNumber(v[0], where + "/0"), asNumber(v[1], where + "/1"),
-                v.size() == 3 ? asNumber(v[2], where + "/2") : 0.0f};
+    template <class Where> static engine::Vec3 asVec3(const json& v, const Where& where) {
+        if (!v.is_array() || (v.size() != 3 && v.size() != 2))
+            fail(spell(where), "expected [x, y, z]");
+        return {asNumber(v[0], [&] { return spell(where) + "/0"; }),
+                asNumber(v[1], [&] { return spell(where) + "/1"; }),
+                v.size() == 3 ? asNumber(v[2], [&] { return spell(where) + "/2"; }) : 0.0f};
     }
 
 private:
     const json& j_;
     std::string where_;
-    std::set<std::string> used_;
+    std::vector<const json*> read_; // the properties read so far, each once
 };
 
 engine::Shape parseShape(const std::string& s, const std::string& where) {
@@ -142,70 +162,79 @@ engine::Shape parseShape(const std::string& s, const std::string& where) {
     return it->second;
 }
 
-// Work left for after every object exists: references and operation names.
-struct Deferred {
-    std::vector<std::function<void()>> refs;
-};
-
-class Builder {
+// Reads the tree into a recipe, with every check a scene file gets: the properties, the
+// references (each object's path resolved to its index) and each script's fields against
+// the class's field table. A script instance of each class is made to read its tables and
+// dropped; it is never attached and never runs.
+class Compiler {
 public:
-    Builder(runtime::Runtime& engine, engine::Scene& scene) : engine_(engine), scene_(scene) {}
+    Compiler(runtime::Runtime& engine, SceneRecipe& recipe) : engine_(engine), recipe_(recipe) {}
 
-    void build(const json& root) {
+    void compile(const json& root) {
         Props top(root, "");
         const json& objects = top.need("objects");
         top.rejectUnknown();
         if (!objects.is_array()) fail("/objects", "expected an array, found " + typeName(objects));
         if (objects.size() > kMaxObjects)
             fail("/objects", "more than " + std::to_string(kMaxObjects) + " objects");
+        recipe_.objects.reserve(objects.size());
         for (size_t i = 0; i < objects.size(); ++i)
-            buildObject(objects[i], "/objects/" + std::to_string(i));
-        for (auto& f : deferred_.refs)
+            compileObject(objects[i], "/objects/" + std::to_string(i));
+        for (auto& f : deferred_)
             f();
-        for (auto& [script, where] : scripts_) {
-            std::string problem = script->validate();
-            if (!problem.empty()) fail(where, problem);
-        }
     }
 
 private:
-    GameObject& resolve(const std::string& path, const std::string& where) {
-        const int n = scene_.countPath(path);
+    // The index of the one object with this path among those read so far.
+    int resolve(const std::string& path, const std::string& where) const {
+        auto [lo, hi] = byPath_.equal_range(path);
+        const auto n = std::distance(lo, hi);
         if (n == 0) fail(where, "no object at path \"" + path + "\"");
         if (n > 1) fail(where, "path \"" + path + "\" names " + std::to_string(n) + " objects");
-        return *scene_.find(path);
+        return lo->second;
     }
 
-    void buildObject(const json& j, const std::string& where) {
+    void compileObject(const json& j, const std::string& where) {
         Props p(j, where);
-        const std::string name = p.needString("name");
-        if (name.empty() || name.find('/') != std::string::npos)
+        ObjectDesc o;
+        o.name = p.needString("name");
+        if (o.name.empty() || o.name.find('/') != std::string::npos)
             fail(p.at("name"), "an object name must be non-empty and contain no \"/\"");
-        GameObject* parent = nullptr;
+        std::string path = o.name;
         if (const json* pj = p.get("parent"); pj && !pj->is_null()) {
             if (!pj->is_string()) fail(p.at("parent"), "expected a path string");
-            parent = &resolve(pj->get<std::string>(), p.at("parent"));
+            o.parent = resolve(pj->get<std::string>(), p.at("parent"));
+            path = paths_[o.parent] + "/" + o.name;
+            ++recipe_.objects[o.parent].childCount;
         }
-        GameObject& obj = scene_.create(name, parent);
-        obj.setTag(p.string("tag", "Untagged"));
-        obj.setActive(p.boolean("active", true));
-        if (const json* pos = p.get("position"))
-            obj.setPosition(Props::asVec3(*pos, p.at("position")));
-        else if (parent)
-            obj.setPosition(parent->position());
+        const int index = static_cast<int>(recipe_.objects.size());
+        byPath_.emplace(path, index);
+        paths_.push_back(std::move(path));
+        o.tag = p.string("tag", "Untagged");
+        o.active = p.boolean("active", true);
+        if (const json* pos = p.get("position")) {
+            o.placed = true;
+            o.position = Props::asVec3(*pos, [&] { return p.at("position"); });
+        }
+        o.firstComponent = recipe_.components.size();
+        recipe_.objects.push_back(std::move(o));
         if (const json* comps = p.get("components")) {
             if (!comps->is_array()) fail(p.at("components"), "expected an array");
             for (size_t i = 0; i < comps->size(); ++i)
-                buildComponent(obj, (*comps)[i], p.at("components") + "/" + std::to_string(i));
+                compileComponent((*comps)[i], p.at("components") + "/" + std::to_string(i));
         }
+        recipe_.objects[index].componentCount =
+            recipe_.components.size() - recipe_.objects[index].firstComponent;
         p.rejectUnknown();
     }
 
-    void buildComponent(GameObject& obj, const json& j, const std::string& where) {
+    void compileComponent(const json& j, const std::string& where) {
         Props p(j, where);
         const std::string type = p.needString("type");
+        std::unique_ptr<engine::Script> probe;
+        ComponentDesc desc;
         if (type == "Sprite") {
-            auto& s = obj.add<engine::Sprite>();
+            SpriteDesc s;
             s.shape = parseShape(p.string("shape", "rect"), p.at("shape"));
             p.need("size");
             s.size = p.vec2("size", {});
@@ -220,16 +249,17 @@ private:
                 if (!pts->is_array() || pts->size() != 3)
                     fail(p.at("points"), "expected three [x, y] points");
                 for (size_t i = 0; i < 3; ++i)
-                    s.points[i] =
-                        Props::asVec2((*pts)[i], p.at("points") + "/" + std::to_string(i));
+                    s.points[i] = Props::asVec2(
+                        (*pts)[i], [&] { return p.at("points") + "/" + std::to_string(i); });
             }
             s.symbol = p.string("symbol", "");
             s.label = p.string("label", "");
             s.pips = p.integer("pips", 0);
             if (s.pips < 0 || s.pips > 6) fail(p.at("pips"), "a die shows 0 to 6 pips");
             s.order = p.integer("order", 0);
+            desc = std::move(s);
         } else if (type == "Text") {
-            auto& t = obj.add<ui::TextLabel>();
+            TextDesc t;
             t.text = p.string("text", "");
             t.size = p.number("size", 24);
             t.color = p.color("color", t.color);
@@ -244,8 +274,9 @@ private:
                 fail(p.at("align"), "expected \"left\", \"center\" or \"right\"");
             t.bold = p.boolean("bold", false);
             t.order = p.integer("order", 0);
+            desc = std::move(t);
         } else if (type == "Button") {
-            auto& b = obj.add<ui::Button>();
+            ButtonDesc b;
             p.need("size");
             b.size = p.vec2("size", {});
             b.offset = p.vec2("offset", {});
@@ -256,63 +287,78 @@ private:
             const std::string target = p.needString("target");
             b.operation = p.needString("operation");
             const std::string targetWhere = p.at("target"), opWhere = p.at("operation");
-            deferred_.refs.push_back([this, &b, target, targetWhere, opWhere] {
-                b.target = &resolve(target, targetWhere);
+            const size_t self = recipe_.components.size();
+            deferred_.push_back([this, self, target, targetWhere, opWhere] {
+                auto& button = std::get<ButtonDesc>(recipe_.components[self]);
+                button.target = resolve(target, targetWhere);
+                const ObjectDesc& o = recipe_.objects[button.target];
                 bool found = false;
-                for (engine::Script* s : b.target->getAll<engine::Script>())
-                    found = found || s->hasOperation(b.operation);
+                for (size_t c = o.firstComponent; c < o.firstComponent + o.componentCount; ++c)
+                    found = found || (probes_[c] && probes_[c]->hasOperation(button.operation));
                 if (!found)
                     fail(opWhere, "no script on \"" + target + "\" has an operation \"" +
-                                      b.operation + "\"");
+                                      button.operation + "\"");
             });
+            desc = std::move(b);
         } else if (type == "Cover") {
-            auto& c = obj.add<ui::Cover>();
+            CoverDesc c;
             p.need("size");
             c.size = p.vec2("size", {});
             c.order = p.integer("order", 0);
+            desc = c;
         } else if (type == "Camera") {
-            auto& c = obj.add<engine::Camera>();
+            CameraDesc c;
             c.orthographicSize = p.number("size", 500);
             c.main = p.boolean("main", false);
             c.background = p.color("background", c.background);
+            desc = c;
         } else if (type == "BoxTrigger") {
-            auto& t = obj.add<physics2d::BoxTrigger>();
+            BoxTriggerDesc t;
             p.need("size");
             t.size = p.vec2("size", {});
             t.body = p.boolean("body", false);
+            desc = t;
         } else if (type == "CircleTrigger") {
-            auto& t = obj.add<physics2d::CircleTrigger>();
+            CircleTriggerDesc t;
             p.need("radius");
             t.radius = p.number("radius", 0);
             t.body = p.boolean("body", false);
+            desc = t;
         } else if (type == "Script") {
-            const std::string cls = p.needString("class");
-            std::unique_ptr<engine::Script> script = engine_.createScript(cls);
-            if (!script) fail(p.at("class"), "unknown script class \"" + cls + "\"");
-            engine::Script& s = *script;
-            obj.attach(std::move(script));
-            scripts_.emplace_back(&s, where);
-            bindFields(s, p.get("fields"), p.at("fields"));
+            ScriptDesc s;
+            s.className = p.needString("class");
+            s.where = where;
+            s.classWhere = p.at("class");
+            probe = engine_.createScript(s.className);
+            if (!probe) fail(p.at("class"), "unknown script class \"" + s.className + "\"");
+            s.fieldCount = probe->fields().size();
+            desc = std::move(s);
         } else {
             fail(p.at("type"), "unknown component type \"" + type + "\"");
         }
+        const size_t self = recipe_.components.size();
+        recipe_.components.push_back(std::move(desc));
+        probes_.push_back(std::move(probe));
+        if (probes_[self]) compileFields(self, p.get("fields"), p.at("fields"));
         p.rejectUnknown();
     }
 
+    // The first component of the object at `path` of type C, as its index.
     template <class C>
-    C& componentAt(const std::string& path, const std::string& where, const char* what) {
-        GameObject& o = resolve(path, where);
-        C* c = o.get<C>();
-        if (!c) fail(where, "object \"" + path + "\" has no " + what);
-        return *c;
+    int componentAt(const std::string& path, const std::string& where, const char* what) const {
+        const ObjectDesc& o = recipe_.objects[resolve(path, where)];
+        for (size_t c = o.firstComponent; c < o.firstComponent + o.componentCount; ++c)
+            if (std::holds_alternative<C>(recipe_.components[c])) return static_cast<int>(c);
+        fail(where, "object \"" + path + "\" has no " + what);
     }
 
-    void bindFields(engine::Script& s, const json* fields, const std::string& where) {
+    void compileFields(size_t script, const json* fields, const std::string& where) {
         if (fields && !fields->is_object()) fail(where, "expected an object of field values");
+        const std::vector<engine::FieldDesc>& table = probes_[script]->fields();
         std::set<std::string> known;
-        for (const engine::FieldDesc& f : s.fields()) {
+        for (size_t i = 0; i < table.size(); ++i) {
+            const engine::FieldDesc& f = table[i];
             known.insert(f.name);
-            const std::string at = where + "/" + f.name;
             const json* v = nullptr;
             if (fields) {
                 auto it = fields->find(f.name);
@@ -322,7 +368,7 @@ private:
                 if (f.required) fail(where, "missing required field \"" + f.name + "\"");
                 continue;
             }
-            bindOne(f.target, *v, at);
+            compileOne(script, i, f.target, *v, where + "/" + f.name);
         }
         if (fields)
             for (auto it = fields->begin(); it != fields->end(); ++it)
@@ -335,65 +381,213 @@ private:
         return v.get<std::string>();
     }
 
-    void bindOne(const engine::FieldTarget& target, const json& v, const std::string& at) {
+    // Adds the field's binding now; a reference gets its index once every object is read.
+    void compileOne(size_t script, size_t field, const engine::FieldTarget& target, const json& v,
+                    const std::string& at) {
+        auto& bindings = std::get<ScriptDesc>(recipe_.components[script]).fields;
+        const size_t slot = bindings.size();
+        auto later = [this, script, slot](auto value) {
+            return [this, script, slot, value] {
+                std::get<ScriptDesc>(recipe_.components[script]).fields[slot].value = value();
+            };
+        };
+        FieldValue value;
         std::visit(
             [&](auto* dst) {
                 using T = std::remove_pointer_t<decltype(dst)>;
                 if constexpr (std::is_same_v<T, GameObject*>) {
                     std::string path = pathOf(v, at);
-                    deferred_.refs.push_back([=, this] { *dst = &resolve(path, at); });
+                    deferred_.push_back(later([=, this] { return ObjectRef{resolve(path, at)}; }));
                 } else if constexpr (std::is_same_v<T, ui::Button*>) {
                     std::string path = pathOf(v, at);
-                    deferred_.refs.push_back(
-                        [=, this] { *dst = &componentAt<ui::Button>(path, at, "button"); });
+                    deferred_.push_back(later([=, this] {
+                        return ComponentRef{componentAt<ButtonDesc>(path, at, "button")};
+                    }));
                 } else if constexpr (std::is_same_v<T, ui::TextLabel*>) {
                     std::string path = pathOf(v, at);
-                    deferred_.refs.push_back(
-                        [=, this] { *dst = &componentAt<ui::TextLabel>(path, at, "text label"); });
+                    deferred_.push_back(later([=, this] {
+                        return ComponentRef{componentAt<TextDesc>(path, at, "text label")};
+                    }));
                 } else if constexpr (std::is_same_v<T, engine::Sprite*>) {
                     std::string path = pathOf(v, at);
-                    deferred_.refs.push_back(
-                        [=, this] { *dst = &componentAt<engine::Sprite>(path, at, "sprite"); });
+                    deferred_.push_back(later([=, this] {
+                        return ComponentRef{componentAt<SpriteDesc>(path, at, "sprite")};
+                    }));
                 } else if constexpr (std::is_same_v<T, std::vector<GameObject*>>) {
                     if (!v.is_array())
                         fail(at, "expected an array of object paths, found " + typeName(v));
                     std::vector<std::string> paths;
                     for (size_t i = 0; i < v.size(); ++i)
                         paths.push_back(pathOf(v[i], at + "/" + std::to_string(i)));
-                    deferred_.refs.push_back([=, this] {
-                        dst->clear();
+                    deferred_.push_back(later([=, this] {
+                        ObjectList list;
                         for (size_t i = 0; i < paths.size(); ++i)
-                            dst->push_back(&resolve(paths[i], at + "/" + std::to_string(i)));
-                    });
+                            list.objects.push_back(resolve(paths[i], at + "/" + std::to_string(i)));
+                        return list;
+                    }));
                 } else if constexpr (std::is_same_v<T, engine::Vec3>) {
-                    *dst = Props::asVec3(v, at);
+                    value = Props::asVec3(v, at);
                 } else if constexpr (std::is_same_v<T, float>) {
-                    *dst = Props::asNumber(v, at);
+                    value = Props::asNumber(v, at);
                 } else if constexpr (std::is_same_v<T, int>) {
-                    *dst = Props::asInt(v, at);
+                    value = Props::asInt(v, at);
                 } else if constexpr (std::is_same_v<T, bool>) {
                     if (!v.is_boolean()) fail(at, "expected true or false, found " + typeName(v));
-                    *dst = v.get<bool>();
+                    value = v.get<bool>();
                 } else if constexpr (std::is_same_v<T, std::string>) {
                     if (!v.is_string()) fail(at, "expected a string, found " + typeName(v));
-                    *dst = v.get<std::string>();
+                    value = v.get<std::string>();
                 } else if constexpr (std::is_same_v<T, audio::AudioClip*>) {
                     if (!v.is_string())
                         fail(at, "expected a sound clip name, found " + typeName(v));
-                    const std::string clip = v.get<std::string>();
+                    std::string clip = v.get<std::string>();
                     if (clip.empty() || clip.find_first_of("/\\.") != std::string::npos)
                         fail(at, "a clip name is a plain name like \"dice\"");
-                    *dst = engine_.clip(clip);
+                    value = ClipName{std::move(clip)};
                 }
             },
             target);
+        bindings.push_back(FieldBinding{field, std::move(value)});
     }
 
     runtime::Runtime& engine_;
-    engine::Scene& scene_;
-    Deferred deferred_;
-    std::vector<std::pair<engine::Script*, std::string>> scripts_;
+    SceneRecipe& recipe_;
+    std::vector<std::function<void()>> deferred_;
+    std::unordered_multimap<std::string, int> byPath_;
+    std::vector<std::string> paths_;                      // by object index
+    std::vector<std::unique_ptr<engine::Script>> probes_; // by component index
 };
+
+// Writes one binding into the field of a new script instance.
+void bindField(runtime::Runtime& engine, const engine::FieldTarget& target, const FieldValue& value,
+               const std::vector<GameObject*>& objects,
+               const std::vector<engine::Component*>& components) {
+    std::visit(
+        [&](auto* dst) {
+            using T = std::remove_pointer_t<decltype(dst)>;
+            if constexpr (std::is_same_v<T, GameObject*>) {
+                *dst = objects[std::get<ObjectRef>(value).object];
+            } else if constexpr (std::is_same_v<T, ui::Button*> ||
+                                 std::is_same_v<T, ui::TextLabel*> ||
+                                 std::is_same_v<T, engine::Sprite*>) {
+                *dst = static_cast<T>(components[std::get<ComponentRef>(value).component]);
+            } else if constexpr (std::is_same_v<T, std::vector<GameObject*>>) {
+                const auto& list = std::get<ObjectList>(value).objects;
+                dst->clear();
+                dst->reserve(list.size());
+                for (int i : list)
+                    dst->push_back(objects[i]);
+            } else if constexpr (std::is_same_v<T, audio::AudioClip*>) {
+                *dst = engine.clip(std::get<ClipName>(value).name);
+            } else {
+                *dst = std::get<T>(value);
+            }
+        },
+        target);
+}
+
+// Builds the recipe's objects, components and scripts into `scene`: new instances, with
+// their fields bound, every script's own check passed, none started.
+void instantiate(runtime::Runtime& engine, const SceneRecipe& recipe, engine::Scene& scene) {
+    std::vector<GameObject*> objects;
+    objects.reserve(recipe.objects.size());
+    std::vector<engine::Component*> components(recipe.components.size(), nullptr);
+    std::vector<std::pair<engine::Script*, const ScriptDesc*>> scripts;
+    scene.reserve(recipe.objects.size());
+    for (const ObjectDesc& od : recipe.objects) {
+        GameObject* parent = od.parent >= 0 ? objects[od.parent] : nullptr;
+        GameObject& obj = scene.create(od.name, parent);
+        objects.push_back(&obj);
+        obj.setTag(od.tag);
+        obj.setActive(od.active);
+        if (od.placed)
+            obj.setPosition(od.position);
+        else if (parent)
+            obj.setPosition(parent->position());
+        obj.reserve(od.componentCount, od.childCount);
+        for (size_t c = od.firstComponent; c < od.firstComponent + od.componentCount; ++c) {
+            components[c] = std::visit(
+                [&](const auto& d) -> engine::Component* {
+                    using D = std::decay_t<decltype(d)>;
+                    if constexpr (std::is_same_v<D, SpriteDesc>) {
+                        auto& s = obj.add<engine::Sprite>();
+                        s.shape = d.shape;
+                        s.size = d.size;
+                        s.color = d.color;
+                        s.hasColor2 = d.hasColor2;
+                        s.color2 = d.color2;
+                        s.radius = d.radius;
+                        s.width = d.width;
+                        s.points = d.points;
+                        s.symbol = d.symbol;
+                        s.label = d.label;
+                        s.pips = d.pips;
+                        s.order = d.order;
+                        return &s;
+                    } else if constexpr (std::is_same_v<D, TextDesc>) {
+                        auto& t = obj.add<ui::TextLabel>();
+                        t.text = d.text;
+                        t.size = d.size;
+                        t.color = d.color;
+                        t.align = d.align;
+                        t.bold = d.bold;
+                        t.order = d.order;
+                        return &t;
+                    } else if constexpr (std::is_same_v<D, ButtonDesc>) {
+                        auto& b = obj.add<ui::Button>();
+                        b.size = d.size;
+                        b.offset = d.offset;
+                        b.interactable = d.interactable;
+                        b.enabled = d.enabled;
+                        b.order = d.order;
+                        b.key = d.key;
+                        b.operation = d.operation;
+                        return &b;
+                    } else if constexpr (std::is_same_v<D, CoverDesc>) {
+                        auto& v = obj.add<ui::Cover>();
+                        v.size = d.size;
+                        v.order = d.order;
+                        return &v;
+                    } else if constexpr (std::is_same_v<D, CameraDesc>) {
+                        auto& v = obj.add<engine::Camera>();
+                        v.orthographicSize = d.orthographicSize;
+                        v.main = d.main;
+                        v.background = d.background;
+                        return &v;
+                    } else if constexpr (std::is_same_v<D, BoxTriggerDesc>) {
+                        auto& t = obj.add<physics2d::BoxTrigger>();
+                        t.size = d.size;
+                        t.body = d.body;
+                        return &t;
+                    } else if constexpr (std::is_same_v<D, CircleTriggerDesc>) {
+                        auto& t = obj.add<physics2d::CircleTrigger>();
+                        t.radius = d.radius;
+                        t.body = d.body;
+                        return &t;
+                    } else {
+                        std::unique_ptr<engine::Script> script = engine.createScript(d.className);
+                        if (!script || script->fields().size() != d.fieldCount)
+                            fail(d.classWhere, "unknown script class \"" + d.className + "\"");
+                        engine::Script* s = script.get();
+                        obj.attach(std::move(script));
+                        scripts.emplace_back(s, &d);
+                        return s;
+                    }
+                },
+                recipe.components[c]);
+        }
+    }
+    for (size_t c = 0; c < recipe.components.size(); ++c)
+        if (const auto* b = std::get_if<ButtonDesc>(&recipe.components[c]))
+            static_cast<ui::Button*>(components[c])->target = objects[b->target];
+    for (auto& [script, desc] : scripts)
+        for (const FieldBinding& f : desc->fields)
+            bindField(engine, script->fields()[f.field].target, f.value, objects, components);
+    for (auto& [script, desc] : scripts) {
+        std::string problem = script->validate();
+        if (!problem.empty()) fail(desc->where, problem);
+    }
+}
 
 // A scene is a few hundred objects: one far beyond that is refused before it is built, and
 // nesting deeper than any scene needs before it costs a deep recursion. Both are read off
@@ -475,17 +669,29 @@ bool parseSceneText(std::string_view text, const std::string& file, json& root,
     return true;
 }
 
-std::unique_ptr<engine::Scene> buildScene(runtime::Runtime& engine, const json& root,
-                                          const std::string& name, const std::string& file,
-                                          std::string* error) {
-    auto scene = std::make_unique<engine::Scene>(engine, name);
+std::shared_ptr<const SceneRecipe> compileScene(runtime::Runtime& engine, const json& root,
+                                                const std::string& file, std::string* error) {
+    auto recipe = std::make_shared<SceneRecipe>();
     try {
-        Builder(engine, *scene).build(root);
+        Compiler(engine, *recipe).compile(root);
     } catch (const LoadError& e) {
         if (error) *error = file + ": " + (e.where.empty() ? "/" : e.where) + ": " + e.what;
         return nullptr;
     } catch (const json::exception& e) {
         if (error) *error = file + ": /: " + e.what();
+        return nullptr;
+    }
+    return recipe;
+}
+
+std::unique_ptr<engine::Scene> buildScene(runtime::Runtime& engine, const SceneRecipe& recipe,
+                                          const std::string& name, const std::string& file,
+                                          std::string* error) {
+    auto scene = std::make_unique<engine::Scene>(engine, name);
+    try {
+        instantiate(engine, recipe, *scene);
+    } catch (const LoadError& e) {
+        if (error) *error = file + ": " + (e.where.empty() ? "/" : e.where) + ": " + e.what;
         return nullptr;
     }
     return scene;
@@ -496,7 +702,8 @@ std::unique_ptr<engine::Scene> loadSceneText(runtime::Runtime& engine, std::stri
                                              std::string* error) {
     json root;
     if (!parseSceneText(text, file, root, error)) return nullptr;
-    return buildScene(engine, root, name, file, error);
+    const auto recipe = compileScene(engine, root, file, error);
+    return recipe ? buildScene(engine, *recipe, name, file, error) : nullptr;
 }
 
 std::string sceneFile(const runtime::Runtime& engine, const std::string& name) {

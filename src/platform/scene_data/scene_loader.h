@@ -31,17 +31,23 @@ std::unique_ptr<engine::Scene> loadSceneText(runtime::Runtime& engine, std::stri
 std::string sceneFile(const runtime::Runtime& engine, const std::string& name);
 std::optional<std::string> readSceneText(const std::string& file, std::string* error);
 
-// The two halves of loadSceneText: the JSON text to a tree, and a tree to a new scene.
+struct SceneRecipe;
+
+// The steps of loadSceneText: the JSON text to a tree, the tree checked and turned into a
+// recipe (scene_recipe.h), and a recipe built into a new scene.
 bool parseSceneText(std::string_view text, const std::string& file, nlohmann::json& root,
                     std::string* error);
-std::unique_ptr<engine::Scene> buildScene(runtime::Runtime& engine, const nlohmann::json& root,
+std::shared_ptr<const SceneRecipe> compileScene(runtime::Runtime& engine,
+                                                const nlohmann::json& root, const std::string& file,
+                                                std::string* error);
+std::unique_ptr<engine::Scene> buildScene(runtime::Runtime& engine, const SceneRecipe& recipe,
                                           const std::string& name, const std::string& file,
                                           std::string* error);
 
-// As loadScene, with the parsed file kept for the next load of the same name
-// (scene_cache.cpp): a simulation that reloads the board for every match reads and lexes its
-// file only the first time, yet every load still builds new objects and new script
-// instances. A file that changes on disk is read again.
+// As loadScene, with the file's recipe kept for the next load of the same name
+// (scene_cache.cpp): a simulation that reloads the board for every match reads, lexes and
+// checks its file only the first time, yet every load still builds new objects and new
+// script instances. A file that changes on disk is read again.
 std::unique_ptr<engine::Scene> loadSceneCached(runtime::Runtime& engine, const std::string& name,
                                                std::string* error);
 

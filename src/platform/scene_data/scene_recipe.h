@@ -1,0 +1,107 @@
+#pragma once
+#include "../engine/math.h"
+#include "../engine/sprite.h"
+#include "../ui/text_label.h"
+
+#include <array>
+#include <cstddef>
+#include <string>
+#include <variant>
+#include <vector>
+
+namespace scene_data {
+
+// A scene file read and checked once, as plain values: building a scene from it makes the
+// objects, components and script instances and copies these values in, with every
+// reference already an index. Object and component indices follow the file order.
+struct ObjectRef {
+    int object;
+};
+struct ComponentRef {
+    int component;
+};
+struct ObjectList {
+    std::vector<int> objects;
+};
+struct ClipName {
+    std::string name;
+};
+using FieldValue = std::variant<ObjectRef, ComponentRef, ObjectList, engine::Vec3, float, int, bool,
+                                std::string, ClipName>;
+
+// One assigned public field: its place in the script's field table and its value.
+struct FieldBinding {
+    size_t field;
+    FieldValue value;
+};
+
+// The defaults are the components' own.
+struct SpriteDesc {
+    engine::Shape shape = engine::Shape::Rect;
+    engine::Vec2 size;
+    engine::Color color;
+    bool hasColor2 = false;
+    engine::Color color2{0, 0, 0, 255};
+    float radius = 0, width = 4;
+    std::array<engine::Vec2, 3> points{};
+    std::string symbol, label;
+    int pips = 0, order = 0;
+};
+struct TextDesc {
+    std::string text;
+    float size = 0;
+    engine::Color color;
+    ui::Align align = ui::Align::Center;
+    bool bold = false;
+    int order = 0;
+};
+struct ButtonDesc {
+    engine::Vec2 size, offset;
+    bool interactable = true, enabled = true;
+    int order = 0;
+    std::string key, operation;
+    int target = -1;
+};
+struct CoverDesc {
+    engine::Vec2 size;
+    int order = 0;
+};
+struct CameraDesc {
+    float orthographicSize = 0;
+    bool main = false;
+    engine::Color background{0, 0, 0, 255};
+};
+struct BoxTriggerDesc {
+    engine::Vec2 size;
+    bool body = false;
+};
+struct CircleTriggerDesc {
+    float radius = 0;
+    bool body = false;
+};
+struct ScriptDesc {
+    std::string className;
+    size_t fieldCount = 0; // the size of the class's field table when it was checked
+    std::vector<FieldBinding> fields;
+    // Only for messages: where the component and its class name stand in the file.
+    std::string where, classWhere;
+};
+using ComponentDesc = std::variant<SpriteDesc, TextDesc, ButtonDesc, CoverDesc, CameraDesc,
+                                   BoxTriggerDesc, CircleTriggerDesc, ScriptDesc>;
+
+struct ObjectDesc {
+    std::string name, tag;
+    int parent = -1;
+    bool active = true;
+    bool placed = false; // a position of its own, else its parent's
+    engine::Vec3 position;
+    size_t firstComponent = 0, componentCount = 0;
+    size_t childCount = 0;
+};
+
+struct SceneRecipe {
+    std::vector<ObjectDesc> objects;
+    std::vector<ComponentDesc> components;
+};
+
+} // namespace scene_data
