@@ -23,6 +23,9 @@ namespace sdl {
 
 enum class Align { Left, Center, Right };
 
+// Which adverts show, and where the banner is: a change redraws the window.
+int adState(const engine::Engine& engine);
+
 struct Window::Impl {
     ~Impl();
 
@@ -113,7 +116,7 @@ struct Window::Impl {
     // Fits text into maxWidth by lowering the size.
     int fitSize(std::string_view text, int px, bool bold, float maxWidth);
 
-    void evictUnused();
+    void evictUnused(bool whole);
     void clearCaches();
 
     // Drawing.
@@ -125,20 +128,32 @@ struct Window::Impl {
         const engine::Component* component;
     };
     std::vector<Item> items;
-    std::vector<uint64_t> sigs, prevSigs; // what each item looks like, this and last frame
-    uint64_t prevViewSig = 0;
-    // The layer: the first layerLen items, drawn into a texture while they stay the same.
-    SDL_Texture* layer = nullptr;
-    int layerW = 0, layerH = 0;
-    size_t layerLen = 0;
-    std::vector<uint64_t> layerSigs;
-    uint64_t layerViewSig = 0;
-    bool targetsOk = true;
-    void dropLayer();
+    std::vector<uint64_t> sigs;  // what each item looks like
+    std::vector<SDL_Rect> boxes; // the pixels each item covers
+    // What is on the window: each item's signature and box, sorted by signature.
+    struct Drawn {
+        uint64_t sig;
+        SDL_Rect box;
+        bool operator<(const Drawn& o) const { return sig < o.sig; }
+    };
+    std::vector<Drawn> drawn, drawing;
+    uint64_t drawnViewSig = 0;
+    int drawnAdState = -1;
+    SDL_Surface* drawnSurface = nullptr;
+    // The rectangles of the window the last frame changed; empty when nothing changed.
+    std::vector<SDL_Rect> damage;
+    bool damageAll = true; // the last frame redrew the whole window
+    // While measuring, the drawing calls only add what they would cover to `covered`.
+    bool measuring = false;
+    SDL_Rect covered{};
+    void cover(const SDL_Rect& r);
     void collectItems(const engine::Engine& engine);
-    void drawItems(size_t from, size_t to, const View& view);
+    void drawItem(size_t i, const View& view);
     // `drawAt`: the game time the drawing-only effects are shown at (default: the engine's).
-    void renderFrame(engine::Engine& engine, std::optional<double> drawAt = std::nullopt);
+    // `whole`: redraw every pixel; otherwise only what changed since the last frame (the
+    // software renderer keeps the window's pixels between frames).
+    void renderFrame(engine::Engine& engine, std::optional<double> drawAt = std::nullopt,
+                     bool whole = true);
     void drawSprite(const engine::Sprite& sprite, const View& view);
     void drawAds(engine::Engine& engine);
 

@@ -82,8 +82,7 @@ bool Window::Impl::updateOutputSize(engine::Engine& engine) {
 }
 
 void Window::Impl::clearCaches() {
-    dropLayer();
-    prevSigs.clear();
+    drawn.clear();
     for (auto& [k, t] : shapes)
         SDL_DestroyTexture(t.tex);
     shapes.clear();
@@ -208,7 +207,6 @@ std::unique_ptr<Window> Window::open(const WindowOptions& options, engine::Engin
                           info.name + " renderer");
     if (!impl->renderer) return fail(std::string("cannot create a renderer: ") + SDL_GetError());
     impl->vsync = impl->software ? 0 : (vsync ? 1 : 0);
-    impl->targetsOk = SDL_RenderTargetSupported(impl->renderer) == SDL_TRUE;
     if (SDL_SetRenderDrawBlendMode(impl->renderer, SDL_BLENDMODE_BLEND) != 0)
         impl->logError("cannot set the blend mode");
 
@@ -251,13 +249,11 @@ void Window::resize(int width, int height) {
     impl_->dirty = true;
 }
 
-namespace {
 int adState(const engine::Engine& engine) {
     auto& ads = const_cast<engine::Engine&>(engine).ads();
     return (ads.bannerShowing() ? 1 : 0) | (ads.interstitialShowing() ? 2 : 0) |
            (ads.bannerPosition() == ads::BannerPosition::Top ? 4 : 0);
 }
-} // namespace
 
 bool Window::needsRedraw(const engine::Engine& engine) const {
     if (impl_->minimized) return false;
@@ -267,8 +263,17 @@ bool Window::needsRedraw(const engine::Engine& engine) const {
 
 void Window::draw(engine::Engine& engine) {
     Impl& m = *impl_;
-    m.renderFrame(engine);
-    SDL_RenderPresent(m.renderer);
+    m.renderFrame(engine, std::nullopt, !m.software || m.dirty);
+    if (m.software) {
+        // Only the changed rectangles go to the screen: a walking piece is a few kilobytes.
+        if (SDL_RenderFlush(m.renderer) != 0) m.logError("cannot draw");
+        if (!m.damage.empty() &&
+            SDL_UpdateWindowSurfaceRects(m.window, m.damage.data(),
+                                         static_cast<int>(m.damage.size())) != 0)
+            m.logError("cannot show the frame");
+    } else {
+        SDL_RenderPresent(m.renderer);
+    }
     if (!m.iconPath.empty()) {
         // The window icon, once the first frame is up (rendering the artwork takes a few
         // milliseconds); the game runs the same without it.

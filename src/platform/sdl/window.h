@@ -122,6 +122,8 @@ public:
                          std::optional<double> drawAt = std::nullopt);
     // Draws a frame and reads it back.
     Image capture(engine::Engine& engine, std::optional<double> drawAt = std::nullopt);
+    // Reads back what the last draw left in the window, without drawing.
+    Image shown();
 
     // The current mapping between the engine's world and the drawable.
     View view(const engine::Engine& engine) const;
