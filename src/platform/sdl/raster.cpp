@@ -19,6 +19,10 @@ struct Px {
     float r = 0, g = 0, b = 0, a = 0;
 };
 
+// std::lround for v >= 0, without the library call (exact: the sum is exact in double).
+inline long roundUp(float v) {
+    return static_cast<long>(static_cast<double>(v) + 0.5);
+}
 inline float clamp01(float v) {
     return v < 0 ? 0 : (v > 1 ? 1 : v);
 }
@@ -53,7 +57,7 @@ inline Px add(Px a, Px b) {
 
 inline engine::Color mix(engine::Color a, engine::Color b, float t) {
     auto m = [t](uint8_t x, uint8_t y) {
-        return static_cast<uint8_t>(std::lround(x + (y - x) * clamp01(t)));
+        return static_cast<uint8_t>(roundUp(x + (y - x) * clamp01(t)));
     };
     return {m(a.r, b.r), m(a.g, b.g), m(a.b, b.b), m(a.a, b.a)};
 }
@@ -267,6 +271,8 @@ Px shadeDie(const Look& s, float x, float y) {
     const float d = sdRoundRect(x, y, h, h, rad);
     Px out;
     const float ds = sdRoundRect(x, y - 0.1f * h, h, h, rad);
+    // Beyond the shadow and the die's edge every layer below covers nothing.
+    if (ds >= 0.22f * h && d >= 0.5f) return out;
     out = paint(kBlack, (1 - smooth(-0.12f * h, 0.22f * h, ds)) * 0.42f * (1 - coverage(d)));
     // Edge, the rounded sides a little darker, and the flat face.
     const float ow = std::max(1.f, 0.035f * h);
@@ -349,8 +355,8 @@ Px shade(const Look& s, float x, float y) {
 inline uint32_t pack(Px p) {
     const float a = clamp01(p.a);
     if (a <= 0.5f / 255) return 0;
-    auto ch = [a](float v) { return static_cast<uint32_t>(std::lround(clamp01(v / a) * 255)); };
-    return (static_cast<uint32_t>(std::lround(a * 255)) << 24) | (ch(p.r) << 16) | (ch(p.g) << 8) |
+    auto ch = [a](float v) { return static_cast<uint32_t>(roundUp(clamp01(v / a) * 255)); };
+    return (static_cast<uint32_t>(roundUp(a * 255)) << 24) | (ch(p.r) << 16) | (ch(p.g) << 8) |
            ch(p.b);
 }
 
