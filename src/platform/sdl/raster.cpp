@@ -339,12 +339,7 @@ Px shade(const Look& s, float x, float y) {
         return shadeTriangle(s, x, y);
     case Kind::Token:
         return shadeToken(s, x, y);
-    case Kind::Die:
-        if (s.angle != 0) {
-            // Turned: shade the upright die at the point turned back (y is down).
-            const float c = std::cos(s.angle), sn = std::sin(s.angle);
-            return shadeDie(s, c * x - sn * y, sn * x + c * y);
-        }
+    case Kind::Die: // upright here; rasterize turns the point for a turned one
         return shadeDie(s, x, y);
     case Kind::Close:
         return shadeClose(s, x, y);
@@ -433,11 +428,16 @@ int margin(const Look& s) {
 
 void rasterize(const Look& s, std::vector<uint32_t>& out) {
     out.resize(static_cast<size_t>(s.texWidth) * s.texHeight);
+    // A turned die: its turn once, not per pixel.
+    const bool turned = s.kind == Kind::Die && s.angle != 0;
+    const float c = turned ? std::cos(s.angle) : 1, sn = turned ? std::sin(s.angle) : 0;
     for (int j = 0; j < s.texHeight; ++j) {
         const float y = static_cast<float>(j) + 0.5f - s.centerY;
         uint32_t* row = out.data() + static_cast<size_t>(j) * s.texWidth;
-        for (int i = 0; i < s.texWidth; ++i)
-            row[i] = pack(shade(s, static_cast<float>(i) + 0.5f - s.centerX, y));
+        for (int i = 0; i < s.texWidth; ++i) {
+            const float x = static_cast<float>(i) + 0.5f - s.centerX;
+            row[i] = pack(turned ? shadeDie(s, c * x - sn * y, sn * x + c * y) : shade(s, x, y));
+        }
     }
 }
 
