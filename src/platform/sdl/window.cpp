@@ -10,6 +10,9 @@
 
 #include <algorithm>
 #include <cmath>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 #include <cstdlib>
 #include <cstring>
 
@@ -132,6 +135,16 @@ std::unique_ptr<Window> Window::open(const WindowOptions& options, engine::Engin
         if (error) *error = line;
         return nullptr;
     };
+#ifdef __GLIBC__
+    // SDL's threads (audio, X11) would each get a malloc arena: the game allocates little
+    // once running, and one arena is a few hundred kilobytes less.
+    mallopt(M_ARENA_MAX, 1);
+#endif
+    // The game reads keys, never typed text: X11's input method need not load the locale's
+    // table of compose sequences (half a megabyte). A setting of the person's own is kept.
+#ifndef _WIN32
+    setenv("XCOMPOSEFILE", "/dev/null", 0);
+#endif
     SDL_SetHint(SDL_HINT_WINDOWS_DPI_AWARENESS, "permonitorv2");
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
     // Only for this window: the next one picks its driver afresh.
