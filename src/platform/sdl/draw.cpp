@@ -44,6 +44,7 @@ const Window::Impl::Tex* Window::Impl::shapeTexture(const Look& look) {
     if (look.texWidth <= 0 || look.texHeight <= 0) return nullptr;
     if (look.texWidth > 4096 || look.texHeight > 4096) return nullptr;
     const uint64_t key = raster::hash(look);
+    if (recording) drawingKeys.push_back({key, false});
     auto it = shapes.find(key);
     if (it != shapes.end()) {
         it->second.used = frameNo;
@@ -384,12 +385,11 @@ void Window::Impl::drawItem(size_t i, const View& view) {
     }
 }
 
-void Window::Impl::evictUnused(bool whole) {
-    // Entries not drawn this frame go once the caches grow: a resize leaves a whole set of
-    // textures at the old size behind. Only a whole frame draws everything that shows, so
-    // a partial one evicts only when the caches grow well beyond that.
-    const size_t k = whole ? 1 : 4;
-    if (shapes.size() > 384 * k) {
+void Window::Impl::evictUnused() {
+    // Entries not used this frame go once the caches grow: a resize leaves a whole set of
+    // textures at the old size behind, a tumbling die a texture a frame. What still shows
+    // counts as used even where it was not redrawn.
+    if (shapes.size() > 384) {
         for (auto it = shapes.begin(); it != shapes.end();) {
             if (it->second.used + 2 < frameNo) {
                 SDL_DestroyTexture(it->second.tex);
@@ -399,7 +399,7 @@ void Window::Impl::evictUnused(bool whole) {
             }
         }
     }
-    if (texts.size() > 256 * k) {
+    if (texts.size() > 256) {
         for (auto it = texts.begin(); it != texts.end();) {
             if (it->second.used + 2 < frameNo) {
                 SDL_DestroyTexture(it->second.tex);
@@ -482,19 +482,31 @@ void Window::Impl::renderFrame(engine::Engine& engine, std::optional<double> dra
     // Each item's box: kept from the last frame while it looks the same, else measured.
     boxes.resize(items.size());
     drawing.clear();
+    drawingKeys.clear();
     for (size_t i = 0; i < items.size(); ++i) {
-        const Drawn key{sigs[i], {}};
+        const Drawn key{sigs[i], {}, 0, 0};
         auto was = std::lower_bound(drawn.begin(), drawn.end(), key);
+        const auto key0 = static_cast<uint32_t>(drawingKeys.size());
         if (!whole && was != drawn.end() && was->sig == sigs[i]) {
             boxes[i] = was->box;
+            for (uint32_t k = was->key0; k < was->key0 + was->keys; ++k) {
+                const UsedKey& u = drawnKeys[k];
+                drawingKeys.push_back(u);
+                if (u.text) {
+                    if (auto t = texts.find(u.key); t != texts.end()) t->second.used = frameNo;
+                } else if (auto t = shapes.find(u.key); t != shapes.end()) {
+                    t->second.used = frameNo;
+                }
+            }
         } else {
-            measuring = true;
+            measuring = recording = true;
             covered = {};
             drawItem(i, view);
-            measuring = false;
+            measuring = recording = false;
             boxes[i] = covered;
         }
-        drawing.push_back({sigs[i], boxes[i]});
+        drawing.push_back(
+            {sigs[i], boxes[i], key0, static_cast<uint32_t>(drawingKeys.size()) - key0});
     }
     std::sort(drawing.begin(), drawing.end());
 
@@ -541,10 +553,11 @@ void Window::Impl::renderFrame(engine::Engine& engine, std::optional<double> dra
     }
     check(SDL_RenderSetClipRect(renderer, nullptr), "cannot clip");
     drawn.swap(drawing);
+    drawnKeys.swap(drawingKeys);
     drawnViewSig = viewSig;
     drawnAdState = ads;
     drawnSurface = surface;
-    evictUnused(whole);
+    evictUnused();
 }
 
 } // namespace sdl

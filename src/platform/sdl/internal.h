@@ -116,7 +116,7 @@ struct Window::Impl {
     // Fits text into maxWidth by lowering the size.
     int fitSize(std::string_view text, int px, bool bold, float maxWidth);
 
-    void evictUnused(bool whole);
+    void evictUnused();
     void clearCaches();
 
     // Drawing.
@@ -134,9 +134,18 @@ struct Window::Impl {
     struct Drawn {
         uint64_t sig;
         SDL_Rect box;
+        uint32_t key0, keys; // its cached textures: keys[key0, key0 + keys)
         bool operator<(const Drawn& o) const { return sig < o.sig; }
     };
     std::vector<Drawn> drawn, drawing;
+    // The cache keys of the textures each item uses (text keys tagged), so that an item left
+    // as it was keeps its textures in the caches without being redrawn.
+    struct UsedKey {
+        uint64_t key;
+        bool text;
+    };
+    std::vector<UsedKey> drawnKeys, drawingKeys;
+    bool recording = false; // texture lookups add their keys to drawingKeys
     uint64_t drawnViewSig = 0;
     int drawnAdState = -1;
     SDL_Surface* drawnSurface = nullptr;

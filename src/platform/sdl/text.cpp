@@ -70,6 +70,7 @@ Window::Impl::Font* Window::Impl::font(int px, bool bold) {
 const Window::Impl::TextTex* Window::Impl::textTexture(std::string_view text, int px, bool bold,
                                                        engine::Color color) {
     const uint64_t key = textKey(text, px, bold, color);
+    if (recording) drawingKeys.push_back({key, true});
     auto it = texts.find(key);
     if (it != texts.end()) {
         it->second.used = frameNo;

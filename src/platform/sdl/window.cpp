@@ -85,7 +85,9 @@ bool Window::Impl::updateOutputSize(engine::Engine& engine) {
 }
 
 void Window::Impl::clearCaches() {
-    drawn.clear();
+    drawn.clear(); // the next frame is drawn whole
+    drawnKeys.clear();
+    drawnSurface = nullptr;
     for (auto& [k, t] : shapes)
         SDL_DestroyTexture(t.tex);
     shapes.clear();
