@@ -35,6 +35,11 @@ inline engine::Color unpack(uint32_t p) {
             static_cast<uint8_t>(p >> 24)};
 }
 
+// Cache sizes past which textures not used in the last frames are let go. What shows is
+// always kept, so these only bound what a tumbling die or a hopping piece leaves behind (a
+// texture a frame): small, because each of those is a few tens of kilobytes.
+constexpr size_t kShapesKept = 128, kTextsKept = 96;
+
 // Textures above this many pixels on a side are cut into nine slices.
 constexpr int kSliceAbove = 128;
 
@@ -389,7 +394,7 @@ void Window::Impl::evictUnused() {
     // Entries not used this frame go once the caches grow: a resize leaves a whole set of
     // textures at the old size behind, a tumbling die a texture a frame. What still shows
     // counts as used even where it was not redrawn.
-    if (shapes.size() > 384) {
+    if (shapes.size() > kShapesKept) {
         for (auto it = shapes.begin(); it != shapes.end();) {
             if (it->second.used + 2 < frameNo) {
                 SDL_DestroyTexture(it->second.tex);
@@ -399,7 +404,7 @@ void Window::Impl::evictUnused() {
             }
         }
     }
-    if (texts.size() > 256) {
+    if (texts.size() > kTextsKept) {
         for (auto it = texts.begin(); it != texts.end();) {
             if (it->second.used + 2 < frameNo) {
                 SDL_DestroyTexture(it->second.tex);

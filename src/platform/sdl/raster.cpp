@@ -268,24 +268,31 @@ Px shadeToken(const Look& s, float x, float y) {
 Px shadeDie(const Look& s, float x, float y) {
     const float h = std::min(s.halfW, s.halfH);
     const float rad = 0.24f * h * 2 * 0.5f;
-    const float d = sdRoundRect(x, y, h, h, rad);
-    Px out;
-    const float ds = sdRoundRect(x, y - 0.1f * h, h, h, rad);
-    // Beyond the shadow and the die's edge every layer below covers nothing.
-    if (ds >= 0.22f * h && d >= 0.5f) return out;
-    out = paint(kBlack, (1 - smooth(-0.12f * h, 0.22f * h, ds)) * 0.42f * (1 - coverage(d)));
-    // Edge, the rounded sides a little darker, and the flat face.
-    const float ow = std::max(1.f, 0.035f * h);
-    over(out, paint(mix(s.color, engine::Color{84, 110, 122, 255}, 0.75f), coverage(d)));
-    const float side = sdRoundRect(x, y, h - ow, h - ow, rad - ow);
-    const engine::Color sideCol =
-        mix(s.color, engine::Color{176, 190, 197, 255}, 0.25f + 0.55f * smooth(-h, h, y));
-    over(out, paint(sideCol, coverage(side)));
     const float fi = 0.12f * h;
     const float face = sdRoundRect(x, y - 0.03f * h, h - fi, h - fi * 1.3f, rad * 0.8f);
     const engine::Color faceCol =
         mix(s.color, engine::Color{236, 239, 241, 255}, 0.6f * smooth(-h, h, y));
-    over(out, paint(faceCol, coverage(face)));
+    Px out;
+    if (coverage(face) >= 1 && s.color.a == 255) {
+        // Inside the flat face, which is opaque: the layers below it do not show.
+        out = paint(faceCol, 1);
+    } else {
+        const float d = sdRoundRect(x, y, h, h, rad);
+        const float ds = sdRoundRect(x, y - 0.1f * h, h, h, rad);
+        // Beyond the shadow and the die's edge every layer covers nothing.
+        if (ds >= 0.22f * h && d >= 0.5f) return out;
+        out = paint(kBlack, (1 - smooth(-0.12f * h, 0.22f * h, ds)) * 0.42f * (1 - coverage(d)));
+        // Outside the edge only the shadow shows.
+        if (d >= 0.5f) return out;
+        // Edge, the rounded sides a little darker, and the flat face.
+        const float ow = std::max(1.f, 0.035f * h);
+        over(out, paint(mix(s.color, engine::Color{84, 110, 122, 255}, 0.75f), coverage(d)));
+        const float side = sdRoundRect(x, y, h - ow, h - ow, rad - ow);
+        const engine::Color sideCol =
+            mix(s.color, engine::Color{176, 190, 197, 255}, 0.25f + 0.55f * smooth(-h, h, y));
+        over(out, paint(sideCol, coverage(side)));
+        over(out, paint(faceCol, coverage(face)));
+    }
     if (s.pips >= 1 && s.pips <= 6) {
         static const int layout[7][6][2] = {
             {},
