@@ -1,5 +1,7 @@
-/* Preloaded into the game (LD_PRELOAD) by bench/run.sh: notes when SDL_RenderPresent is
- * first called and how often it was called, without touching the game's code.
+/* Preloaded into the game (LD_PRELOAD) by bench/run.sh: notes when a frame is first shown
+ * and how many were, without touching the game's code. A frame is shown by SDL_RenderPresent
+ * (the accelerated renderer) or SDL_UpdateWindowSurfaceRects (the software renderer, which
+ * shows only the rectangles that changed).
  *
  *   LUDO_PROBE_T0_NS   CLOCK_MONOTONIC nanoseconds when the launcher started the process
  *   LUDO_PROBE_OUT     file to append "first_present_ms=<ms since T0> presents=<n>" to
@@ -40,15 +42,17 @@ __attribute__((destructor)) static void at_exit_report(void) {
     report();
 }
 
-void SDL_RenderPresent(void* renderer) {
-    static void (*real)(void*) = NULL;
-    if (!real) real = (void (*)(void*))dlsym(RTLD_NEXT, "SDL_RenderPresent");
-    if (!real) {
-        /* SDL came in with the game's window module, outside the global scope. */
+/* The real function: SDL came in with the game's window module, outside the global scope. */
+static void* real_sdl(const char* name) {
+    void* f = dlsym(RTLD_NEXT, name);
+    if (!f) {
         void* sdl = dlopen("libSDL2-2.0.so.0", RTLD_LAZY | RTLD_NOLOAD);
-        if (sdl) real = (void (*)(void*))dlsym(sdl, "SDL_RenderPresent");
+        if (sdl) f = dlsym(sdl, name);
     }
-    real(renderer);
+    return f;
+}
+
+static void shown(void) {
     ++presents;
     static int countFd = -2;
     if (countFd == -2) {
@@ -68,4 +72,19 @@ void SDL_RenderPresent(void* renderer) {
             _exit(0);
         }
     }
+}
+
+void SDL_RenderPresent(void* renderer) {
+    static void (*real)(void*) = NULL;
+    if (!real) real = (void (*)(void*))real_sdl("SDL_RenderPresent");
+    real(renderer);
+    shown();
+}
+
+int SDL_UpdateWindowSurfaceRects(void* window, const void* rects, int count) {
+    static int (*real)(void*, const void*, int) = NULL;
+    if (!real) real = (int (*)(void*, const void*, int))real_sdl("SDL_UpdateWindowSurfaceRects");
+    const int rc = real(window, rects, count);
+    shown();
+    return rc;
 }

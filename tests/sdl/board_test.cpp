@@ -1,6 +1,7 @@
 // The real board in a real (offscreen) window.
 #include "window_fixture.h"
 
+#include "app/autoplay.h"
 #include "app/game_scripts.h"
 
 #include "match/game_script.h"
@@ -229,6 +230,48 @@ TEST(SdlBoard, ATumbleKeepsTheWindowDrawingThenTheBoardSleepsAgain) {
     EXPECT_GT(drawn, 10) << "a frame for each step of the tumble";
     EXPECT_FALSE(e.effectsRunning());
     EXPECT_GT(Window::idleWait(e), 0) << "the face is down: sleep until the routine is due";
+}
+
+// The window redraws only the rectangles that changed since its last frame: at any moment of
+// a match (pieces walking and hopping, the die tumbling, rings, dialogs, a letterboxed view)
+// it must show what a whole redraw shows. The whole redraws are of a twin match, so that each
+// moment is drawn once (the board's look follows the pieces from one drawn frame to the next).
+TEST(SdlBoard, RedrawingOnlyWhatChangedShowsWhatAWholeRedrawShows) {
+    for (const auto& [w, h] : {std::pair{540, 960}, std::pair{960, 540}}) {
+        SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
+        Board partial(w, h), whole(w, h);
+        ludo::Autoplay playPartial(3, 1), playWhole(3, 1);
+        partial.window->draw(*partial.engine);
+        whole.window->capture(*whole.engine);
+        int compared = 0, whileWalking = 0;
+        for (int f = 1; f <= 1800 && whileWalking < 12; ++f) {
+            for (Board* b : {&partial, &whole}) {
+                (b == &partial ? playPartial : playWhole).step(*b->engine);
+                b->engine->frame(1.0 / 30);
+            }
+            if (!partial.window->needsRedraw(*partial.engine)) continue;
+            partial.window->draw(*partial.engine);
+            const Image want = whole.window->capture(*whole.engine);
+            if (f % 5 != 0) continue;
+            const Image got = partial.window->shown();
+            ASSERT_EQ(got.pixels.size(), want.pixels.size());
+            size_t differ = 0;
+            int x0 = w, y0 = h, x1 = -1, y1 = -1;
+            for (size_t p = 0; p < want.pixels.size(); ++p)
+                if (got.pixels[p] != want.pixels[p]) {
+                    ++differ;
+                    const int x = static_cast<int>(p % static_cast<size_t>(want.width)),
+                              y = static_cast<int>(p / static_cast<size_t>(want.width));
+                    x0 = std::min(x0, x), y0 = std::min(y0, y), x1 = std::max(x1, x),
+                    y1 = std::max(y1, y);
+                }
+            EXPECT_EQ(differ, 0u) << "frame " << f << ", pixels in (" << x0 << ", " << y0 << ") - ("
+                                  << x1 << ", " << y1 << ")";
+            ++compared;
+            whileWalking += partial.engine->animating() ? 1 : 0;
+        }
+        EXPECT_GE(whileWalking, 12) << "pieces walked in " << compared << " compared frames";
+    }
 }
 
 TEST(SdlBoard, DialogsAreDrawnWithTheirButtons) {

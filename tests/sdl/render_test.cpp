@@ -144,12 +144,15 @@ TEST(SdlRender, AFrameAfterChangesMatchesAFreshDrawOfTheSameScene) {
     Screen kept;
     kept.open(shapesScene(), 540, 960);
     for (int i = 0; i < 3; ++i)
-        kept.frame();
+        kept.window->draw(*kept.engine);
     for (size_t n = 0; n < std::size(changes); ++n) {
         SCOPED_TRACE(changes[n].first);
         changes[n].second(*kept.engine->scene());
-        const Image changed = kept.frame();
-        const Image again = kept.frame();
+        // Drawn as the window loop draws: only what changed is redrawn.
+        kept.window->draw(*kept.engine);
+        const Image changed = kept.window->shown();
+        kept.window->draw(*kept.engine);
+        const Image again = kept.window->shown();
         Screen fresh;
         fresh.open(shapesScene(), 540, 960);
         for (size_t k = 0; k <= n; ++k)

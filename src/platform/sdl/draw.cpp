@@ -2,6 +2,7 @@
 #include "fnv1a.h"
 #include "internal.h"
 
+#include "../ads/ads.h"
 #include "../engine/scene.h"
 #include "../engine/sprite.h"
 #include "../runtime/runtime.h"
@@ -34,6 +35,11 @@ inline engine::Color unpack(uint32_t p) {
             static_cast<uint8_t>(p >> 24)};
 }
 
+// Cache sizes past which textures not used in the last frames are let go. What shows is
+// always kept, so these only bound what a tumbling die or a hopping piece leaves behind (a
+// texture a frame): small, because each of those is a few tens of kilobytes.
+constexpr size_t kShapesKept = 128, kTextsKept = 96;
+
 // Textures above this many pixels on a side are cut into nine slices.
 constexpr int kSliceAbove = 128;
 
@@ -43,6 +49,7 @@ const Window::Impl::Tex* Window::Impl::shapeTexture(const Look& look) {
     if (look.texWidth <= 0 || look.texHeight <= 0) return nullptr;
     if (look.texWidth > 4096 || look.texHeight > 4096) return nullptr;
     const uint64_t key = raster::hash(look);
+    if (recording) drawingKeys.push_back({key, false});
     auto it = shapes.find(key);
     if (it != shapes.end()) {
         it->second.used = frameNo;
@@ -73,11 +80,15 @@ void Window::Impl::blit(const Look& look, int x, int y) {
     const Tex* t = shapeTexture(look);
     if (!t) return;
     const SDL_Rect dst{x, y, t->w, t->h};
-    if (SDL_RenderCopy(renderer, t->tex, nullptr, &dst) != 0) logError("cannot draw a shape");
+    if (measuring)
+        cover(dst);
+    else if (SDL_RenderCopy(renderer, t->tex, nullptr, &dst) != 0)
+        logError("cannot draw a shape");
 }
 
 void Window::Impl::fillRect(int x, int y, int w, int h, engine::Color c) {
     if (w <= 0 || h <= 0 || c.a == 0) return;
+    if (measuring) return cover({x, y, w, h});
     check(
         SDL_SetRenderDrawBlendMode(renderer, c.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND),
         "cannot set the blend mode");
@@ -119,7 +130,10 @@ void Window::Impl::roundRect(Look look, int x0, int y0, int x1, int y1) {
     const int midW = ow - 2 * k, midH = oh - 2 * k;
     const int far = k + kStraight; // where the far corner starts in the texture
     auto copy = [&](SDL_Rect src, SDL_Rect dst) {
-        if (dst.w > 0 && dst.h > 0 && SDL_RenderCopy(renderer, t->tex, &src, &dst) != 0)
+        if (dst.w <= 0 || dst.h <= 0) return;
+        if (measuring)
+            cover(dst);
+        else if (SDL_RenderCopy(renderer, t->tex, &src, &dst) != 0)
             logError("cannot draw a shape");
     };
     copy({0, 0, k, k}, {ox, oy, k, k});
@@ -349,16 +363,23 @@ void Window::Impl::collectItems(const runtime::Runtime& engine) {
         sigs.push_back(signature(it.component, it.kind));
 }
 
-void Window::Impl::drawItems(size_t from, size_t to, const View& view) {
-    for (size_t i = from; i < to; ++i) {
+void Window::Impl::cover(const SDL_Rect& r) {
+    if (covered.w <= 0 || covered.h <= 0)
+        covered = r;
+    else
+        SDL_UnionRect(&covered, &r, &covered);
+}
+
+void Window::Impl::drawItem(size_t i, const View& view) {
+    {
         const Item& it = items[i];
         if (it.kind == 0) {
             drawSprite(*static_cast<const engine::Sprite*>(it.component), view);
-            continue;
+            return;
         }
         const auto& t = *static_cast<const ui::TextLabel*>(it.component);
         const engine::Color color = faded(t.color, t.hint.fade);
-        if (t.text.empty() || color.a == 0) continue;
+        if (t.text.empty() || color.a == 0) return;
         const engine::Vec3 p = t.owner().position();
         const engine::Vec2 at = view.worldToPixel({p.x + t.hint.offset.x, p.y + t.hint.offset.y});
         const int px = static_cast<int>(std::lround(t.size * t.hint.scale * view.scale));
@@ -369,17 +390,11 @@ void Window::Impl::drawItems(size_t from, size_t to, const View& view) {
     }
 }
 
-void Window::Impl::dropLayer() {
-    if (layer) SDL_DestroyTexture(layer);
-    layer = nullptr;
-    layerLen = 0;
-    layerSigs.clear();
-}
-
 void Window::Impl::evictUnused() {
-    // Entries not drawn this frame go once the caches grow: a resize leaves a whole set of
-    // textures at the old size behind.
-    if (shapes.size() > 384) {
+    // Entries not used this frame go once the caches grow: a resize leaves a whole set of
+    // textures at the old size behind, a tumbling die a texture a frame. What still shows
+    // counts as used even where it was not redrawn.
+    if (shapes.size() > kShapesKept) {
         for (auto it = shapes.begin(); it != shapes.end();) {
             if (it->second.used + 2 < frameNo) {
                 SDL_DestroyTexture(it->second.tex);
@@ -389,7 +404,7 @@ void Window::Impl::evictUnused() {
             }
         }
     }
-    if (texts.size() > 256) {
+    if (texts.size() > kTextsKept) {
         for (auto it = texts.begin(); it != texts.end();) {
             if (it->second.used + 2 < frameNo) {
                 SDL_DestroyTexture(it->second.tex);
@@ -401,7 +416,40 @@ void Window::Impl::evictUnused() {
     }
 }
 
-void Window::Impl::renderFrame(runtime::Runtime& engine, std::optional<double> drawAt) {
+namespace {
+
+bool overlaps(const SDL_Rect& a, const SDL_Rect& b) {
+    return a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
+}
+
+// Joins rectangles that overlap (or nearly touch) until none do; many small ones become
+// their union, which is cheaper to redraw than many passes over the items.
+void merge(std::vector<SDL_Rect>& rects) {
+    constexpr int kNear = 8;
+    constexpr size_t kMost = 8;
+    for (bool joined = true; joined;) {
+        joined = false;
+        for (size_t i = 0; i < rects.size() && !joined; ++i)
+            for (size_t j = i + 1; j < rects.size(); ++j) {
+                const SDL_Rect grown{rects[i].x - kNear, rects[i].y - kNear, rects[i].w + 2 * kNear,
+                                     rects[i].h + 2 * kNear};
+                if (!overlaps(grown, rects[j])) continue;
+                SDL_UnionRect(&rects[i], &rects[j], &rects[i]);
+                rects.erase(rects.begin() + static_cast<std::ptrdiff_t>(j));
+                joined = true;
+                break;
+            }
+    }
+    if (rects.size() > kMost) {
+        for (size_t i = 1; i < rects.size(); ++i)
+            SDL_UnionRect(&rects[0], &rects[i], &rects[0]);
+        rects.resize(1);
+    }
+}
+
+} // namespace
+
+void Window::Impl::renderFrame(runtime::Runtime& engine, std::optional<double> drawAt, bool whole) {
     ++frameNo;
     engine.prepareDraw(drawAt.value_or(engine.time()));
     updateOutputSize(engine);
@@ -414,18 +462,10 @@ void Window::Impl::renderFrame(runtime::Runtime& engine, std::optional<double> d
     engine::Color bg{0, 0, 0, 255};
     if (engine.scene())
         if (const engine::Camera* cam = engine.scene()->mainCamera()) bg = cam->background;
+    bg.a = 255;
     const View::PixelRect vp = view.viewport();
-    const SDL_Rect clip{vp.x, vp.y, vp.w, vp.h};
-    const bool clipped = vp.x > 0 || vp.y > 0 || vp.w < outW || vp.h < outH;
-    auto begin = [&] {
-        check(SDL_RenderSetClipRect(renderer, nullptr), "cannot clip");
-        check(SDL_SetRenderDrawColor(renderer, bg.r, bg.g, bg.b, 255), "cannot set the colour");
-        if (SDL_RenderClear(renderer) != 0) logError("cannot clear");
-    };
-    auto setClip = [&](bool on) {
-        if (clipped && SDL_RenderSetClipRect(renderer, on ? &clip : nullptr) != 0)
-            logError("cannot clip");
-    };
+    const SDL_Rect viewport{vp.x, vp.y, vp.w, vp.h};
+    const SDL_Rect all{0, 0, outW, outH};
 
     collectItems(engine);
     Fnv1a vh;
@@ -437,65 +477,91 @@ void Window::Impl::renderFrame(runtime::Runtime& engine, std::optional<double> d
     vh.add(bg);
     vh.add(engine.scene());
     const uint64_t viewSig = vh.h;
+    noteAd(engine);
+    const int ads = adState(engine);
+    SDL_Surface* surface = software ? SDL_GetWindowSurface(window) : nullptr;
+    // An interstitial covers the window and clips its own parts: it is drawn whole.
+    whole = whole || viewSig != drawnViewSig || ads != drawnAdState || surface != drawnSurface ||
+            engine.ads().interstitialShowing();
 
-    // The drawn layer: what lies below the first thing that changed between the last two
-    // frames is kept in a texture, so a walking piece redraws the pieces, not the board.
-    size_t stable = 0;
-    if (viewSig == prevViewSig)
-        while (stable < sigs.size() && stable < prevSigs.size() && sigs[stable] == prevSigs[stable])
-            ++stable;
-    const bool layerValid = layer && viewSig == layerViewSig && layerLen <= sigs.size() &&
-                            std::equal(layerSigs.begin(), layerSigs.end(), sigs.begin());
-    if (targetsOk && stable >= 4 && (!layerValid || stable > layerLen)) {
-        if (!layer || layerW != outW || layerH != outH) {
-            dropLayer();
-            Uint32 format = SDL_GetWindowPixelFormat(window);
-            if (SDL_BITSPERPIXEL(format) != 24 || SDL_BYTESPERPIXEL(format) != 4 ||
-                SDL_ISPIXELFORMAT_ALPHA(format))
-                format = SDL_PIXELFORMAT_ARGB8888;
-            layer = SDL_CreateTexture(renderer, format, SDL_TEXTUREACCESS_TARGET, outW, outH);
-            layerW = outW;
-            layerH = outH;
-            if (!layer) {
-                logError("cannot create the layer texture; drawing everything every frame");
-                targetsOk = false;
+    // Each item's box: kept from the last frame while it looks the same, else measured.
+    boxes.resize(items.size());
+    drawing.clear();
+    drawingKeys.clear();
+    for (size_t i = 0; i < items.size(); ++i) {
+        const Drawn key{sigs[i], {}, 0, 0};
+        auto was = std::lower_bound(drawn.begin(), drawn.end(), key);
+        const auto key0 = static_cast<uint32_t>(drawingKeys.size());
+        if (!whole && was != drawn.end() && was->sig == sigs[i]) {
+            boxes[i] = was->box;
+            for (uint32_t k = was->key0; k < was->key0 + was->keys; ++k) {
+                const UsedKey& u = drawnKeys[k];
+                drawingKeys.push_back(u);
+                if (u.text) {
+                    if (auto t = texts.find(u.key); t != texts.end()) t->second.used = frameNo;
+                } else if (auto t = shapes.find(u.key); t != shapes.end()) {
+                    t->second.used = frameNo;
+                }
+            }
+        } else {
+            measuring = recording = true;
+            covered = {};
+            drawItem(i, view);
+            measuring = recording = false;
+            boxes[i] = covered;
+        }
+        drawing.push_back(
+            {sigs[i], boxes[i], key0, static_cast<uint32_t>(drawingKeys.size()) - key0});
+    }
+    std::sort(drawing.begin(), drawing.end());
+
+    // What changed: the boxes of items gone or changed, and of items new or changed.
+    damage.clear();
+    if (whole) {
+        damage.push_back(all);
+    } else {
+        auto add = [&](const SDL_Rect& r) {
+            SDL_Rect in;
+            if (r.w > 0 && r.h > 0 && SDL_IntersectRect(&r, &all, &in)) damage.push_back(in);
+        };
+        auto a = drawn.begin(), b = drawing.begin();
+        while (a != drawn.end() || b != drawing.end()) {
+            if (b == drawing.end() || (a != drawn.end() && a->sig < b->sig)) {
+                add((a++)->box);
+            } else if (a == drawn.end() || b->sig < a->sig) {
+                add((b++)->box);
+            } else {
+                ++a;
+                ++b;
             }
         }
-        if (layer && SDL_SetRenderTarget(renderer, layer) == 0) {
-            begin();
-            setClip(true);
-            drawItems(0, stable, view);
-            setClip(false);
-            check(SDL_SetRenderTarget(renderer, nullptr), "cannot draw to the window again");
-            check(SDL_SetTextureBlendMode(layer, SDL_BLENDMODE_NONE),
-                  "cannot set the layer's blend mode");
-            layerLen = stable;
-            layerSigs.assign(sigs.begin(), sigs.begin() + static_cast<std::ptrdiff_t>(stable));
-            layerViewSig = viewSig;
-        } else if (layer) {
-            logError("cannot draw into the layer texture; drawing everything every frame");
-            dropLayer();
-            targetsOk = false;
+        merge(damage);
+    }
+    damageAll = whole;
+
+    for (const SDL_Rect& r : damage) {
+        check(SDL_RenderSetClipRect(renderer, &r), "cannot clip");
+        if (whole) {
+            check(SDL_SetRenderDrawColor(renderer, bg.r, bg.g, bg.b, 255), "cannot set the colour");
+            if (SDL_RenderClear(renderer) != 0) logError("cannot clear");
+        } else {
+            fillRect(r.x, r.y, r.w, r.h, bg);
         }
-    } else if (!layerValid) {
-        layerLen = 0;
-        layerSigs.clear();
+        SDL_Rect inside;
+        if (SDL_IntersectRect(&r, &viewport, &inside)) {
+            check(SDL_RenderSetClipRect(renderer, &inside), "cannot clip");
+            for (size_t i = 0; i < items.size(); ++i)
+                if (whole || overlaps(boxes[i], inside)) drawItem(i, view);
+        }
+        check(SDL_RenderSetClipRect(renderer, whole ? nullptr : &r), "cannot clip");
+        drawAds(engine);
     }
-    size_t from = 0;
-    if (layer && layerLen > 0) {
-        check(SDL_RenderSetClipRect(renderer, nullptr), "cannot clip");
-        if (SDL_RenderCopy(renderer, layer, nullptr, nullptr) != 0)
-            logError("cannot draw the layer");
-        from = layerLen;
-    } else {
-        begin();
-    }
-    setClip(true);
-    drawItems(from, items.size(), view);
-    setClip(false);
-    prevSigs.swap(sigs);
-    prevViewSig = viewSig;
-    drawAds(engine);
+    check(SDL_RenderSetClipRect(renderer, nullptr), "cannot clip");
+    drawn.swap(drawing);
+    drawnKeys.swap(drawingKeys);
+    drawnViewSig = viewSig;
+    drawnAdState = ads;
+    drawnSurface = surface;
     evictUnused();
 }
 

@@ -1,5 +1,5 @@
 #pragma once
-// FNV-1a over 64 bits: the keys of cached textures and drawn layers.
+// FNV-1a over 64 bits: the keys of cached textures and the signatures of drawn items.
 #include <cstdint>
 #include <cstring>
 #include <string>

@@ -23,6 +23,9 @@ namespace sdl {
 
 enum class Align { Left, Center, Right };
 
+// Which adverts show, and where the banner is: a change redraws the window.
+int adState(const runtime::Runtime& engine);
+
 struct Window::Impl {
     ~Impl();
 
@@ -125,20 +128,41 @@ struct Window::Impl {
         const engine::Component* component;
     };
     std::vector<Item> items;
-    std::vector<uint64_t> sigs, prevSigs; // what each item looks like, this and last frame
-    uint64_t prevViewSig = 0;
-    // The layer: the first layerLen items, drawn into a texture while they stay the same.
-    SDL_Texture* layer = nullptr;
-    int layerW = 0, layerH = 0;
-    size_t layerLen = 0;
-    std::vector<uint64_t> layerSigs;
-    uint64_t layerViewSig = 0;
-    bool targetsOk = true;
-    void dropLayer();
+    std::vector<uint64_t> sigs;  // what each item looks like
+    std::vector<SDL_Rect> boxes; // the pixels each item covers
+    // What is on the window: each item's signature and box, sorted by signature.
+    struct Drawn {
+        uint64_t sig;
+        SDL_Rect box;
+        uint32_t key0, keys; // its cached textures: keys[key0, key0 + keys)
+        bool operator<(const Drawn& o) const { return sig < o.sig; }
+    };
+    std::vector<Drawn> drawn, drawing;
+    // The cache keys of the textures each item uses (text keys tagged), so that an item left
+    // as it was keeps its textures in the caches without being redrawn.
+    struct UsedKey {
+        uint64_t key;
+        bool text;
+    };
+    std::vector<UsedKey> drawnKeys, drawingKeys;
+    bool recording = false; // texture lookups add their keys to drawingKeys
+    uint64_t drawnViewSig = 0;
+    int drawnAdState = -1;
+    SDL_Surface* drawnSurface = nullptr;
+    // The rectangles of the window the last frame changed; empty when nothing changed.
+    std::vector<SDL_Rect> damage;
+    bool damageAll = true; // the last frame redrew the whole window
+    // While measuring, the drawing calls only add what they would cover to `covered`.
+    bool measuring = false;
+    SDL_Rect covered{};
+    void cover(const SDL_Rect& r);
     void collectItems(const runtime::Runtime& engine);
-    void drawItems(size_t from, size_t to, const View& view);
+    void drawItem(size_t i, const View& view);
     // `drawAt`: the game time the drawing-only effects are shown at (default: the engine's).
-    void renderFrame(runtime::Runtime& engine, std::optional<double> drawAt = std::nullopt);
+    // `whole`: redraw every pixel; otherwise only what changed since the last frame (the
+    // software renderer keeps the window's pixels between frames).
+    void renderFrame(runtime::Runtime& engine, std::optional<double> drawAt = std::nullopt,
+                     bool whole = true);
     void drawSprite(const engine::Sprite& sprite, const View& view);
     void drawAds(runtime::Runtime& engine);
 

@@ -19,6 +19,10 @@ struct Px {
     float r = 0, g = 0, b = 0, a = 0;
 };
 
+// std::lround for v >= 0, without the library call (exact: the sum is exact in double).
+inline long roundUp(float v) {
+    return static_cast<long>(static_cast<double>(v) + 0.5);
+}
 inline float clamp01(float v) {
     return v < 0 ? 0 : (v > 1 ? 1 : v);
 }
@@ -53,7 +57,7 @@ inline Px add(Px a, Px b) {
 
 inline engine::Color mix(engine::Color a, engine::Color b, float t) {
     auto m = [t](uint8_t x, uint8_t y) {
-        return static_cast<uint8_t>(std::lround(x + (y - x) * clamp01(t)));
+        return static_cast<uint8_t>(roundUp(x + (y - x) * clamp01(t)));
     };
     return {m(a.r, b.r), m(a.g, b.g), m(a.b, b.b), m(a.a, b.a)};
 }
@@ -264,22 +268,31 @@ Px shadeToken(const Look& s, float x, float y) {
 Px shadeDie(const Look& s, float x, float y) {
     const float h = std::min(s.halfW, s.halfH);
     const float rad = 0.24f * h * 2 * 0.5f;
-    const float d = sdRoundRect(x, y, h, h, rad);
-    Px out;
-    const float ds = sdRoundRect(x, y - 0.1f * h, h, h, rad);
-    out = paint(kBlack, (1 - smooth(-0.12f * h, 0.22f * h, ds)) * 0.42f * (1 - coverage(d)));
-    // Edge, the rounded sides a little darker, and the flat face.
-    const float ow = std::max(1.f, 0.035f * h);
-    over(out, paint(mix(s.color, engine::Color{84, 110, 122, 255}, 0.75f), coverage(d)));
-    const float side = sdRoundRect(x, y, h - ow, h - ow, rad - ow);
-    const engine::Color sideCol =
-        mix(s.color, engine::Color{176, 190, 197, 255}, 0.25f + 0.55f * smooth(-h, h, y));
-    over(out, paint(sideCol, coverage(side)));
     const float fi = 0.12f * h;
     const float face = sdRoundRect(x, y - 0.03f * h, h - fi, h - fi * 1.3f, rad * 0.8f);
     const engine::Color faceCol =
         mix(s.color, engine::Color{236, 239, 241, 255}, 0.6f * smooth(-h, h, y));
-    over(out, paint(faceCol, coverage(face)));
+    Px out;
+    if (coverage(face) >= 1 && s.color.a == 255) {
+        // Inside the flat face, which is opaque: the layers below it do not show.
+        out = paint(faceCol, 1);
+    } else {
+        const float d = sdRoundRect(x, y, h, h, rad);
+        const float ds = sdRoundRect(x, y - 0.1f * h, h, h, rad);
+        // Beyond the shadow and the die's edge every layer covers nothing.
+        if (ds >= 0.22f * h && d >= 0.5f) return out;
+        out = paint(kBlack, (1 - smooth(-0.12f * h, 0.22f * h, ds)) * 0.42f * (1 - coverage(d)));
+        // Outside the edge only the shadow shows.
+        if (d >= 0.5f) return out;
+        // Edge, the rounded sides a little darker, and the flat face.
+        const float ow = std::max(1.f, 0.035f * h);
+        over(out, paint(mix(s.color, engine::Color{84, 110, 122, 255}, 0.75f), coverage(d)));
+        const float side = sdRoundRect(x, y, h - ow, h - ow, rad - ow);
+        const engine::Color sideCol =
+            mix(s.color, engine::Color{176, 190, 197, 255}, 0.25f + 0.55f * smooth(-h, h, y));
+        over(out, paint(sideCol, coverage(side)));
+        over(out, paint(faceCol, coverage(face)));
+    }
     if (s.pips >= 1 && s.pips <= 6) {
         static const int layout[7][6][2] = {
             {},
@@ -333,12 +346,7 @@ Px shade(const Look& s, float x, float y) {
         return shadeTriangle(s, x, y);
     case Kind::Token:
         return shadeToken(s, x, y);
-    case Kind::Die:
-        if (s.angle != 0) {
-            // Turned: shade the upright die at the point turned back (y is down).
-            const float c = std::cos(s.angle), sn = std::sin(s.angle);
-            return shadeDie(s, c * x - sn * y, sn * x + c * y);
-        }
+    case Kind::Die: // upright here; rasterize turns the point for a turned one
         return shadeDie(s, x, y);
     case Kind::Close:
         return shadeClose(s, x, y);
@@ -349,8 +357,8 @@ Px shade(const Look& s, float x, float y) {
 inline uint32_t pack(Px p) {
     const float a = clamp01(p.a);
     if (a <= 0.5f / 255) return 0;
-    auto ch = [a](float v) { return static_cast<uint32_t>(std::lround(clamp01(v / a) * 255)); };
-    return (static_cast<uint32_t>(std::lround(a * 255)) << 24) | (ch(p.r) << 16) | (ch(p.g) << 8) |
+    auto ch = [a](float v) { return static_cast<uint32_t>(roundUp(clamp01(v / a) * 255)); };
+    return (static_cast<uint32_t>(roundUp(a * 255)) << 24) | (ch(p.r) << 16) | (ch(p.g) << 8) |
            ch(p.b);
 }
 
@@ -427,11 +435,16 @@ int margin(const Look& s) {
 
 void rasterize(const Look& s, std::vector<uint32_t>& out) {
     out.resize(static_cast<size_t>(s.texWidth) * s.texHeight);
+    // A turned die: its turn once, not per pixel.
+    const bool turned = s.kind == Kind::Die && s.angle != 0;
+    const float c = turned ? std::cos(s.angle) : 1, sn = turned ? std::sin(s.angle) : 0;
     for (int j = 0; j < s.texHeight; ++j) {
         const float y = static_cast<float>(j) + 0.5f - s.centerY;
         uint32_t* row = out.data() + static_cast<size_t>(j) * s.texWidth;
-        for (int i = 0; i < s.texWidth; ++i)
-            row[i] = pack(shade(s, static_cast<float>(i) + 0.5f - s.centerX, y));
+        for (int i = 0; i < s.texWidth; ++i) {
+            const float x = static_cast<float>(i) + 0.5f - s.centerX;
+            row[i] = pack(turned ? shadeDie(s, c * x - sn * y, sn * x + c * y) : shade(s, x, y));
+        }
     }
 }
 

@@ -21,6 +21,13 @@ engine::Color Image::at(int x, int y) const {
 Image Window::capture(runtime::Runtime& engine, std::optional<double> drawAt) {
     Impl& m = *impl_;
     m.renderFrame(engine, drawAt);
+    Image img = shown();
+    SDL_RenderPresent(m.renderer);
+    return img;
+}
+
+Image Window::shown() {
+    Impl& m = *impl_;
     Image img;
     img.width = m.outW;
     img.height = m.outH;
@@ -30,7 +37,6 @@ Image Window::capture(runtime::Runtime& engine, std::optional<double> drawAt) {
         m.logError("cannot read the frame back");
         img = {};
     }
-    SDL_RenderPresent(m.renderer);
     return img;
 }
 

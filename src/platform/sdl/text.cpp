@@ -70,6 +70,7 @@ Window::Impl::Font* Window::Impl::font(int px, bool bold) {
 const Window::Impl::TextTex* Window::Impl::textTexture(std::string_view text, int px, bool bold,
                                                        engine::Color color) {
     const uint64_t key = textKey(text, px, bold, color);
+    if (recording) drawingKeys.push_back({key, true});
     auto it = texts.find(key);
     if (it != texts.end()) {
         it->second.used = frameNo;
@@ -140,6 +141,10 @@ bool Window::Impl::text(std::string_view s, int px, bool bold, engine::Color col
     const float top = y - static_cast<float>(t->capTop) - static_cast<float>(t->capHeight) * 0.5f;
     const SDL_Rect dst{static_cast<int>(std::lround(left)), static_cast<int>(std::lround(top)),
                        t->w, t->h};
+    if (measuring) {
+        cover(dst);
+        return true;
+    }
     if (SDL_RenderCopy(renderer, t->tex, nullptr, &dst) != 0) {
         logError("cannot draw text");
         return false;

@@ -10,6 +10,9 @@
 
 #include <algorithm>
 #include <cmath>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 #include <cstdlib>
 #include <cstring>
 
@@ -82,8 +85,9 @@ bool Window::Impl::updateOutputSize(runtime::Runtime& engine) {
 }
 
 void Window::Impl::clearCaches() {
-    dropLayer();
-    prevSigs.clear();
+    drawn.clear(); // the next frame is drawn whole
+    drawnKeys.clear();
+    drawnSurface = nullptr;
     for (auto& [k, t] : shapes)
         SDL_DestroyTexture(t.tex);
     shapes.clear();
@@ -133,6 +137,16 @@ std::unique_ptr<Window> Window::open(const WindowOptions& options, runtime::Runt
         if (error) *error = line;
         return nullptr;
     };
+#ifdef __GLIBC__
+    // SDL's threads (audio, X11) would each get a malloc arena: the game allocates little
+    // once running, and one arena is a few hundred kilobytes less.
+    mallopt(M_ARENA_MAX, 1);
+#endif
+    // The game reads keys, never typed text: X11's input method need not load the locale's
+    // table of compose sequences (half a megabyte). A setting of the person's own is kept.
+#ifndef _WIN32
+    setenv("XCOMPOSEFILE", "/dev/null", 0);
+#endif
     SDL_SetHint(SDL_HINT_WINDOWS_DPI_AWARENESS, "permonitorv2");
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
     // Only for this window: the next one picks its driver afresh.
@@ -208,7 +222,6 @@ std::unique_ptr<Window> Window::open(const WindowOptions& options, runtime::Runt
                           info.name + " renderer");
     if (!impl->renderer) return fail(std::string("cannot create a renderer: ") + SDL_GetError());
     impl->vsync = impl->software ? 0 : (vsync ? 1 : 0);
-    impl->targetsOk = SDL_RenderTargetSupported(impl->renderer) == SDL_TRUE;
     if (SDL_SetRenderDrawBlendMode(impl->renderer, SDL_BLENDMODE_BLEND) != 0)
         impl->logError("cannot set the blend mode");
 
@@ -251,13 +264,11 @@ void Window::resize(int width, int height) {
     impl_->dirty = true;
 }
 
-namespace {
 int adState(const runtime::Runtime& engine) {
     auto& ads = const_cast<runtime::Runtime&>(engine).ads();
     return (ads.bannerShowing() ? 1 : 0) | (ads.interstitialShowing() ? 2 : 0) |
            (ads.bannerPosition() == ads::BannerPosition::Top ? 4 : 0);
 }
-} // namespace
 
 bool Window::needsRedraw(const runtime::Runtime& engine) const {
     if (impl_->minimized) return false;
@@ -267,8 +278,17 @@ bool Window::needsRedraw(const runtime::Runtime& engine) const {
 
 void Window::draw(runtime::Runtime& engine, std::optional<double> drawAt) {
     Impl& m = *impl_;
-    m.renderFrame(engine, drawAt);
-    SDL_RenderPresent(m.renderer);
+    m.renderFrame(engine, drawAt, !m.software || m.dirty);
+    if (m.software) {
+        // Only the changed rectangles go to the screen: a walking piece is a few kilobytes.
+        if (SDL_RenderFlush(m.renderer) != 0) m.logError("cannot draw");
+        if (!m.damage.empty() &&
+            SDL_UpdateWindowSurfaceRects(m.window, m.damage.data(),
+                                         static_cast<int>(m.damage.size())) != 0)
+            m.logError("cannot show the frame");
+    } else {
+        SDL_RenderPresent(m.renderer);
+    }
     if (!m.iconPath.empty()) {
         // The window icon, once the first frame is up (rendering the artwork takes a few
         // milliseconds); the game runs the same without it.

@@ -124,6 +124,8 @@ public:
                          std::optional<double> drawAt = std::nullopt);
     // Draws a frame and reads it back.
     Image capture(runtime::Runtime& engine, std::optional<double> drawAt = std::nullopt);
+    // Reads back what the last draw left in the window, without drawing.
+    Image shown();
 
     // The current mapping between the engine's world and the drawable.
     View view(const runtime::Runtime& engine) const;
