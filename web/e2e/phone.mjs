@@ -280,14 +280,23 @@ export function phoneGame(page, canvas = { left: 0, top: 0, width: PHONE.width, 
     assert.fail(`timed out waiting for ${what}; console:\n${g.lines.slice(-20).join('\n')}`);
   };
   // Taps the close button, then waits until the advert has gone, so that no later tap can
-  // reach the game while it is still up (or close it twice and land on the game).
+  // reach the game while it is still up. The game ignores taps in the first 0.3 s of an
+  // advert (they were meant for the board beneath), so a tap that lands in that moment is
+  // tapped again, as a player would, once the advert has stayed up well past it; a tap the
+  // game has taken closes it within a frame or two.
   g.closeInterstitial = async () => {
     const l = adRect();
-    await page.touchscreen.tap(canvas.left + (l.close.x + l.close.w / 2) / dpr,
+    const tap = () => page.touchscreen.tap(canvas.left + (l.close.x + l.close.w / 2) / dpr,
       canvas.top + (l.close.y + l.close.h / 2) / dpr);
+    await tap();
     const end = Date.now() + 30000;
+    let tapped = Date.now();
     while (g.interstitialShowing(await g.grab())) {
       if (Date.now() > end) await timedOut('the interstitial to close');
+      if (Date.now() - tapped > 2000) {
+        await tap();
+        tapped = Date.now();
+      }
       await sleep(100);
     }
     g.adsClosed++;
