@@ -197,17 +197,22 @@ test('the first tap takes the whole screen and still counts: it opens the board'
   // On a page of its own: once a page has been full screen, headless Chromium makes its
   // touchstarts uncancelable and logs an error for each (see stayInWindow).
   const full = await chrome.browser.newPage();
-  await full.setViewport(PHONE);
-  await full.goto(`${baseUrl}?seed=${SEED}`, { waitUntil: 'load' });
-  const g = phoneGame(full);
-  g.lines = lines;
-  await g.waitFor('the menu', g.menuShowing);
-  await g.closeAdvertAfter('the menu started', 0);
-  await g.tapWorld(g.menu, g.buttonPos(g.menuObjects, '4 Players'));
-  await full.waitForFunction(() => document.fullscreenElement === document.documentElement, poll);
-  await g.waitFor('the board', g.boardShowing);
-  await full.close();
-  await page.bringToFront();
+  try {
+    await full.setViewport(PHONE);
+    await full.goto(`${baseUrl}?seed=${SEED}`, { waitUntil: 'load' });
+    const g = phoneGame(full);
+    g.lines = lines;
+    await g.waitFor('the menu', g.menuShowing);
+    await g.closeAdvertAfter('the menu started', 0);
+    await g.tapWorld(g.menu, g.buttonPos(g.menuObjects, '4 Players'));
+    await full.waitForFunction(() => document.fullscreenElement === document.documentElement, poll);
+    await g.waitFor('the board', g.boardShowing);
+  } finally {
+    // Whatever happened, the other tests' page comes back to the front: a page behind
+    // another gets no animation frames, and they would all time out after this one.
+    await full.close();
+    await page.bringToFront();
+  }
 });
 
 test('a tap on "4 Players" in the window opens the board and starts the sound', { timeout: 120000 }, async () => {
