@@ -43,6 +43,13 @@ constexpr size_t kShapesKept = 128, kTextsKept = 96;
 // Textures above this many pixels on a side are cut into nine slices.
 constexpr int kSliceAbove = 128;
 
+// Steps of an effect's scale: a hopping piece or a tumbling die then reuses a few textures
+// instead of rasterising a new one each frame.
+constexpr float kScaleSteps = 50;
+float stepped(float scale) {
+    return std::round(scale * kScaleSteps) / kScaleSteps;
+}
+
 } // namespace
 
 const Window::Impl::Tex* Window::Impl::shapeTexture(const Look& look) {
@@ -66,7 +73,10 @@ const Window::Impl::Tex* Window::Impl::shapeTexture(const Look& look) {
         logError("cannot fill a texture");
     if (SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND) != 0)
         logError("cannot set a texture's blend mode");
-    check(SDL_SetTextureScaleMode(tex, SDL_ScaleModeNearest), "cannot set a texture's scaling");
+    // A die is turned when it tumbles: smooth edges there. Unturned copies are 1:1 either way.
+    check(SDL_SetTextureScaleMode(tex, look.kind == Kind::Die ? SDL_ScaleModeLinear
+                                                              : SDL_ScaleModeNearest),
+          "cannot set a texture's scaling");
     Tex t;
     t.tex = tex;
     t.w = look.texWidth;
@@ -169,14 +179,54 @@ void Window::Impl::centred(Look look, float cx, float cy) {
     blit(look, x0, y0);
 }
 
+void Window::Impl::tumblingDie(Look look, float cx, float cy, float angle) {
+    // One upright texture per face and size step, turned as it is copied: the die's look is
+    // the same turned, so only the resampling differs from rasterising it turned.
+    look.angle = 0;
+    raster::prepare(look);
+    const int m = raster::margin(look);
+    const int w = 2 * (static_cast<int>(std::ceil(look.halfW)) + m);
+    const int h = 2 * (static_cast<int>(std::ceil(look.halfH)) + m);
+    look.texWidth = w;
+    look.texHeight = h;
+    look.centerX = 0.5f * static_cast<float>(w);
+    look.centerY = 0.5f * static_cast<float>(h);
+    const Tex* t = shapeTexture(look);
+    if (!t) return;
+    const SDL_Rect dst{static_cast<int>(std::lround(cx)) - w / 2,
+                       static_cast<int>(std::lround(cy)) - h / 2, w, h};
+    if (measuring) {
+        // The turned texture's bounding box, a pixel over for the resampling's rounding.
+        const float ca = std::fabs(std::cos(angle)), sa = std::fabs(std::sin(angle));
+        const float fw = static_cast<float>(w), fh = static_cast<float>(h);
+        const int bw = static_cast<int>(std::ceil(fw * ca + fh * sa)) + 4;
+        const int bh = static_cast<int>(std::ceil(fw * sa + fh * ca)) + 4;
+        cover({dst.x + w / 2 - bw / 2, dst.y + h / 2 - bh / 2, bw, bh});
+        return;
+    }
+    // SDL turns clockwise in degrees; the die's angle is anticlockwise in radians.
+    const double degrees = -static_cast<double>(angle) * 180 / 3.14159265358979323846;
+    const int r = angle == 0 ? SDL_RenderCopy(renderer, t->tex, nullptr, &dst)
+                             : SDL_RenderCopyEx(renderer, t->tex, nullptr, &dst, degrees, nullptr,
+                                                SDL_FLIP_NONE);
+    if (r != 0) logError("cannot draw a die");
+}
+
 void Window::Impl::drawSprite(const engine::Sprite& s, const View& view) {
     if (s.hint.fade <= 0 || s.hint.scale <= 0) return;
     const engine::Color color = faded(s.color, s.hint.fade);
     const engine::Color color2 = faded(s.color2, s.hint.fade);
     if (color.a == 0 && !(s.hasColor2 && color2.a > 0)) return;
     const engine::Vec3 pos = s.owner().position();
-    const engine::Vec2 c = view.worldToPixel({pos.x + s.hint.offset.x, pos.y + s.hint.offset.y});
-    const float k = view.scale * s.hint.scale;
+    engine::Vec2 c = view.worldToPixel({pos.x + s.hint.offset.x, pos.y + s.hint.offset.y});
+    // A tumbling die and a hopping piece grow and shrink in steps, on whole pixels.
+    const bool tumbling = s.shape == engine::Shape::Die && (s.hint.angle != 0 || s.hint.scale != 1);
+    const float scale = tumbling || s.hint.scale > 1 ? stepped(s.hint.scale) : s.hint.scale;
+    if (tumbling || s.hint.scale > 1) {
+        c.x = std::round(c.x);
+        c.y = std::round(c.y);
+    }
+    const float k = view.scale * scale;
     const float hw = 0.5f * std::fabs(s.size.x) * k, hh = 0.5f * std::fabs(s.size.y) * k;
     Look look;
     look.color = color;
@@ -269,6 +319,12 @@ void Window::Impl::drawSprite(const engine::Sprite& s, const View& view) {
         look.kind = Kind::Die;
         look.pips = s.pips;
         look.angle = s.hint.angle;
+        if (tumbling) {
+            look.halfW = std::round(look.halfW * 4) / 4;
+            look.halfH = std::round(look.halfH * 4) / 4;
+            if (look.halfW > 0 && look.halfH > 0) tumblingDie(look, c.x, c.y, s.hint.angle);
+            return;
+        }
         break;
     }
     if (look.kind == Kind::Token) look.symbol = raster::parseSymbol(s.symbol.c_str());
