@@ -35,16 +35,15 @@ inline engine::Color unpack(uint32_t p) {
             static_cast<uint8_t>(p >> 24)};
 }
 
-// Cache sizes past which textures not used in the last frames are let go. What shows is
-// always kept, so these only bound what a tumbling die or a hopping piece leaves behind (a
-// texture a frame): small, because each of those is a few tens of kilobytes.
-constexpr size_t kShapesKept = 128, kTextsKept = 96;
+// Cache sizes past which the textures used longest ago are let go. What shows is always
+// kept; the rest is mostly the steps of a tumbling die (a face and size each) and of hops.
+constexpr size_t kShapesKept = 192, kTextsKept = 96;
 
 // Textures above this many pixels on a side are cut into nine slices.
 constexpr int kSliceAbove = 128;
 
-// Steps of an effect's scale: a hopping piece or a tumbling die then reuses a few textures
-// instead of rasterising a new one each frame.
+// Steps of a hop's scale: a hopping piece then reuses a few textures instead of rasterising
+// a new one each frame.
 constexpr float kScaleSteps = 50;
 float stepped(float scale) {
     return std::round(scale * kScaleSteps) / kScaleSteps;
@@ -179,10 +178,19 @@ void Window::Impl::centred(Look look, float cx, float cy) {
     blit(look, x0, y0);
 }
 
-void Window::Impl::tumblingDie(Look look, float cx, float cy, float angle) {
-    // One upright texture per face and size step, turned as it is copied: the die's look is
-    // the same turned, so only the resampling differs from rasterising it turned.
+void Window::Impl::tumblingDie(Look look, float cx, float cy, float angle, float scale) {
+    // One upright texture per face and size step (8 % apart, the next step up from the size
+    // shown), shrunk and turned as it is copied: the die's look is the same turned, only the
+    // resampling differs. The die's own size changes while it rolls, so steps, not sizes.
+    constexpr float kStep = 1.08f;
+    const float shown = std::min(look.halfW, look.halfH) * scale;
+    if (shown <= 0) return;
+    const float stepHalf = std::pow(kStep, std::ceil(std::log(shown) / std::log(kStep)));
+    const float grow = stepHalf / std::min(look.halfW, look.halfH);
     look.angle = 0;
+    look.halfW = std::round(look.halfW * grow * 4) / 4;
+    look.halfH = std::round(look.halfH * grow * 4) / 4;
+    if (look.halfW <= 0 || look.halfH <= 0) return;
     raster::prepare(look);
     const int m = raster::margin(look);
     const int w = 2 * (static_cast<int>(std::ceil(look.halfW)) + m);
@@ -193,15 +201,18 @@ void Window::Impl::tumblingDie(Look look, float cx, float cy, float angle) {
     look.centerY = 0.5f * static_cast<float>(h);
     const Tex* t = shapeTexture(look);
     if (!t) return;
-    const SDL_Rect dst{static_cast<int>(std::lround(cx)) - w / 2,
-                       static_cast<int>(std::lround(cy)) - h / 2, w, h};
+    const float f = scale / grow;
+    const int dw = std::max(1, static_cast<int>(std::lround(static_cast<float>(w) * f)));
+    const int dh = std::max(1, static_cast<int>(std::lround(static_cast<float>(h) * f)));
+    const SDL_Rect dst{static_cast<int>(std::lround(cx)) - dw / 2,
+                       static_cast<int>(std::lround(cy)) - dh / 2, dw, dh};
     if (measuring) {
-        // The turned texture's bounding box, a pixel over for the resampling's rounding.
+        // The turned rectangle's bounding box, two pixels over for the resampling's rounding.
         const float ca = std::fabs(std::cos(angle)), sa = std::fabs(std::sin(angle));
-        const float fw = static_cast<float>(w), fh = static_cast<float>(h);
+        const float fw = static_cast<float>(dw), fh = static_cast<float>(dh);
         const int bw = static_cast<int>(std::ceil(fw * ca + fh * sa)) + 4;
         const int bh = static_cast<int>(std::ceil(fw * sa + fh * ca)) + 4;
-        cover({dst.x + w / 2 - bw / 2, dst.y + h / 2 - bh / 2, bw, bh});
+        cover({dst.x + dw / 2 - bw / 2, dst.y + dh / 2 - bh / 2, bw, bh});
         return;
     }
     // SDL turns clockwise in degrees; the die's angle is anticlockwise in radians.
@@ -319,12 +330,7 @@ void Window::Impl::drawSprite(const engine::Sprite& s, const View& view) {
         look.kind = Kind::Die;
         look.pips = s.pips;
         look.angle = s.hint.angle;
-        if (tumbling) {
-            look.halfW = std::round(look.halfW * 4) / 4;
-            look.halfH = std::round(look.halfH * 4) / 4;
-            if (look.halfW > 0 && look.halfH > 0) tumblingDie(look, c.x, c.y, s.hint.angle);
-            return;
-        }
+        if (tumbling) return tumblingDie(look, c.x, c.y, s.hint.angle, s.hint.scale);
         break;
     }
     if (look.kind == Kind::Token) look.symbol = raster::parseSymbol(s.symbol.c_str());
@@ -446,30 +452,31 @@ void Window::Impl::drawItem(size_t i, const View& view) {
     }
 }
 
+namespace {
+
+// Past `most` entries, the ones used longest ago go, down to `most`; what showed in the last
+// frames always stays.
+template <class Map> void evictOldest(Map& cache, size_t most, uint64_t frameNo) {
+    if (cache.size() <= most) return;
+    std::vector<std::pair<uint64_t, uint64_t>> old; // last use, key
+    for (const auto& [key, t] : cache)
+        if (t.used + 2 < frameNo) old.push_back({t.used, key});
+    const size_t drop = std::min(old.size(), cache.size() - most);
+    std::nth_element(old.begin(), old.begin() + static_cast<std::ptrdiff_t>(drop), old.end());
+    for (size_t i = 0; i < drop; ++i) {
+        auto it = cache.find(old[i].second);
+        SDL_DestroyTexture(it->second.tex);
+        cache.erase(it);
+    }
+}
+
+} // namespace
+
 void Window::Impl::evictUnused() {
-    // Entries not used this frame go once the caches grow: a resize leaves a whole set of
-    // textures at the old size behind, a tumbling die a texture a frame. What still shows
-    // counts as used even where it was not redrawn.
-    if (shapes.size() > kShapesKept) {
-        for (auto it = shapes.begin(); it != shapes.end();) {
-            if (it->second.used + 2 < frameNo) {
-                SDL_DestroyTexture(it->second.tex);
-                it = shapes.erase(it);
-            } else {
-                ++it;
-            }
-        }
-    }
-    if (texts.size() > kTextsKept) {
-        for (auto it = texts.begin(); it != texts.end();) {
-            if (it->second.used + 2 < frameNo) {
-                SDL_DestroyTexture(it->second.tex);
-                it = texts.erase(it);
-            } else {
-                ++it;
-            }
-        }
-    }
+    // A resize leaves a whole set of textures at the old size behind; the steps of a tumbling
+    // die and of a hop come back at the next roll and walk, so the most recent are kept.
+    evictOldest(shapes, kShapesKept, frameNo);
+    evictOldest(texts, kTextsKept, frameNo);
 }
 
 namespace {
