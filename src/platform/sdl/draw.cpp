@@ -35,10 +35,6 @@ inline engine::Color unpack(uint32_t p) {
             static_cast<uint8_t>(p >> 24)};
 }
 
-// Cache sizes past which the textures used longest ago are let go. What shows is always
-// kept; the rest is mostly the steps of a tumbling die (a face and size each) and of hops.
-constexpr size_t kShapesKept = 192, kTextsKept = 96;
-
 // Textures above this many pixels on a side are cut into nine slices.
 constexpr int kSliceAbove = 128;
 
@@ -454,17 +450,20 @@ void Window::Impl::drawItem(size_t i, const View& view) {
 
 namespace {
 
-// Past `most` entries, the ones used longest ago go, down to `most`; what showed in the last
-// frames always stays.
-template <class Map> void evictOldest(Map& cache, size_t most, uint64_t frameNo) {
-    if (cache.size() <= most) return;
+// Once the textures not shown in the last frames hold more than `spare` pixels, the ones
+// used longest ago go until they fit.
+template <class Map> void evictOldest(Map& cache, size_t spare, uint64_t frameNo) {
+    size_t held = 0;
+    for (const auto& [key, t] : cache)
+        if (t.used + 2 < frameNo) held += static_cast<size_t>(t.w) * static_cast<size_t>(t.h);
+    if (held <= spare) return;
     std::vector<std::pair<uint64_t, uint64_t>> old; // last use, key
     for (const auto& [key, t] : cache)
         if (t.used + 2 < frameNo) old.push_back({t.used, key});
-    const size_t drop = std::min(old.size(), cache.size() - most);
-    std::nth_element(old.begin(), old.begin() + static_cast<std::ptrdiff_t>(drop), old.end());
-    for (size_t i = 0; i < drop; ++i) {
+    std::sort(old.begin(), old.end());
+    for (size_t i = 0; i < old.size() && held > spare; ++i) {
         auto it = cache.find(old[i].second);
+        held -= static_cast<size_t>(it->second.w) * static_cast<size_t>(it->second.h);
         SDL_DestroyTexture(it->second.tex);
         cache.erase(it);
     }
@@ -474,9 +473,12 @@ template <class Map> void evictOldest(Map& cache, size_t most, uint64_t frameNo)
 
 void Window::Impl::evictUnused() {
     // A resize leaves a whole set of textures at the old size behind; the steps of a tumbling
-    // die and of a hop come back at the next roll and walk, so the most recent are kept.
-    evictOldest(shapes, kShapesKept, frameNo);
-    evictOldest(texts, kTextsKept, frameNo);
+    // die and of a hop come back at the next roll and walk, so the most recent are kept,
+    // within a share of the window's own size.
+    const size_t area =
+        static_cast<size_t>(std::max(outW, 1)) * static_cast<size_t>(std::max(outH, 1));
+    evictOldest(shapes, area / 2, frameNo);
+    evictOldest(texts, area / 8, frameNo);
 }
 
 namespace {
