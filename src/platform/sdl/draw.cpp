@@ -175,10 +175,10 @@ void Window::Impl::centred(Look look, float cx, float cy) {
 }
 
 void Window::Impl::tumblingDie(Look look, float cx, float cy, float angle, float scale) {
-    // One upright texture per face and size step (8 % apart, the next step up from the size
+    // One upright texture per face and size step (15 % apart, the next step up from the size
     // shown), shrunk and turned as it is copied: the die's look is the same turned, only the
     // resampling differs. The die's own size changes while it rolls, so steps, not sizes.
-    constexpr float kStep = 1.08f;
+    constexpr float kStep = 1.15f;
     const float shown = std::min(look.halfW, look.halfH) * scale;
     if (shown <= 0) return;
     const float stepHalf = std::pow(kStep, std::ceil(std::log(shown) / std::log(kStep)));
@@ -473,8 +473,8 @@ template <class Map> void evictOldest(Map& cache, size_t spare, uint64_t frameNo
 
 void Window::Impl::evictUnused() {
     // A resize leaves a whole set of textures at the old size behind; the steps of a tumbling
-    // die and of a hop come back at the next roll and walk, so the most recent are kept,
-    // within a share of the window's own size.
+    // die and of a hop come back at the next roll and walk, so the most recent are kept:
+    // half as many pixels as the window has for shapes, an eighth for text.
     const size_t area =
         static_cast<size_t>(std::max(outW, 1)) * static_cast<size_t>(std::max(outH, 1));
     evictOldest(shapes, area / 2, frameNo);
