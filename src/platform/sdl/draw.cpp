@@ -226,13 +226,14 @@ void Window::Impl::drawSprite(const engine::Sprite& s, const View& view) {
     if (color.a == 0 && !(s.hasColor2 && color2.a > 0)) return;
     const engine::Vec3 pos = s.owner().position();
     engine::Vec2 c = view.worldToPixel({pos.x + s.hint.offset.x, pos.y + s.hint.offset.y});
-    // A tumbling die and a hopping piece grow and shrink in steps, on whole pixels.
+    // A hopping piece grows in steps; a tumbling die is resized as it is copied (its size
+    // here is its own). Both sit on whole pixels while they do.
     const bool tumbling = s.shape == engine::Shape::Die && (s.hint.angle != 0 || s.hint.scale != 1);
-    const float scale = tumbling || s.hint.scale > 1 ? stepped(s.hint.scale) : s.hint.scale;
     if (tumbling || s.hint.scale > 1) {
         c.x = std::round(c.x);
         c.y = std::round(c.y);
     }
+    const float scale = tumbling ? 1 : s.hint.scale > 1 ? stepped(s.hint.scale) : s.hint.scale;
     const float k = view.scale * scale;
     const float hw = 0.5f * std::fabs(s.size.x) * k, hh = 0.5f * std::fabs(s.size.y) * k;
     Look look;
