@@ -130,6 +130,21 @@ TEST(SdlRender, AFrameAfterChangesMatchesAFreshDrawOfTheSameScene) {
              sprite(sc, "Star")->color = {0, 200, 255, 255};
          }},
         {"a die shows another face", [&](engine::Scene& sc) { sprite(sc, "Die")->pips = 6; }},
+        // A tumbling die is turned and resized as it is copied: its whole turned box must
+        // be redrawn, where it was and where it is.
+        {"a die tumbles",
+         [&](engine::Scene& sc) {
+             sprite(sc, "Die")->hint = {{12, 20}, 1.1f, 1, 0.9f};
+         }},
+        {"the die turns the other way",
+         [&](engine::Scene& sc) {
+             sprite(sc, "Die")->hint = {{-15, 5}, 0.9f, 1, -0.5f};
+         }},
+        {"the die lands", [&](engine::Scene& sc) { sprite(sc, "Die")->hint = {}; }},
+        {"a shape hops",
+         [&](engine::Scene& sc) {
+             sprite(sc, "Circle")->hint = {{0, 12}, 1.13f, 1};
+         }},
         {"a hidden object shows", [](engine::Scene& sc) { sc.find("Hidden")->setActive(true); }},
         {"a high shape moves",
          [](engine::Scene& sc) {

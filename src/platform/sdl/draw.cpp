@@ -35,13 +35,15 @@ inline engine::Color unpack(uint32_t p) {
             static_cast<uint8_t>(p >> 24)};
 }
 
-// Cache sizes past which textures not used in the last frames are let go. What shows is
-// always kept, so these only bound what a tumbling die or a hopping piece leaves behind (a
-// texture a frame): small, because each of those is a few tens of kilobytes.
-constexpr size_t kShapesKept = 128, kTextsKept = 96;
-
 // Textures above this many pixels on a side are cut into nine slices.
 constexpr int kSliceAbove = 128;
+
+// Steps of a hop's scale: a hopping piece then reuses a few textures instead of rasterising
+// a new one each frame.
+constexpr float kScaleSteps = 50;
+float stepped(float scale) {
+    return std::round(scale * kScaleSteps) / kScaleSteps;
+}
 
 } // namespace
 
@@ -66,7 +68,10 @@ const Window::Impl::Tex* Window::Impl::shapeTexture(const Look& look) {
         logError("cannot fill a texture");
     if (SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND) != 0)
         logError("cannot set a texture's blend mode");
-    check(SDL_SetTextureScaleMode(tex, SDL_ScaleModeNearest), "cannot set a texture's scaling");
+    // A die is turned when it tumbles: smooth edges there. Unturned copies are 1:1 either way.
+    check(SDL_SetTextureScaleMode(tex, look.kind == Kind::Die ? SDL_ScaleModeLinear
+                                                              : SDL_ScaleModeNearest),
+          "cannot set a texture's scaling");
     Tex t;
     t.tex = tex;
     t.w = look.texWidth;
@@ -169,14 +174,67 @@ void Window::Impl::centred(Look look, float cx, float cy) {
     blit(look, x0, y0);
 }
 
+void Window::Impl::tumblingDie(Look look, float cx, float cy, float angle, float scale) {
+    // One upright texture per face and size step (15 % apart, the next step up from the size
+    // shown), shrunk and turned as it is copied: the die's look is the same turned, only the
+    // resampling differs. The die's own size changes while it rolls, so steps, not sizes.
+    constexpr float kStep = 1.15f;
+    const float shown = std::min(look.halfW, look.halfH) * scale;
+    if (shown <= 0) return;
+    const float stepHalf = std::pow(kStep, std::ceil(std::log(shown) / std::log(kStep)));
+    const float grow = stepHalf / std::min(look.halfW, look.halfH);
+    look.angle = 0;
+    look.halfW = std::round(look.halfW * grow * 4) / 4;
+    look.halfH = std::round(look.halfH * grow * 4) / 4;
+    if (look.halfW <= 0 || look.halfH <= 0) return;
+    raster::prepare(look);
+    const int m = raster::margin(look);
+    const int w = 2 * (static_cast<int>(std::ceil(look.halfW)) + m);
+    const int h = 2 * (static_cast<int>(std::ceil(look.halfH)) + m);
+    look.texWidth = w;
+    look.texHeight = h;
+    look.centerX = 0.5f * static_cast<float>(w);
+    look.centerY = 0.5f * static_cast<float>(h);
+    const Tex* t = shapeTexture(look);
+    if (!t) return;
+    const float f = scale / grow;
+    const int dw = std::max(1, static_cast<int>(std::lround(static_cast<float>(w) * f)));
+    const int dh = std::max(1, static_cast<int>(std::lround(static_cast<float>(h) * f)));
+    const SDL_Rect dst{static_cast<int>(std::lround(cx)) - dw / 2,
+                       static_cast<int>(std::lround(cy)) - dh / 2, dw, dh};
+    if (measuring) {
+        // The turned rectangle's bounding box, two pixels over for the resampling's rounding.
+        const float ca = std::fabs(std::cos(angle)), sa = std::fabs(std::sin(angle));
+        const float fw = static_cast<float>(dw), fh = static_cast<float>(dh);
+        const int bw = static_cast<int>(std::ceil(fw * ca + fh * sa)) + 4;
+        const int bh = static_cast<int>(std::ceil(fw * sa + fh * ca)) + 4;
+        cover({dst.x + dw / 2 - bw / 2, dst.y + dh / 2 - bh / 2, bw, bh});
+        return;
+    }
+    // SDL turns clockwise in degrees; the die's angle is anticlockwise in radians.
+    const double degrees = -static_cast<double>(angle) * 180 / 3.14159265358979323846;
+    const int r = angle == 0 ? SDL_RenderCopy(renderer, t->tex, nullptr, &dst)
+                             : SDL_RenderCopyEx(renderer, t->tex, nullptr, &dst, degrees, nullptr,
+                                                SDL_FLIP_NONE);
+    if (r != 0) logError("cannot draw a die");
+}
+
 void Window::Impl::drawSprite(const engine::Sprite& s, const View& view) {
     if (s.hint.fade <= 0 || s.hint.scale <= 0) return;
     const engine::Color color = faded(s.color, s.hint.fade);
     const engine::Color color2 = faded(s.color2, s.hint.fade);
     if (color.a == 0 && !(s.hasColor2 && color2.a > 0)) return;
     const engine::Vec3 pos = s.owner().position();
-    const engine::Vec2 c = view.worldToPixel({pos.x + s.hint.offset.x, pos.y + s.hint.offset.y});
-    const float k = view.scale * s.hint.scale;
+    engine::Vec2 c = view.worldToPixel({pos.x + s.hint.offset.x, pos.y + s.hint.offset.y});
+    // A hopping piece grows in steps; a tumbling die is resized as it is copied (its size
+    // here is its own). Both sit on whole pixels while they do.
+    const bool tumbling = s.shape == engine::Shape::Die && (s.hint.angle != 0 || s.hint.scale != 1);
+    if (tumbling || s.hint.scale > 1) {
+        c.x = std::round(c.x);
+        c.y = std::round(c.y);
+    }
+    const float scale = tumbling ? 1 : s.hint.scale > 1 ? stepped(s.hint.scale) : s.hint.scale;
+    const float k = view.scale * scale;
     const float hw = 0.5f * std::fabs(s.size.x) * k, hh = 0.5f * std::fabs(s.size.y) * k;
     Look look;
     look.color = color;
@@ -269,6 +327,7 @@ void Window::Impl::drawSprite(const engine::Sprite& s, const View& view) {
         look.kind = Kind::Die;
         look.pips = s.pips;
         look.angle = s.hint.angle;
+        if (tumbling) return tumblingDie(look, c.x, c.y, s.hint.angle, s.hint.scale);
         break;
     }
     if (look.kind == Kind::Token) look.symbol = raster::parseSymbol(s.symbol.c_str());
@@ -390,30 +449,37 @@ void Window::Impl::drawItem(size_t i, const View& view) {
     }
 }
 
+namespace {
+
+// Once the textures not shown in the last frames hold more than `spare` pixels, the ones
+// used longest ago go until they fit.
+template <class Map> void evictOldest(Map& cache, size_t spare, uint64_t frameNo) {
+    size_t held = 0;
+    for (const auto& [key, t] : cache)
+        if (t.used + 2 < frameNo) held += static_cast<size_t>(t.w) * static_cast<size_t>(t.h);
+    if (held <= spare) return;
+    std::vector<std::pair<uint64_t, uint64_t>> old; // last use, key
+    for (const auto& [key, t] : cache)
+        if (t.used + 2 < frameNo) old.push_back({t.used, key});
+    std::sort(old.begin(), old.end());
+    for (size_t i = 0; i < old.size() && held > spare; ++i) {
+        auto it = cache.find(old[i].second);
+        held -= static_cast<size_t>(it->second.w) * static_cast<size_t>(it->second.h);
+        SDL_DestroyTexture(it->second.tex);
+        cache.erase(it);
+    }
+}
+
+} // namespace
+
 void Window::Impl::evictUnused() {
-    // Entries not used this frame go once the caches grow: a resize leaves a whole set of
-    // textures at the old size behind, a tumbling die a texture a frame. What still shows
-    // counts as used even where it was not redrawn.
-    if (shapes.size() > kShapesKept) {
-        for (auto it = shapes.begin(); it != shapes.end();) {
-            if (it->second.used + 2 < frameNo) {
-                SDL_DestroyTexture(it->second.tex);
-                it = shapes.erase(it);
-            } else {
-                ++it;
-            }
-        }
-    }
-    if (texts.size() > kTextsKept) {
-        for (auto it = texts.begin(); it != texts.end();) {
-            if (it->second.used + 2 < frameNo) {
-                SDL_DestroyTexture(it->second.tex);
-                it = texts.erase(it);
-            } else {
-                ++it;
-            }
-        }
-    }
+    // A resize leaves a whole set of textures at the old size behind; the steps of a tumbling
+    // die and of a hop come back at the next roll and walk, so the most recent are kept:
+    // half as many pixels as the window has for shapes, an eighth for text.
+    const size_t area =
+        static_cast<size_t>(std::max(outW, 1)) * static_cast<size_t>(std::max(outH, 1));
+    evictOldest(shapes, area / 2, frameNo);
+    evictOldest(texts, area / 8, frameNo);
 }
 
 namespace {

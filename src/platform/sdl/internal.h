@@ -82,6 +82,9 @@ struct Window::Impl {
     void fillRect(int x, int y, int w, int h, engine::Color c);
     // A shape centred on a fractional pixel position.
     void centred(raster::Look look, float cx, float cy);
+    // A tumbling die: an upright texture turned by `angle` (radians anticlockwise) and
+    // resized by `scale` as it is drawn.
+    void tumblingDie(raster::Look look, float cx, float cy, float angle, float scale);
 
     // Text.
     std::string fontDir;
