@@ -47,7 +47,7 @@ GameObject* Scene::find(std::string_view path) const {
 }
 
 Camera* Scene::mainCamera() const {
-    for (Camera* c : all<Camera>())
+    for (Camera* c : each<Camera>())
         if (c->main && c->owner().showing()) return c;
     return nullptr;
 }
