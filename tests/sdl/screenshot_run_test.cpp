@@ -1,5 +1,5 @@
-// A screenshot run steps the same frames as a headless run, so with the same seed it plays
-// the same match: the picture at --at shows the state the headless record has then.
+// Every mode steps the headless frames, so with the same seed it plays the same match: a
+// picture at --at shows the state the headless record has then, a window the same match.
 #include "../game/harness.h"
 #include "app/options.h"
 #include "app/run.h"
@@ -10,71 +10,63 @@
 
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <vector>
 
 namespace {
 
-// The record's lines that carry a game time up to `until`, in order.
+// The record up to its last line with a game time at or before `until`: the header, the
+// inputs, the frame lengths and the operations, in order.
 std::vector<std::string> linesUpTo(const std::string& path, double until) {
     std::ifstream in(path);
     std::vector<std::string> lines;
+    size_t end = 0;
     for (std::string l; std::getline(in, l);) {
         const nlohmann::json j = nlohmann::json::parse(l);
-        if (j.contains("t") && j["t"].get<double>() <= until) lines.push_back(l);
+        if (j.contains("t") && j["t"].get<double>() > until) break;
+        lines.push_back(l);
+        if (j.contains("t")) end = lines.size();
     }
+    lines.resize(end);
     return lines;
 }
 
-TEST(ScreenshotRun, RecordsTheSameMatchAsAHeadlessRunUpToItsMoment) {
+// A screenshot run and a window with autoplay step the headless frames (the window once the
+// real clock reaches each), so with the same seed their records match the headless one up
+// to the moment asked for, frame lengths included.
+TEST(OneLoop, EveryModeRecordsTheHeadlessMatch) {
     sdl::test::useOffscreenVideo();
-    ludo::Options o;
-    o.autoplay = o.quiet = true;
-    o.players = 4;
-    o.seed = 3;
-    o.headless = true;
-    o.record = ludo::test::tempPath("headless.jsonl");
-    ASSERT_EQ(ludo::run(o, nullptr), 0);
-    const std::string headless = o.record;
+    struct Case {
+        const char* mode;
+        bool screenshot;
+        std::optional<double> maxSeconds;
+        double until;
+    } cases[] = {
+        {"a screenshot at 30 s", true, std::nullopt, 30},
+        {"a window for 3 s of real time", false, 3.0, 3},
+    };
+    for (const Case& c : cases) {
+        ludo::Options o;
+        o.autoplay = o.quiet = true;
+        o.players = 4;
+        o.seed = 3;
+        o.maxSeconds = c.maxSeconds;
+        o.headless = true;
+        o.record = ludo::test::tempPath("headless.jsonl");
+        ASSERT_EQ(ludo::run(o, nullptr), 0);
+        const std::vector<std::string> expected = linesUpTo(o.record, c.until);
+        ASSERT_GT(expected.size(), 8u) << "rolls and an advert by then";
 
-    o.headless = false;
-    o.screenshot = ludo::test::tempPath("shot.png");
-    o.at = 30;
-    o.record = ludo::test::tempPath("shot.jsonl");
-    ASSERT_EQ(ludo::run(o, nullptr), 0);
-
-    const std::vector<std::string> expected = linesUpTo(headless, 30);
-    ASSERT_GT(expected.size(), 10u) << "the match has begun by then";
-    EXPECT_EQ(linesUpTo(o.record, 30), expected);
-}
-
-// The record's operation and input lines (not the frame lengths) up to `until`.
-std::vector<std::string> eventsUpTo(const std::string& path, double until) {
-    std::vector<std::string> lines = linesUpTo(path, until);
-    std::erase_if(lines, [](const std::string& l) { return l.rfind("{\"dt\":", 0) == 0; });
-    return lines;
-}
-
-// Autoplay in a window runs the headless frames, paced by the real clock: the same seed
-// gives the same match as a headless run, whatever the machine's speed.
-TEST(WindowRun, AutoplayPlaysTheHeadlessMatch) {
-    sdl::test::useOffscreenVideo();
-    ludo::Options o;
-    o.autoplay = o.quiet = true;
-    o.players = 4;
-    o.seed = 3;
-    o.headless = true;
-    o.maxSeconds = 3;
-    o.record = ludo::test::tempPath("headless-3s.jsonl");
-    ASSERT_EQ(ludo::run(o, nullptr), 0);
-    const std::string headless = o.record;
-
-    o.headless = false;
-    o.record = ludo::test::tempPath("window-3s.jsonl");
-    ASSERT_EQ(ludo::run(o, nullptr), 0); // three seconds of real time
-    const std::vector<std::string> expected = eventsUpTo(headless, 3);
-    ASSERT_GT(expected.size(), 8u) << "rolls and an advert by then";
-    EXPECT_EQ(eventsUpTo(o.record, 3), expected);
+        o.headless = false;
+        if (c.screenshot) {
+            o.screenshot = ludo::test::tempPath("shot.png");
+            o.at = c.until;
+        }
+        o.record = ludo::test::tempPath("other.jsonl");
+        ASSERT_EQ(ludo::run(o, nullptr), 0) << c.mode;
+        EXPECT_EQ(linesUpTo(o.record, c.until), expected) << c.mode;
+    }
 }
 
 std::string fileBytes(const std::string& path) {
