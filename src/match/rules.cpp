@@ -11,6 +11,26 @@ bool mayMove(int pathLength, int steps, int dice) {
     return (left > 0 && steps >= 1 && left >= dice) || (dice == 6 && steps == 0);
 }
 
+NoMoveReason whyNoMove(int pathLength, const std::array<int, 4>& steps, int dice) {
+    bool inBase = false, onPath = false;
+    int need = 0;
+    bool oneNeed = true;
+    for (int s : steps) {
+        if (s >= pathLength) continue; // home: nothing more to play
+        if (s == 0) {
+            inBase = true;
+            continue;
+        }
+        const int left = pathLength - s;
+        if (onPath && left != need) oneNeed = false;
+        onPath = true;
+        need = left;
+    }
+    if (inBase && !onPath && dice != 6) return {NoMoveReason::Kind::NeedSix, 6};
+    if (onPath && !inBase && oneNeed) return {NoMoveReason::Kind::NeedExact, need};
+    return {NoMoveReason::Kind::NoneCanMove, 0};
+}
+
 std::optional<Colour> handOver(const Seating& seating, Colour side) {
     return seating.next[index(side)];
 }

@@ -16,6 +16,18 @@ namespace ludo {
 // may come out too.
 bool mayMove(int pathLength, int steps, int dice);
 
+// Why none of a side's pieces may move with this roll, for the player and the announcer:
+// every piece still to play waits in the base (it needs a six), every one stands on the path
+// and overshoots the house by the same exact need, or anything else (no piece can move d).
+struct NoMoveReason {
+    enum class Kind { NeedSix, NeedExact, NoneCanMove };
+    Kind kind = Kind::NoneCanMove;
+    int need = 0; // NeedExact: the number that brings a piece into the house
+};
+// `steps` are the side's four step counts on a path of `pathLength` blocks; call it only when
+// mayMove is false for all four.
+NoMoveReason whyNoMove(int pathLength, const std::array<int, 4>& steps, int dice);
+
 // The colour the turn passes to when the side to move has no piece to move; none where the
 // turn order has no cell.
 std::optional<Colour> handOver(const Seating& seating, Colour side);

@@ -109,6 +109,32 @@ TEST(MatchRulesMove, EveryBranchOfTheMoveCommand) {
     }
 }
 
+// The reason a stuck side is given names the one thing that would have let it move.
+TEST(MatchRulesMove, WhyNoPieceMayMove) {
+    using K = NoMoveReason::Kind;
+    constexpr int L = 57;
+    struct Case {
+        std::array<int, 4> steps;
+        int dice;
+        K kind;
+        int need;
+    } cases[] = {
+        {{0, 0, 0, 0}, 3, K::NeedSix, 6},       // nobody out yet
+        {{0, 0, L, L}, 5, K::NeedSix, 6},       // the rest are home
+        {{L - 2, L, L, L}, 5, K::NeedExact, 2}, // one piece short of the house
+        {{L - 1, L - 1, L, L}, 4, K::NeedExact, 1},
+        {{L - 1, L - 3, L, L}, 4, K::NoneCanMove, 0}, // two different needs
+        {{0, L - 2, L, L}, 5, K::NoneCanMove, 0},     // one in the base, one short
+    };
+    for (const Case& c : cases) {
+        for (int s : c.steps)
+            ASSERT_FALSE(mayMove(L, s, c.dice)) << s << " with " << c.dice;
+        const NoMoveReason r = whyNoMove(L, c.steps, c.dice);
+        EXPECT_EQ(r.kind, c.kind) << c.steps[0] << "," << c.steps[1] << " with " << c.dice;
+        EXPECT_EQ(r.need, c.need) << c.steps[0] << "," << c.steps[1] << " with " << c.dice;
+    }
+}
+
 TEST(MatchRulesCapture, OnlyOpponentsOnTheSameNamedSquareOutsideAStar) {
     std::array<std::string, kPieces> recorded;
     recorded.fill("none");
