@@ -96,6 +96,7 @@ Z_WIN = 50
 # game-completed dialog covers everything, the exit dialog and EXIT included.
 Z_EXIT_DIALOG, Z_EXIT, Z_EXIT_PANEL = 60, 70, 80
 Z_DIALOG = 100
+DIALOG_KEY_DELAY = 1         # seconds a dialog shows before it takes a key
 
 SOUND_FIELDS = {
     "buttonAudioClip": "button", "dismissalAudioClip": "dismissal", "diceAudioClip": "dice",
@@ -414,30 +415,55 @@ def build_board():
 
 
 def add_dialogs(s):
-    """The two dialogs, each modal by a cover on its dim layer (see the Z_ constants)."""
+    """The two dialogs, each modal by a cover on its dim layer (see the Z_ constants). Each
+    answer has its own key, shown on its button; the roll keys answer neither, and neither
+    takes a key in its first second, when a key was meant for the board."""
     bw, bh = BACKGROUND
     dialogs = {}
     for name, message, buttons, z_cover, z_panel in [
             ("Exit Dialog", "Leave this match?",
-             [("Yes", "yesMethod", "#e53935", 160, None),
-              ("No", "noMethod", "#546e7a", 160, "escape")], Z_EXIT_DIALOG, Z_EXIT_PANEL),
+             [("Yes", "yesMethod", "#e53935", 170, "y", "Y"),
+              ("No", "noMethod", "#546e7a", 170, "n,escape", "N")], Z_EXIT_DIALOG, Z_EXIT_PANEL),
             ("Game Completed Dialog", "Game completed!",
-             [("Play again", "yesGameCompleted", "#43a047", 190, "space,return"),
-              ("Menu", "noGameCompleted", "#546e7a", 190, None)], Z_DIALOG, Z_DIALOG + 1)]:
+             [("Play again", "yesGameCompleted", "#43a047", 215, "p", "P"),
+              ("Menu", "noGameCompleted", "#546e7a", 215, "escape", "Esc")],
+             Z_DIALOG, Z_DIALOG + 1)]:
         d = s.add(name, (0, 0), [], active=False)
         s.add("Dim", (0, 0), [sprite("rect", (bw * 3, bh * 3), z_cover, color="#000000a0"),
-                              {"type": "Cover", "size": [bw * 3, bh * 3], "order": z_cover}],
+                              {"type": "Cover", "size": [bw * 3, bh * 3], "order": z_cover,
+                               "keyDelay": DIALOG_KEY_DELAY}],
               parent=d)
-        s.add("Panel", (0, 0), [sprite("panel", (460, 260), z_panel, color="#fafafa",
+        s.add("Panel", (0, 0), [sprite("panel", (490, 260), z_panel, color="#fafafa",
                                        radius=20)], parent=d)
         s.add("Message", (0, 50), [text(message, 32, z_panel + 1, color="#263238",
                                         bold=True)], parent=d)
-        for k, (label, op, colour, w, key) in enumerate(buttons):
+        for k, (label, op, colour, w, key, cap) in enumerate(buttons):
             x = (-1 if k == 0 else 1) * (w / 2 + 15)
-            add_text_button(s, label, (x, -55), (w, 64), label, colour, CONTROLLER, op,
-                            z_panel + 2, parent=d, key=key)
+            add_key_button(s, label, (x, -55), (w, 64), label, colour, CONTROLLER, op,
+                           z_panel + 2, d, key, cap)
         dialogs[name] = d
     return dialogs
+
+
+def add_key_button(scene, name, pos, size, label, colour, target, operation, order, parent,
+                   key, cap, text_size=26):
+    """A text button with its key shown on a key cap at its left end."""
+    path = scene.add(name, pos, [
+        sprite("rect", size, order, color=colour, color2=shade(colour, 0.35), radius=14),
+        button(size, target, operation, order, key=key),
+    ], parent=parent)
+    x, y = pos
+    cap_w = 30 if len(cap) == 1 else 46
+    cap_x = x - size[0] / 2 + 10 + cap_w / 2
+    scene.add("Key", (cap_x, y), [
+        sprite("rect", (cap_w, 30), order + 1, color="#ffffff", color2=shade(colour, 0.5),
+               radius=6),
+        text(cap, 17 if len(cap) == 1 else 15, order + 2, color=shade(colour, 0.45),
+             bold=True)], parent=path)
+    label_x = (cap_x + cap_w / 2 + x + size[0] / 2) / 2
+    scene.add("Label", (label_x, y), [text(label, text_size, order + 1, color="#ffffff",
+                                          bold=True)], parent=path)
+    return path
 
 
 # ---------------------------------------------------------------------------------------
@@ -538,7 +564,7 @@ COMPONENT_PROPS = {
     "Text": (set(), {"text", "size", "color", "align", "bold", "order"}),
     "Button": ({"size", "target", "operation"}, {"offset", "interactable", "enabled",
                                                  "order", "key"}),
-    "Cover": ({"size"}, {"order"}),
+    "Cover": ({"size"}, {"order", "keyDelay"}),
     "Camera": (set(), {"size", "main", "background"}),
     "BoxTrigger": (set(), {"size", "body"}),
     "CircleTrigger": (set(), {"radius", "body"}),
@@ -730,6 +756,10 @@ def check_modal_layers(by_path, check):
             if path.startswith(dialog + "/"):
                 for b in comps(o, "Button"):
                     check(b.get("order", 0) > covers[dialog], "%s lies under its cover" % path)
+                    keys = set(b.get("key", "").split(","))
+                    check(b.get("key") and not keys & {"space", "return"},
+                          "%s needs a key of its own, and never a roll key" % path)
+        check(c[0].get("keyDelay", 0) >= 1, "%s must wait a second before it takes keys" % dialog)
     exits = comps(by_path.get("Exit Button", {}), "Button")
     if len(covers) == 2 and check(exits, "no EXIT button"):
         z = exits[0].get("order", 0)

@@ -8,6 +8,7 @@
 #include "menus/main_menu.h"
 #include "platform/engine/random.h"
 #include "platform/ui/button.h"
+#include <algorithm>
 #include <cmath>
 #include <functional>
 
@@ -310,24 +311,62 @@ std::vector<std::string> send(Board& b, const std::function<void()>& events) {
     return ops;
 }
 
-TEST(SdlBoard, TheExitDialogTakesTheBoardsKeysAndClicksAndEscapeAnswersNo) {
-    Board b(540, 960);
-    auto& g = *b.engine->scene()->first<ludo::GameScript>();
-    ASSERT_TRUE(b.engine->pressObjectNow("Exit Button"));
-    auto clickOn = [&](const char* path) {
-        const engine::Vec3 p = b.object(path).position();
-        const engine::Vec2 px = b.window->view(*b.engine).worldToPixel({p.x, p.y});
-        b.window->pushClick(px.x, px.y);
+// Each dialog answers its own keys only: the roll keys never, and no key in the first second
+// it shows, when a key was meant for the board.
+TEST(SdlBoard, EachDialogAnswersItsOwnKeysAndNoneInItsFirstSecond) {
+    struct Case {
+        const char* dialog;
+        const char* key;
+        const char* op;
+        std::vector<std::string> answers; // every key this dialog answers
     };
-    for (const char* key : {"space", "return", "1", "2", "3", "4"}) {
-        SCOPED_TRACE(key);
-        EXPECT_TRUE(send(b, [&] { b.window->pushKey(key); }).empty());
+    const std::vector<std::string> exitKeys = {"y", "n", "escape"}, doneKeys = {"p", "escape"};
+    const Case cases[] = {
+        {"Exit Dialog", "y", "yesMethod", exitKeys},
+        {"Exit Dialog", "n", "noMethod", exitKeys},
+        {"Exit Dialog", "escape", "noMethod", exitKeys},
+        {"Game Completed Dialog", "p", "yesGameCompleted", doneKeys},
+        {"Game Completed Dialog", "escape", "noGameCompleted", doneKeys},
+    };
+    const std::vector<std::string> keys = {"space", "return", "1", "2", "3",
+                                           "4",     "y",      "n", "p", "escape"};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.dialog) + ", " + c.key);
+        Board b(540, 960);
+        auto& g = *b.engine->scene()->first<ludo::GameScript>();
+        const bool exit = std::string_view(c.dialog) == "Exit Dialog";
+        auto clickOn = [&](const char* path) {
+            const engine::Vec3 p = b.object(path).position();
+            const engine::Vec2 px = b.window->view(*b.engine).worldToPixel({p.x, p.y});
+            b.window->pushClick(px.x, px.y);
+        };
+        if (exit)
+            EXPECT_EQ(send(b, [&] { clickOn("Exit Button"); }),
+                      std::vector<std::string>{"ExitMethod"});
+        else
+            g.gameCompletedScreen->setActive(true); // as the end of a match shows it
+        engine::GameObject& dialog = b.object(c.dialog);
+        ASSERT_TRUE(dialog.showing());
+
+        const double shown = b.engine->time();
+        for (const std::string& key : keys) {
+            SCOPED_TRACE("in the first second: " + key);
+            EXPECT_TRUE(send(b, [&] { b.window->pushKey(key); }).empty());
+        }
+        ASSERT_LT(b.engine->time() - shown, 1.0);
+        EXPECT_TRUE(send(b, [&] { clickOn("Dice"); }).empty()) << "a click where the dice is";
+        EXPECT_EQ(g.selectDiceNumAnimation, 0);
+        while (b.engine->time() - shown < 1.0)
+            b.engine->frame(1.0 / 30);
+
+        for (const std::string& key : keys) {
+            if (std::find(c.answers.begin(), c.answers.end(), key) != c.answers.end()) continue;
+            SCOPED_TRACE("after a second: " + key);
+            EXPECT_TRUE(send(b, [&] { b.window->pushKey(key); }).empty());
+        }
+        EXPECT_TRUE(dialog.showing());
+        EXPECT_EQ(send(b, [&] { b.window->pushKey(c.key); }), std::vector<std::string>{c.op});
     }
-    EXPECT_TRUE(send(b, [&] { clickOn("Dice"); }).empty()) << "a click where the dice is";
-    EXPECT_EQ(g.selectDiceNumAnimation, 0);
-    EXPECT_EQ(send(b, [&] { clickOn("Exit Button"); }), std::vector<std::string>{"ExitMethod"});
-    EXPECT_EQ(send(b, [&] { b.window->pushKey("escape"); }), std::vector<std::string>{"noMethod"});
-    EXPECT_FALSE(g.confirmScreen->showing());
 }
 
 TEST(SdlBoard, TheGameCompletedDialogDrawsOverTheExitDialogAndExitOverItsDim) {

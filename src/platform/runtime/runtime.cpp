@@ -2,8 +2,10 @@
 
 #include "../ads/ads.h"
 #include "../audio/audio.h"
+#include "../engine/scene.h"
 #include "../physics2d/physics2d.h"
 #include "../tween/tween.h"
+#include "../ui/cover.h"
 
 #include <algorithm>
 
@@ -79,6 +81,17 @@ void Runtime::frame(double dt) {
         tweens_->step(static_cast<float>(std::min(dt, config_.maxFrameDelta)));
     }
     if (pendingLoad_) finishLoad();
+    noteCovers();
+}
+
+void Runtime::noteCovers() {
+    if (!scene_) return;
+    for (ui::Cover* c : scene_->each<ui::Cover>()) {
+        if (!c->covering())
+            c->shownAt.reset();
+        else if (!c->shownAt)
+            c->shownAt = time_;
+    }
 }
 
 audio::AudioClip* Runtime::clip(std::string_view name) {

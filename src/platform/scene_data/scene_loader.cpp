@@ -305,6 +305,9 @@ private:
             p.need("size");
             c.size = p.vec2("size", {});
             c.order = p.integer("order", 0);
+            c.keyDelay = p.number("keyDelay", 0);
+            if (!(c.keyDelay >= 0 && c.keyDelay <= 60))
+                fail(p.at("keyDelay"), "expected 0 to 60 seconds");
             desc = c;
         } else if (type == "Camera") {
             CameraDesc c;
@@ -547,6 +550,7 @@ void instantiate(runtime::Runtime& engine, const SceneRecipe& recipe, engine::Sc
                         auto& v = obj.add<ui::Cover>();
                         v.size = d.size;
                         v.order = d.order;
+                        v.keyDelay = d.keyDelay;
                         return &v;
                     } else if constexpr (std::is_same_v<D, CameraDesc>) {
                         auto& v = obj.add<engine::Camera>();

@@ -139,7 +139,7 @@ public:
     // Positions in window coordinates.
     void pushClick(float x, float y);
     void pushTouch(float x, float y);
-    void pushKey(const std::string& key); // "space", "return", "escape", "1".."4"
+    void pushKey(const std::string& key); // "space", "return", "escape", "1".."4", "a".."z"
     void pushQuit();
     // The clock, in seconds, that a person's input is timed by (a test sets its own).
     void setClock(std::function<double()> seconds);
