@@ -100,12 +100,16 @@ TEST(MenusDialogs, TheExitDialogHoldsTheInputButPausesNothing) {
     EXPECT_EQ(game.plays("button"), 1);
     EXPECT_TRUE(g.confirmScreen->showing());
 
-    // Escape answers "No"; then the board has its input back.
+    // Escape answers "No"; its interstitial, fetched ahead, is up at once; closed, the board
+    // has its input back.
     ops.clear();
     game.engine->pressKey("escape");
     game.frames(1);
-    EXPECT_THAT(ops, ElementsAre("noMethod"));
+    ASSERT_FALSE(ops.empty());
+    EXPECT_EQ(ops[0], "noMethod");
     EXPECT_FALSE(g.confirmScreen->showing());
+    EXPECT_TRUE(game.engine->ads().interstitialShowing());
+    game.engine->ads().closeInterstitial();
     g.randomNo = rolling({6});
     game.engine->pressKey("space");
     game.frames(1);
@@ -152,7 +156,8 @@ TEST(MenusDialogs, TheGameCompletedDialogHoldsEverythingAndCoversTheExitDialog) 
         game.seconds(1);
         game.engine->pressKey("p");
         game.frames(1);
-        EXPECT_THAT(ops, ElementsAre("yesGameCompleted"));
+        ASSERT_FALSE(ops.empty());
+        EXPECT_EQ(ops.front(), "yesGameCompleted") << "then its interstitial's handlers";
     }
 }
 

@@ -72,9 +72,11 @@ void Runtime::frame(double dt) {
         pendingLoad_.reset();
         return;
     }
-    // Timed routines whose wait has ended, then the advertising notifications.
+    // Timed routines whose wait has ended, then the advertising notifications: those are the
+    // service's, not the scene's, so they come even in a frame that ends in a scene load (an
+    // interstitial asked for by a dialog answer and ready then shows before the load).
     runRoutines();
-    if (!pendingLoad_) ads_->update(time_);
+    ads_->update(time_);
     // Tweens: move, contacts, completion callbacks.
     if (!pendingLoad_ && tweens_->count() > 0) {
         ++changes_;
