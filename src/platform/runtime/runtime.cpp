@@ -36,12 +36,14 @@ std::optional<double> Runtime::nextDue() const {
 }
 
 void Runtime::setMixer(audio::Mixer* mixer) {
+    const bool muted = mixer_->muted();
     if (!mixer) {
         if (!ownMixer_) ownMixer_ = std::make_unique<audio::NullMixer>(false);
         mixer_ = ownMixer_.get();
     } else {
         mixer_ = mixer;
     }
+    mixer_->setMuted(muted);
     // Clips loaded by the old mixer would carry its handles.
     for (auto& [name, c] : clips_)
         c->handle = mixer_->load(config_.assetDir + "/sounds/" + name + ".wav");

@@ -156,7 +156,7 @@ engine::Shape parseShape(const std::string& s, const std::string& where) {
         {"ring", engine::Shape::Ring},         {"star", engine::Shape::Star},
         {"triangle", engine::Shape::Triangle}, {"token", engine::Shape::Token},
         {"die", engine::Shape::Die},           {"glow", engine::Shape::Glow},
-        {"panel", engine::Shape::Panel}};
+        {"panel", engine::Shape::Panel},       {"speaker", engine::Shape::Speaker}};
     auto it = shapes.find(s);
     if (it == shapes.end()) fail(where, "unknown sprite shape \"" + s + "\"");
     return it->second;

@@ -175,6 +175,8 @@ public:
     // waking it. The clips stay loaded; the next play opens the device again first.
     virtual void update(double now);
     static constexpr double kLingerSeconds = 1.0;
+    // Muted, the device is closed at once (paused in a browser, whose audio context only a
+    // person's gesture may start again) and no play opens it.
     static constexpr int kVoices = 16;
     bool deviceOpen() const { return device_ != 0; }
 
@@ -185,6 +187,9 @@ public:
         int volume = 0; // 0..128
         bool loop = false;
     };
+
+protected:
+    void mutedChanged() override;
 
 private:
     explicit SdlMixer(engine::Log& log) : log_(&log) {}
