@@ -31,7 +31,9 @@ void AdService::loadBanner(BannerSize, BannerPosition position) {
 
 void AdService::loadInterstitial() {
     ++loadRequests_;
-    if (!servesInterstitials()) return;
+    // One on screen answers it: leaving the board for the menu asks twice in one frame (the
+    // dialog's answer, then the menu's start-up) and shows one advert, not two in a row.
+    if (!servesInterstitials() || showing_) return;
     if (ready_) {
         // Already have one: tell the handlers at the next update.
         notifyPending_ = true;

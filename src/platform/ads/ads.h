@@ -37,7 +37,7 @@ public:
     void loadBanner(BannerSize size, BannerPosition position);
     // Asks for an interstitial: with one ready, the ready notification comes at the next
     // update; else when the one on its way (fetched now if none is) has arrived, `readyDelay`
-    // seconds after its fetch began.
+    // seconds after its fetch began. While one is on screen, that one answers it.
     void loadInterstitial();
     // Shows the ready interstitial over everything and starts fetching the next; without one
     // ready it does nothing.
