@@ -72,6 +72,16 @@ def main():
     shot("game-completed.png", 4, seed, done["t"] + 0.05)
     shot("exit-dialog.png", 4, seed, 30, ["--press", "Exit Button"])
     look_shots(ops, seed, done)
+    control_shots(seed)
+
+
+def control_shots(seed):
+    """How to play, on the board at two phone sizes and over the menu, and the board muted."""
+    for w, h in ((360, 640), (540, 960)):
+        shot("help-%dx%d.png" % (w, h), 4, seed, 30,
+             ["--window", "%dx%d" % (w, h), "--press", "Help Button"])
+    shot("help-menu.png", 0, 1, 0.5, ["--press", "How To Play"])
+    shot("muted.png", 4, seed, 30, ["--press", "Sound Button"])
 
 
 def look_shots(ops, seed, done):

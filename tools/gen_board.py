@@ -96,6 +96,9 @@ Z_WIN = 50
 # game-completed dialog covers everything, the exit dialog and EXIT included.
 Z_EXIT_DIALOG, Z_EXIT, Z_EXIT_PANEL = 60, 70, 80
 Z_DIALOG = 100
+DIALOG_KEY_DELAY = 1         # seconds a dialog shows before it takes a key
+# "How to play" lies over everything, dialogs included; a tap anywhere on it closes it.
+Z_HELP = 120
 
 SOUND_FIELDS = {
     "buttonAudioClip": "button", "dismissalAudioClip": "dismissal", "diceAudioClip": "dice",
@@ -374,6 +377,10 @@ def build_board():
 
     add_text_button(s, "Exit Button", (0, EXIT_Y), (120, 48), "EXIT", "#455a64",
                     CONTROLLER, "ExitMethod", Z_EXIT, text_size=24, key="escape")
+    # Beside EXIT, and like it above the exit dialog's cover: how to play, and the sound.
+    add_text_button(s, "Help Button", (-110, EXIT_Y), (60, 48), "?", "#455a64", "Help",
+                    "showHelp", Z_EXIT, text_size=30, key="h")
+    add_sound_button(s, (110, EXIT_Y), (60, 48), Z_EXIT)
 
     dialogs = add_dialogs(s)
 
@@ -410,34 +417,145 @@ def build_board():
     f["gameCompletedScreen"] = dialogs["Game Completed Dialog"]
     s.add(CONTROLLER, (0, 0), [script("GameScript", f)])
     add_board_look(s, dice, dialogs["Game Completed Dialog"], screens)
+    add_help_card(s)
     return s.data()
 
 
+def add_sound_button(s, pos, size, order):
+    """The speaker: mutes and unmutes every sound; it shows the icon for the state."""
+    path = s.add("Sound Button", pos, [
+        sprite("rect", size, order, color="#455a64", color2=shade("#455a64", 0.35), radius=14),
+        button(size, "Sound Button", "toggleMute", order, key="m"),
+        script("MuteButton", {"soundOn": "Sound Button/On", "soundOff": "Sound Button/Off"})])
+    icon = (min(size) * 0.7, min(size) * 0.7)
+    s.add("On", pos, [sprite("speaker", icon, order + 1, color="#ffffff")], parent=path)
+    s.add("Off", pos, [sprite("speaker", icon, order + 1, color="#ffffff", symbol="muted")],
+          parent=path, active=False)
+    return path
+
+
+HELP_INK, HELP_TEXT = "#263238", "#37474f"
+
+
+def help_rows(z):
+    """The card's rows: the pieces of each illustration (shape, offset, size, props) and two
+    lines of text. The rules as this game plays them."""
+    by_key = {c["key"]: c for c in COLOURS}
+
+    def token(key, dx=0, dy=0, size=34, label=None):
+        c = by_key[key]
+        props = dict(color=c["hex"], color2=c["ink"], symbol=c["symbol"])
+        if label:
+            props["label"] = label
+        return ("token", (dx, dy), (size, size), z + 4, props)
+
+    def die(pips, dx=0, dy=0):
+        return ("die", (dx, dy), (44, 44), z + 3, dict(color="#ffffff", color2=HELP_INK, pips=pips))
+
+    house = []
+    for col in COLOURS:
+        pts = [[num(x * 16 / 1.5), num(y * 16 / 1.5)] for x, y in
+               [CENTRE_CORNERS[k] for k in col["tri"]] + [(0, 0)]]
+        house.append(("triangle", (24, 0), (32, 32), z + 3, dict(color=col["hex"], points=pts)))
+    return [
+        ([die(6, -26), token("red", 26, 0)],
+         ("A 6 brings a piece out", "of its base onto the track.")),
+        ([die(2, -26)] + house,
+         ("A piece enters the house", "only with the exact roll.")),
+        ([("rect", (0, 0), (44, 44), z + 2, dict(color="#ffffff", color2=TRACK_LINE)),
+          ("star", (0, 0), (30, 30), z + 3, dict(color="#b0bec5")),
+          token("green", -30, 0, 28), token("blue", 30, 0, 28)],
+         ("Stars are safe for everyone:", "nobody is captured there.")),
+        ([token("green", 10, -6), token("red", -8, 6)],
+         ("Land on opponents to send", "them back to their base.")),
+        ([("ring", (0, 0), (62, 62), z + 2, dict(color="#ffd54f", width=5)), die(6)],
+         ("A 6, a capture or a piece", "home: roll again.")),
+        ([token("yellow", -24, 0), token("red", 14, 10, 24), token("blue", 30, -10, 24)],
+         ("With three players,", "YELLOW starts.")),
+    ]
+
+
+def add_help_card(s):
+    """'How to play': a card over everything, shown by the HelpCard script. A tap anywhere on
+    it, Escape or H closes it."""
+    z = Z_HELP
+    holder = s.add("Help", (0, 0), [script("HelpCard", {"card": "Help/Card"})])
+    card = s.add("Card", (0, 0), [], parent=holder, active=False)
+    cover = (1800, 3000)
+    s.add("Shade", (0, 0), [
+        sprite("rect", cover, z, color="#000000b0"),
+        {"type": "Cover", "size": list(cover), "order": z},
+        button(cover, "Help", "hideHelp", z + 10, key="escape,h")], parent=card)
+    top, step = 310, 110
+    s.add("Panel", (0, 40), [sprite("panel", (540, 800), z + 1, color="#fafafa", radius=24)],
+          parent=card)
+    s.add("Title", (0, 392), [text("How to play", 38, z + 2, color=HELP_INK, bold=True)],
+          parent=card)
+    for k, (pieces, lines) in enumerate(help_rows(z)):
+        y = top - k * step
+        row = s.add("Rule %d" % (k + 1), (-190, y), [], parent=card)
+        for i, (shape, (dx, dy), size, order, props) in enumerate(pieces):
+            s.add("Piece %d" % (i + 1), (-190 + dx, y + dy),
+                  [sprite(shape, size, order, **props)], parent=row)
+        for i, line in enumerate(lines):
+            s.add("Line %d" % (i + 1), (-125, y + 14 - 28 * i),
+                  [text(line, 21, z + 2, color=HELP_TEXT, align="left")],
+                  parent=row)
+    s.add("Close Hint", (0, -322), [text("Tap anywhere, Esc or H to close", 18, z + 2,
+                                         color="#78909c")], parent=card)
+    return holder
+
+
 def add_dialogs(s):
-    """The two dialogs, each modal by a cover on its dim layer (see the Z_ constants)."""
+    """The two dialogs, each modal by a cover on its dim layer (see the Z_ constants). Each
+    answer has its own key, shown on its button; the roll keys answer neither, and neither
+    takes a key in its first second, when a key was meant for the board."""
     bw, bh = BACKGROUND
     dialogs = {}
     for name, message, buttons, z_cover, z_panel in [
             ("Exit Dialog", "Leave this match?",
-             [("Yes", "yesMethod", "#e53935", 160, None),
-              ("No", "noMethod", "#546e7a", 160, "escape")], Z_EXIT_DIALOG, Z_EXIT_PANEL),
+             [("Yes", "yesMethod", "#e53935", 170, "y", "Y"),
+              ("No", "noMethod", "#546e7a", 170, "n,escape", "N")], Z_EXIT_DIALOG, Z_EXIT_PANEL),
             ("Game Completed Dialog", "Game completed!",
-             [("Play again", "yesGameCompleted", "#43a047", 190, "space,return"),
-              ("Menu", "noGameCompleted", "#546e7a", 190, None)], Z_DIALOG, Z_DIALOG + 1)]:
+             [("Play again", "yesGameCompleted", "#43a047", 215, "p", "P"),
+              ("Menu", "noGameCompleted", "#546e7a", 215, "escape", "Esc")],
+             Z_DIALOG, Z_DIALOG + 1)]:
         d = s.add(name, (0, 0), [], active=False)
         s.add("Dim", (0, 0), [sprite("rect", (bw * 3, bh * 3), z_cover, color="#000000a0"),
-                              {"type": "Cover", "size": [bw * 3, bh * 3], "order": z_cover}],
+                              {"type": "Cover", "size": [bw * 3, bh * 3], "order": z_cover,
+                               "keyDelay": DIALOG_KEY_DELAY}],
               parent=d)
-        s.add("Panel", (0, 0), [sprite("panel", (460, 260), z_panel, color="#fafafa",
+        s.add("Panel", (0, 0), [sprite("panel", (490, 260), z_panel, color="#fafafa",
                                        radius=20)], parent=d)
         s.add("Message", (0, 50), [text(message, 32, z_panel + 1, color="#263238",
                                         bold=True)], parent=d)
-        for k, (label, op, colour, w, key) in enumerate(buttons):
+        for k, (label, op, colour, w, key, cap) in enumerate(buttons):
             x = (-1 if k == 0 else 1) * (w / 2 + 15)
-            add_text_button(s, label, (x, -55), (w, 64), label, colour, CONTROLLER, op,
-                            z_panel + 2, parent=d, key=key)
+            add_key_button(s, label, (x, -55), (w, 64), label, colour, CONTROLLER, op,
+                           z_panel + 2, d, key, cap)
         dialogs[name] = d
     return dialogs
+
+
+def add_key_button(scene, name, pos, size, label, colour, target, operation, order, parent,
+                   key, cap, text_size=26):
+    """A text button with its key shown on a key cap at its left end."""
+    path = scene.add(name, pos, [
+        sprite("rect", size, order, color=colour, color2=shade(colour, 0.35), radius=14),
+        button(size, target, operation, order, key=key),
+    ], parent=parent)
+    x, y = pos
+    cap_w = 30 if len(cap) == 1 else 46
+    cap_x = x - size[0] / 2 + 10 + cap_w / 2
+    scene.add("Key", (cap_x, y), [
+        sprite("rect", (cap_w, 30), order + 1, color="#ffffff", color2=shade(colour, 0.5),
+               radius=6),
+        text(cap, 17 if len(cap) == 1 else 15, order + 2, color=shade(colour, 0.45),
+             bold=True)], parent=path)
+    label_x = (cap_x + cap_w / 2 + x + size[0] / 2) / 2
+    scene.add("Label", (label_x, y), [text(label, text_size, order + 1, color="#ffffff",
+                                          bold=True)], parent=path)
+    return path
 
 
 # ---------------------------------------------------------------------------------------
@@ -507,8 +625,13 @@ def build_menu():
     for k, (label, op, colour) in enumerate([
             ("2 Players", "two_player", "#e53935"), ("3 Players", "three_player", "#1e88e5"),
             ("4 Players", "four_player", "#43a047"), ("Quit", "quit", "#546e7a")]):
-        add_text_button(s, label, (0, 20 - k * 110), (320, 84), label, colour, "Menu", op,
+        add_text_button(s, label, (0, 50 - k * 98), (320, 84), label, colour, "Menu", op,
                         10, text_size=34, key=label[0] if k < 3 else None)
+    # Below them, in the same column: how to play, and the sound.
+    add_text_button(s, "How To Play", (-36, -340), (248, 64), "How to play", "#455a64",
+                    "Help", "showHelp", 10, text_size=28, key="h")
+    add_sound_button(s, (128, -340), (64, 64), 10)
+    add_help_card(s)
     return s.data()
 
 
@@ -538,13 +661,14 @@ COMPONENT_PROPS = {
     "Text": (set(), {"text", "size", "color", "align", "bold", "order"}),
     "Button": ({"size", "target", "operation"}, {"offset", "interactable", "enabled",
                                                  "order", "key"}),
-    "Cover": ({"size"}, {"order"}),
+    "Cover": ({"size"}, {"order", "keyDelay"}),
     "Camera": (set(), {"size", "main", "background"}),
     "BoxTrigger": (set(), {"size", "body"}),
     "CircleTrigger": (set(), {"radius", "body"}),
     "Script": ({"class"}, {"fields"}),
 }
-SHAPES = {"rect", "circle", "ring", "star", "triangle", "token", "die", "glow", "panel"}
+SHAPES = {"rect", "circle", "ring", "star", "triangle", "token", "die", "glow", "panel",
+          "speaker"}
 
 
 def game_fields():
@@ -573,7 +697,8 @@ SCRIPT_FIELDS = {
     "GameScript": game_fields(),
     "ResizeCamera": {"targetSize": "path"},
     "SoundManagerScript": {k: "clip" for k in SOUND_FIELDS},
-    "MainMenuScript": {}, "Adscript": {},
+    "MainMenuScript": {}, "Adscript": {}, "HelpCard": {"card": "path"},
+    "MuteButton": {"soundOn": "path", "soundOff": "path"},
     "BoardLook": {"game": "path", "tumble": "path", "invite": "path", "lastRoll": "path",
                   "turnNote": "path", "placeLabels": "paths", "houseCounts": "paths",
                   "standings": "paths"},
@@ -730,6 +855,10 @@ def check_modal_layers(by_path, check):
             if path.startswith(dialog + "/"):
                 for b in comps(o, "Button"):
                     check(b.get("order", 0) > covers[dialog], "%s lies under its cover" % path)
+                    keys = set(b.get("key", "").split(","))
+                    check(b.get("key") and not keys & {"space", "return"},
+                          "%s needs a key of its own, and never a roll key" % path)
+        check(c[0].get("keyDelay", 0) >= 1, "%s must wait a second before it takes keys" % dialog)
     exits = comps(by_path.get("Exit Button", {}), "Button")
     if len(covers) == 2 and check(exits, "no EXIT button"):
         z = exits[0].get("order", 0)
@@ -752,7 +881,7 @@ def check_board(data, problems):
     check(len(dims) == 2 and not any(comps(by_path[p], "Button") for p in dims),
           "dialog dim rects must exist and carry no button")
     check_modal_layers(by_path, check)
-    bg_box = check_screen_layout(paths, by_path, check, exempt=dims)
+    bg_box = check_screen_layout(paths, by_path, check, exempt=dims + ["Help/Card/Shade"])
 
     blocks = [p for p in paths if by_path[p]["tag"] == "blocks"]
     for p in blocks:
@@ -851,14 +980,16 @@ def check_menu(data, problems):
     if problems.items:
         return None
     check_components(paths, by_path, check)
-    bg_box = check_screen_layout(paths, by_path, check, exempt=())
+    bg_box = check_screen_layout(paths, by_path, check, exempt=("Help/Card/Shade",))
     ops = {}
+    targets = {"showHelp": "Help", "hideHelp": "Help", "toggleMute": "Sound Button"}
     for p in paths:
         for b in comps(by_path[p], "Button"):
-            check(b["target"] == "Menu", "%s: targets %r" % (p, b["target"]))
+            check(b["target"] == targets.get(b["operation"], "Menu"),
+                  "%s: targets %r" % (p, b["target"]))
             check(b["size"][1] >= 60, "%s: button shorter than 60" % p)
             ops[b["operation"]] = p
-    check(set(ops) == {"two_player", "three_player", "four_player", "quit"},
+    check(set(ops) == {"two_player", "three_player", "four_player", "quit"} | set(targets),
           "menu operations: %s" % sorted(ops))
     return {"background": bg_box}
 

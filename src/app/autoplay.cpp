@@ -24,10 +24,8 @@ bool pressPlayerChoice(runtime::Runtime& engine, int players) {
 }
 
 bool Autoplay::step(runtime::Runtime& engine) {
-    if (engine.ads().interstitialShowing()) {
-        engine.closeAd();
-        return false;
-    }
+    // The close is queued first, so the frame that closes an advert also takes the next move.
+    if (engine.ads().interstitialShowing()) engine.closeAd();
     engine::Scene* scene = engine.scene();
     if (engine.sceneGeneration() != generation_) {
         generation_ = engine.sceneGeneration();

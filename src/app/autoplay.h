@@ -17,7 +17,8 @@ class GameScript;
 class Autoplay {
 public:
     Autoplay(uint64_t seed, int games) : random_(seed ^ 0xa11ce5eedULL), games_(games) {}
-    // Looks at the current scene and queues at most one press for the next frame.
+    // Looks at the current scene and queues at most one press for the next frame (after the
+    // close of a showing advert).
     // Returns true once the last match is over (its game-completed dialog is showing).
     bool step(runtime::Runtime& engine);
     // The colours in the order they finished, over the current match.

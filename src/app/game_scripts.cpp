@@ -3,8 +3,10 @@
 #include "look/board_look.h"
 #include "match/game_script.h"
 #include "menus/ad_script.h"
+#include "menus/help_card.h"
 #include "menus/main_menu.h"
 #include "platform/runtime/runtime.h"
+#include "presentation/mute_button.h"
 #include "presentation/resize_camera.h"
 #include "presentation/sound_manager.h"
 #include "tracking/piece_tracker.h"
@@ -24,6 +26,8 @@ void registerGameScripts(runtime::Runtime& engine) {
     add<BoardLook>(engine, "BoardLook");
     add<MainMenuScript>(engine, "MainMenuScript");
     add<Adscript>(engine, "Adscript");
+    add<HelpCard>(engine, "HelpCard");
+    add<MuteButton>(engine, "MuteButton");
     PieceTracker::registerAll(engine);
 }
 

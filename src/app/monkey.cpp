@@ -52,8 +52,9 @@ struct Session {
             break;
         case 4:
         case 5: {
-            static const char* keys[] = {"space", "return", "escape", "1", "2", "3", "4"};
-            e.pressKey(keys[rnd.range(0, 7)]); // no key quits
+            static const char* keys[] = {"space", "return", "escape", "1", "2", "3",
+                                         "4",     "y",      "n",      "p", "h", "m"};
+            e.pressKey(keys[rnd.range(0, 12)]); // no key quits
             break;
         }
         case 6: {

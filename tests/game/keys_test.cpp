@@ -20,9 +20,10 @@ TEST(Keys, ShortcutsPressTheButtonsTheyStandFor) {
     game.engine->pressKey("escape");
     game.frames(1);
     EXPECT_TRUE(g.confirmScreen->showing()) << "Escape opens the exit dialog";
+    game.seconds(1);
     game.engine->pressKey("escape");
     game.frames(1);
-    EXPECT_FALSE(g.confirmScreen->showing()) << "and Escape again cancels it";
+    EXPECT_FALSE(g.confirmScreen->showing()) << "and Escape, once it has shown, cancels it";
     game.engine->pressKey("space");
     game.frames(1);
     EXPECT_GE(g.selectDiceNumAnimation, 1) << "Space rolls";

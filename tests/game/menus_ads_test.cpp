@@ -94,6 +94,33 @@ TEST(MenusAds, AChoiceLoadsTheBoardAtOnceAndItsInterstitialComesUpOverTheBoard) 
     EXPECT_TRUE(game.press("Exit Button"));
 }
 
+// The advert kept fetched ahead comes up as the board is left; the menu's own start-up asks
+// for one in that frame too, which the advert on screen answers: one advert, not two.
+TEST(MenusAds, LeavingTheBoardShowsTheAdvertAtOnceAndOnlyThatOne) {
+    Game game;
+    ads::AdService& ads = game.engine->ads();
+    openMenu(game);
+    choose(game, 4);
+    for (int i = 0; i < 3; ++i) { // the menu's and the choice's adverts, and one fetched ahead
+        game.seconds(ads.readyDelay + 0.1);
+        ads.closeInterstitial();
+    }
+    ASSERT_TRUE(ads.interstitialReady());
+    const int shown = ads.shown();
+
+    tap(game, "Exit Button");
+    tap(game, "Exit Dialog/Yes");
+    game.frames(1);
+    ASSERT_EQ(game.engine->scene()->name(), "Main Menu");
+    EXPECT_TRUE(ads.interstitialShowing()) << "up as the menu comes";
+    EXPECT_EQ(ads.shown(), shown + 1);
+    game.seconds(1);
+    ads.closeInterstitial();
+    game.seconds(3 * ads.readyDelay);
+    EXPECT_FALSE(ads.interstitialShowing()) << "no second advert over the menu";
+    EXPECT_EQ(ads.shown(), shown + 1);
+}
+
 TEST(MenusAds, WithNoInterstitialEverReadyEveryMenuAndDialogActionCompletes) {
     Game game;
     ads::AdService& ads = game.engine->ads();

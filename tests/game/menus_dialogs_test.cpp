@@ -100,12 +100,16 @@ TEST(MenusDialogs, TheExitDialogHoldsTheInputButPausesNothing) {
     EXPECT_EQ(game.plays("button"), 1);
     EXPECT_TRUE(g.confirmScreen->showing());
 
-    // Escape answers "No"; then the board has its input back.
+    // Escape answers "No"; its interstitial, fetched ahead, is up at once; closed, the board
+    // has its input back.
     ops.clear();
     game.engine->pressKey("escape");
     game.frames(1);
-    EXPECT_THAT(ops, ElementsAre("noMethod"));
+    ASSERT_FALSE(ops.empty());
+    EXPECT_EQ(ops[0], "noMethod");
     EXPECT_FALSE(g.confirmScreen->showing());
+    EXPECT_TRUE(game.engine->ads().interstitialShowing());
+    game.engine->ads().closeInterstitial();
     g.randomNo = rolling({6});
     game.engine->pressKey("space");
     game.frames(1);
@@ -126,12 +130,9 @@ TEST(MenusDialogs, TheGameCompletedDialogHoldsEverythingAndCoversTheExitDialog) 
         std::vector<std::string> ops;
         engine::Subscription listener = game.engine->afterOperation.subscribe(
             [&](std::string_view op) { ops.emplace_back(op); });
-        // Space and Enter are the dialog's own keys for "Play again" (checked below).
-        std::vector<BoardInput> inputs;
-        for (BoardInput& in : boardInputs())
-            if (std::string_view(in.what) != "space" && std::string_view(in.what) != "return")
-                inputs.push_back(std::move(in));
-        inputs.push_back({"escape", [](Game& on) { on.engine->pressKey("escape"); }});
+        // The roll keys reach neither the board nor the dialog; Escape is the dialog's own
+        // (checked below).
+        std::vector<BoardInput> inputs = boardInputs();
         inputs.push_back({"a tap on EXIT", [](Game& on) {
                               const engine::Vec3 at = on.object("Exit Button").position();
                               on.engine->pressAt({at.x, at.y}, 22);
@@ -151,10 +152,12 @@ TEST(MenusDialogs, TheGameCompletedDialogHoldsEverythingAndCoversTheExitDialog) 
         }
         EXPECT_EQ(g.DiceRollButton->pressable(), rollable) << "no button changed";
 
-        // Its own button still answers its key.
-        game.engine->pressKey("return");
+        // Its own button answers its key, once the dialog has shown for a second.
+        game.seconds(1);
+        game.engine->pressKey("p");
         game.frames(1);
-        EXPECT_THAT(ops, ElementsAre("yesGameCompleted"));
+        ASSERT_FALSE(ops.empty());
+        EXPECT_EQ(ops.front(), "yesGameCompleted") << "then its interstitial's handlers";
     }
 }
 

@@ -18,6 +18,9 @@ struct Outcome {
     int exitCode;
     std::string problem;
     int lines = 0, completed = 0, captures = 0, houseEntries = 0;
+    // "Play again" answers, and those whose interstitial was ready (its notification line)
+    // before the new board's first roll.
+    int playAgains = 0, adsBeforeFirstRoll = 0;
 };
 
 Outcome play(int players, uint64_t seed, int games = 1) {
@@ -37,9 +40,21 @@ Outcome play(int players, uint64_t seed, int games = 1) {
     const auto header = nlohmann::json::parse(text);
     EXPECT_EQ(header["seed"], seed);
     ludo::RecordChecker check;
+    bool awaitingAd = false;
     while (std::getline(in, text)) {
         ++out.lines;
-        check.add(nlohmann::json::parse(text));
+        const nlohmann::json line = nlohmann::json::parse(text);
+        const std::string op = line.value("op", "");
+        if (op == "yesGameCompleted") {
+            ++out.playAgains;
+            awaitingAd = true;
+        } else if (awaitingAd && op == "onInterstitialAdReadyEvent") {
+            ++out.adsBeforeFirstRoll;
+            awaitingAd = false;
+        } else if (op == "DiceRoll") {
+            awaitingAd = false;
+        }
+        check.add(line);
     }
     out.problem = check.problem();
     out.completed = check.matchesCompleted();
@@ -66,11 +81,18 @@ TEST(WholeMatch, SeededAutoplayMatchesKeepEveryRuleToTheEnd) {
     EXPECT_GT(captures, 0) << "twelve matches without a single capture";
 }
 
-TEST(WholeMatch, PlayAgainStartsFreshMatchesWithTheSamePlayers) {
-    Outcome o = play(4, 3, 3);
-    EXPECT_EQ(o.exitCode, 0);
-    EXPECT_EQ(o.problem, "");
-    EXPECT_EQ(o.completed, 3);
+// The advert asked for by "Play again" was fetched ahead: it comes up over the change of
+// board, never over the new match's first turn.
+TEST(WholeMatch, PlayAgainStartsFreshMatchesWithTheSamePlayersAndItsAdvertBeforeTheFirstRoll) {
+    for (int players : {2, 3, 4}) {
+        SCOPED_TRACE("players " + std::to_string(players));
+        Outcome o = play(players, static_cast<uint64_t>(players), 3);
+        EXPECT_EQ(o.exitCode, 0);
+        EXPECT_EQ(o.problem, "");
+        EXPECT_EQ(o.completed, 3);
+        EXPECT_EQ(o.playAgains, 2);
+        EXPECT_EQ(o.adsBeforeFirstRoll, 2);
+    }
 }
 
 TEST(WholeMatch, TheSameSeedGivesTheSameMatch) {

@@ -90,6 +90,51 @@ TEST(Ads, AnInterstitialIsReadyOnlyReadyDelayOfGameTimeAfterItsLoad) {
     }
 }
 
+// One interstitial is kept fetched ahead, from initialisation and again after each show: a
+// request finds it ready and hears so at the next update, and a fetch nobody has asked for
+// wakes nobody.
+TEST(Ads, OneInterstitialIsKeptFetchedAheadSoARequestIsAnsweredAtTheNextUpdate) {
+    AdService ads;
+    start(ads, 0);
+    int heard = 0;
+    ads.subscribeInterstitialReady({1, kReady}, [&] { ++heard; });
+    EXPECT_FALSE(ads.nextEventTime().has_value()) << "a fetch ahead needs no wake-up";
+    for (double t : {0.5, 1.0, 3.0})
+        ads.update(t);
+    EXPECT_TRUE(ads.interstitialReady());
+    EXPECT_EQ(heard, 0) << "nobody asked yet";
+
+    for (int round = 1; round <= 3; ++round) {
+        SCOPED_TRACE(round);
+        const double now = 3.0 * round + 0.1;
+        ads.loadInterstitial();
+        ASSERT_TRUE(ads.nextEventTime().has_value());
+        EXPECT_LE(*ads.nextEventTime(), now) << "due at once";
+        ads.update(now);
+        EXPECT_EQ(heard, round);
+        ads.showInterstitial();
+        ads.closeInterstitial();
+        EXPECT_FALSE(ads.interstitialReady());
+        EXPECT_FALSE(ads.nextEventTime().has_value());
+        ads.update(now + ads.readyDelay);
+        EXPECT_TRUE(ads.interstitialReady()) << "the next one, fetched after the show";
+        EXPECT_EQ(heard, round);
+        ads.update(3.0 * (round + 1));
+    }
+
+    // Asked for while the next is still on its way: told when it arrives.
+    ads.loadInterstitial();
+    ads.update(12.2);
+    ads.showInterstitial();
+    ads.closeInterstitial();
+    ads.loadInterstitial();
+    EXPECT_EQ(ads.nextEventTime(), std::optional<double>(12.2 + ads.readyDelay));
+    ads.update(12.2 + ads.readyDelay / 2);
+    EXPECT_EQ(heard, 4);
+    ads.update(12.2 + ads.readyDelay);
+    EXPECT_EQ(heard, 5);
+}
+
 TEST(Ads, ShowingWithNothingReadyShowsNothing) {
     AdService ads;
     start(ads);

@@ -35,6 +35,7 @@ public:
         field("label", &label, false);
         for (const char* op : {"hit", "cover", "tick"})
             operation(op, [op] { journal.emplace_back(op); });
+        viewOperation("look", [] { journal.emplace_back("look"); });
         operation("load", [this] {
             journal.emplace_back("load");
             engine().loadScene("Second");
@@ -174,6 +175,53 @@ TEST_F(EngineFixture, ButtonsAndCoversAddedAfterALookupAreSeen) {
     EXPECT_EQ(ui::buttonAt(*e->scene(), {16, 26}), nullptr);
 }
 
+// A cover with a key delay: the buttons above it hear no key until it has shown that long,
+// counted again each time it comes up.
+TEST_F(EngineFixture, ACoverTakesNoKeyUntilItHasShownForItsKeyDelay) {
+    GameObject& dialog = e->scene()->create("Dialog");
+    auto& cover = dialog.add<ui::Cover>();
+    cover.size = {1000, 1000};
+    cover.order = 60;
+    cover.keyDelay = 1;
+    GameObject& answer = e->scene()->create("Answer", &dialog);
+    auto& b = answer.add<ui::Button>();
+    b.order = 61;
+    b.key = "y";
+    b.target = &at("Controller");
+    b.operation = "hit";
+    auto pressY = [&](double dt) {
+        Probe::journal.clear();
+        e->pressKey("y");
+        e->frame(dt);
+        return !Probe::journal.empty();
+    };
+    for (int showing = 1; showing <= 2; ++showing) {
+        SCOPED_TRACE(showing);
+        EXPECT_FALSE(pressY(0.1)) << "in the frame it came up";
+        EXPECT_FALSE(pressY(0.5));
+        EXPECT_FALSE(pressY(0.39));
+        EXPECT_TRUE(pressY(0.11)) << "a second after";
+        dialog.setActive(false);
+        e->frame(5);
+        dialog.setActive(true);
+    }
+    cover.keyDelay = 0;
+    EXPECT_TRUE(pressY(0.1)) << "without a delay, at once";
+}
+
+TEST_F(EngineFixture, AViewOperationRunsButIsReportedToNobody) {
+    std::vector<std::string> reported;
+    engine::Subscription listener =
+        e->afterOperation.subscribe([&](std::string_view op) { reported.emplace_back(op); });
+    const uint64_t changes = e->changes();
+    EXPECT_TRUE(e->invoke(at("Controller"), "look"));
+    EXPECT_EQ(Probe::journal.back(), "look");
+    EXPECT_TRUE(reported.empty());
+    EXPECT_GT(e->changes(), changes) << "what is seen changed: the window redraws";
+    EXPECT_TRUE(e->invoke(at("Controller"), "tick"));
+    EXPECT_EQ(reported, std::vector<std::string>{"tick"});
+}
+
 TEST_F(EngineFixture, PressesRunTheBoundOperationInTheInputPhase) {
     e->pressAt({16, 26});
     EXPECT_TRUE(Probe::journal.size() == 1) << "nothing runs before the next frame";
@@ -301,6 +349,8 @@ TEST(SceneLoader, RejectsBadFilesWithOneLine) {
          "/objects/0/components/1/operation: no script on \"A\" has an operation \"fly\""},
         {R"({"objects": [{"name": "A", "components": [{"type": "Sprite", "size": [1, 1], "color": "red"}]}]})",
          "/objects/0/components/0/color: expected a colour like \"#rrggbb\" or \"#rrggbbaa\""},
+        {R"({"objects": [{"name": "A", "components": [{"type": "Cover", "size": [1, 1], "keyDelay": -1}]}]})",
+         "/objects/0/components/0/keyDelay: expected 0 to 60 seconds"},
         {R"({"objects": [{"name": "A", "parent": "Z"}]})",
          "/objects/0/parent: no object at path \"Z\""},
         {R"({"objects": [{"name": "A/B"}]})",

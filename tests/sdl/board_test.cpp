@@ -7,8 +7,11 @@
 #include "match/game_script.h"
 #include "menus/main_menu.h"
 #include "platform/engine/random.h"
+#include "platform/engine/sprite.h"
 #include "platform/ui/button.h"
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <functional>
 
 namespace sdl::test {
@@ -310,24 +313,62 @@ std::vector<std::string> send(Board& b, const std::function<void()>& events) {
     return ops;
 }
 
-TEST(SdlBoard, TheExitDialogTakesTheBoardsKeysAndClicksAndEscapeAnswersNo) {
-    Board b(540, 960);
-    auto& g = *b.engine->scene()->first<ludo::GameScript>();
-    ASSERT_TRUE(b.engine->pressObjectNow("Exit Button"));
-    auto clickOn = [&](const char* path) {
-        const engine::Vec3 p = b.object(path).position();
-        const engine::Vec2 px = b.window->view(*b.engine).worldToPixel({p.x, p.y});
-        b.window->pushClick(px.x, px.y);
+// Each dialog answers its own keys only: the roll keys never, and no key in the first second
+// it shows, when a key was meant for the board.
+TEST(SdlBoard, EachDialogAnswersItsOwnKeysAndNoneInItsFirstSecond) {
+    struct Case {
+        const char* dialog;
+        const char* key;
+        const char* op;
+        std::vector<std::string> answers; // every key this dialog answers
     };
-    for (const char* key : {"space", "return", "1", "2", "3", "4"}) {
-        SCOPED_TRACE(key);
-        EXPECT_TRUE(send(b, [&] { b.window->pushKey(key); }).empty());
+    const std::vector<std::string> exitKeys = {"y", "n", "escape"}, doneKeys = {"p", "escape"};
+    const Case cases[] = {
+        {"Exit Dialog", "y", "yesMethod", exitKeys},
+        {"Exit Dialog", "n", "noMethod", exitKeys},
+        {"Exit Dialog", "escape", "noMethod", exitKeys},
+        {"Game Completed Dialog", "p", "yesGameCompleted", doneKeys},
+        {"Game Completed Dialog", "escape", "noGameCompleted", doneKeys},
+    };
+    const std::vector<std::string> keys = {"space", "return", "1", "2", "3",
+                                           "4",     "y",      "n", "p", "escape"};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.dialog) + ", " + c.key);
+        Board b(540, 960);
+        auto& g = *b.engine->scene()->first<ludo::GameScript>();
+        const bool exit = std::string_view(c.dialog) == "Exit Dialog";
+        auto clickOn = [&](const char* path) {
+            const engine::Vec3 p = b.object(path).position();
+            const engine::Vec2 px = b.window->view(*b.engine).worldToPixel({p.x, p.y});
+            b.window->pushClick(px.x, px.y);
+        };
+        if (exit)
+            EXPECT_EQ(send(b, [&] { clickOn("Exit Button"); }),
+                      std::vector<std::string>{"ExitMethod"});
+        else
+            g.gameCompletedScreen->setActive(true); // as the end of a match shows it
+        engine::GameObject& dialog = b.object(c.dialog);
+        ASSERT_TRUE(dialog.showing());
+
+        const double shown = b.engine->time();
+        for (const std::string& key : keys) {
+            SCOPED_TRACE("in the first second: " + key);
+            EXPECT_TRUE(send(b, [&] { b.window->pushKey(key); }).empty());
+        }
+        ASSERT_LT(b.engine->time() - shown, 1.0);
+        EXPECT_TRUE(send(b, [&] { clickOn("Dice"); }).empty()) << "a click where the dice is";
+        EXPECT_EQ(g.selectDiceNumAnimation, 0);
+        while (b.engine->time() - shown < 1.0)
+            b.engine->frame(1.0 / 30);
+
+        for (const std::string& key : keys) {
+            if (std::find(c.answers.begin(), c.answers.end(), key) != c.answers.end()) continue;
+            SCOPED_TRACE("after a second: " + key);
+            EXPECT_TRUE(send(b, [&] { b.window->pushKey(key); }).empty());
+        }
+        EXPECT_TRUE(dialog.showing());
+        EXPECT_EQ(send(b, [&] { b.window->pushKey(c.key); }), std::vector<std::string>{c.op});
     }
-    EXPECT_TRUE(send(b, [&] { clickOn("Dice"); }).empty()) << "a click where the dice is";
-    EXPECT_EQ(g.selectDiceNumAnimation, 0);
-    EXPECT_EQ(send(b, [&] { clickOn("Exit Button"); }), std::vector<std::string>{"ExitMethod"});
-    EXPECT_EQ(send(b, [&] { b.window->pushKey("escape"); }), std::vector<std::string>{"noMethod"});
-    EXPECT_FALSE(g.confirmScreen->showing());
 }
 
 TEST(SdlBoard, TheGameCompletedDialogDrawsOverTheExitDialogAndExitOverItsDim) {
@@ -365,7 +406,87 @@ TEST(SdlBoard, TheGameCompletedDialogDrawsOverTheExitDialogAndExitOverItsDim) {
     }
 }
 
-TEST(SdlMenu, ShowsItsFourButtons) {
+// How to play and the sound button in a window: clicks, touches and keys reach them, the card
+// draws over the board and closes on a tap anywhere without pressing what lies beneath, and
+// muted, the audio device stays closed while the game's sounds are asked for as before.
+TEST(SdlBoard, HowToPlayAndTheSoundButtonAnswerClicksTouchesAndKeys) {
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    Board b(540, 960);
+    std::unique_ptr<SdlMixer> mixer = SdlMixer::open(b.engine->log());
+    ASSERT_TRUE(mixer);
+    b.engine->setMixer(mixer.get());
+    auto& g = *b.engine->scene()->first<ludo::GameScript>();
+    auto pixelOf = [&](const char* path) {
+        const engine::Vec3 p = b.object(path).position();
+        return b.window->view(*b.engine).worldToPixel({p.x, p.y});
+    };
+    auto click = [&](const char* path) {
+        const engine::Vec2 px = pixelOf(path);
+        b.window->pushClick(px.x, px.y);
+    };
+    auto touch = [&](const char* path) {
+        const engine::Vec2 px = pixelOf(path);
+        b.window->pushTouch(px.x, px.y);
+    };
+    auto cardUp = [&] { return b.object("Help/Card").showing(); };
+    const engine::Sprite& panel = *b.object("Help/Card/Panel").get<engine::Sprite>();
+
+    struct Way {
+        const char* what;
+        std::function<void()> open, close;
+    };
+    const Way ways[] = {
+        {"click, then H", [&] { click("Help Button"); }, [&] { b.window->pushKey("h"); }},
+        {"touch, then a click on the dice", [&] { touch("Help Button"); }, [&] { click("Dice"); }},
+        {"H, then Escape", [&] { b.window->pushKey("h"); }, [&] { b.window->pushKey("escape"); }},
+    };
+    for (const Way& way : ways) {
+        SCOPED_TRACE(way.what);
+        EXPECT_TRUE(send(b, way.open).empty());
+        ASSERT_TRUE(cardUp());
+        const Image img = b.window->capture(*b.engine);
+        EXPECT_TRUE(near(b.at(img, panel.owner().position() + engine::Vec3{200, -340, 0}),
+                         {panel.color.r, panel.color.g, panel.color.b}, 4))
+            << "the card lies over the board";
+        EXPECT_TRUE(send(b, [&] { b.window->pushKey("space"); }).empty());
+        EXPECT_TRUE(send(b, way.close).empty()) << "nothing beneath was pressed";
+        EXPECT_FALSE(cardUp());
+        EXPECT_EQ(g.selectDiceNumAnimation, 0);
+    }
+
+    // The speaker: its icon follows the state; muted, a sound asked for opens no device.
+    auto icon = [&] {
+        const Image img = b.window->capture(*b.engine);
+        const engine::Vec3 at = b.object("Sound Button").position();
+        int white = 0;
+        for (float dx = -18; dx <= 18; dx += 2)
+            for (float dy = -18; dy <= 18; dy += 2)
+                white += near(b.at(img, at + engine::Vec3{dx, dy, 0}), {255, 255, 255}, 40);
+        return white;
+    };
+    const int sounding = icon();
+    EXPECT_TRUE(send(b, [&] { click("Sound Button"); }).empty());
+    EXPECT_TRUE(mixer->muted());
+    EXPECT_FALSE(mixer->deviceOpen());
+    EXPECT_NE(icon(), sounding) << "the crossed-out speaker";
+    EXPECT_EQ(send(b, [&] { click("Exit Button"); }), std::vector<std::string>{"ExitMethod"});
+    EXPECT_FALSE(mixer->deviceOpen()) << "the button sound was asked for and not heard";
+    EXPECT_EQ(mixer->playing(), 0);
+
+    for (int i = 0; i < 31; ++i) // the exit dialog takes keys after a second
+        b.engine->frame(1.0 / 30);
+    EXPECT_TRUE(send(b, [&] { b.window->pushKey("m"); }).empty());
+    EXPECT_FALSE(mixer->muted());
+    EXPECT_EQ(icon(), sounding);
+    EXPECT_EQ(send(b, [&] { touch("Exit Button"); }), std::vector<std::string>{"ExitMethod"});
+    EXPECT_TRUE(mixer->deviceOpen()) << "heard again";
+    EXPECT_TRUE(send(b, [&] { touch("Sound Button"); }).empty());
+    EXPECT_TRUE(mixer->muted());
+    EXPECT_FALSE(mixer->deviceOpen());
+    b.engine->setMixer(nullptr);
+}
+
+TEST(SdlMenu, ShowsItsButtons) {
     useOffscreenVideo();
     runtime::RuntimeConfig config;
     config.assetDir = LUDO_SOURCE_ASSETS;
@@ -380,6 +501,7 @@ TEST(SdlMenu, ShowsItsFourButtons) {
     const Image img = window->capture(e);
     int buttons = 0;
     for (ui::Button* b : e.scene()->all<ui::Button>()) {
+        if (!b->owner().showing()) continue; // the help card's, until it is opened
         const engine::Sprite* face = b->owner().get<engine::Sprite>();
         ASSERT_NE(face, nullptr);
         const engine::Vec3 p = b->owner().position();
@@ -389,7 +511,7 @@ TEST(SdlMenu, ShowsItsFourButtons) {
             << b->owner().name();
         ++buttons;
     }
-    EXPECT_EQ(buttons, 4);
+    EXPECT_EQ(buttons, 6) << "four choices, how to play and the sound";
 }
 
 } // namespace

@@ -112,8 +112,8 @@ TEST(SdlInput, TheInterstitialTakesEveryPressUntilItsCloseButton) {
     double now = 0;
     s.window->setClock([&] { return now; });
     ads::AdService& ads = s.engine->ads();
-    ads.initialize("00000000", {ads::kInterstitialUnit});
     ads.readyDelay = 0;
+    ads.initialize("00000000", {ads::kInterstitialUnit});
     ads.loadInterstitial();
     s.engine->frame(0.1);
     ads.showInterstitial();
@@ -161,8 +161,8 @@ TEST(SdlInput, AnInterstitialJustUpIgnoresTheTapsAndKeysMeantForTheGame) {
     double now = 100;
     s.window->setClock([&] { return now; });
     ads::AdService& ads = s.engine->ads();
-    ads.initialize("00000000", {ads::kInterstitialUnit});
     ads.readyDelay = 0;
+    ads.initialize("00000000", {ads::kInterstitialUnit});
     const AdLayout l = adLayout(540, 960, false);
     const engine::Vec2 close{float(l.closeButton.x + l.closeButton.w / 2),
                              float(l.closeButton.y + l.closeButton.h / 2)};

@@ -321,6 +321,7 @@ TEST(SdlRender, AdsAreDrawnOverTheGame) {
     Screen s;
     s.open(o, 540, 960);
     ads::AdService& ads = s.engine->ads();
+    ads.readyDelay = 0;
     ads.initialize("00000000", {ads::kBannerUnit, ads::kInterstitialUnit});
     ads.loadBanner(ads::BannerSize::Standard, ads::BannerPosition::Bottom);
     const AdLayout l = adLayout(540, 960, false);
@@ -329,7 +330,6 @@ TEST(SdlRender, AdsAreDrawnOverTheGame) {
     EXPECT_TRUE(
         near(img.at(l.banner.x + l.banner.w - 6, l.banner.y + l.banner.h / 2), {250, 250, 250}, 8));
     EXPECT_TRUE(near(img.at(270, l.banner.y - 10), rgb("#3366ff")));
-    ads.readyDelay = 0;
     ads.loadInterstitial();
     for (int i = 0; i < 3 && !ads.interstitialReady(); ++i)
         s.engine->frame(0.1);

@@ -215,13 +215,13 @@ export const near = (rgb, want, tol) => rgb.every((v, i) => Math.abs(v - want[i]
 const menuObjects = loadScene('Main Menu');
 const boardObjects = loadScene('Ludo');
 
-// A point on a button's face beside its label, and the face's colour.
-const besideLabel = (objects, name, parent) => {
+// A point on a button's face below its label (and its key cap), and the face's colour.
+const onFace = (objects, name, parent) => {
   const o = object(objects, name, parent);
   const sprite = o.components.find((c) => c.type === 'Sprite');
-  return { at: [o.position[0] - sprite.size[0] * 0.42, o.position[1]], colour: hex(sprite.color) };
+  return { at: [o.position[0], o.position[1] - sprite.size[1] * 0.38], colour: hex(sprite.color) };
 };
-const exitButton = besideLabel(boardObjects, 'Exit Button');
+const exitButton = onFace(boardObjects, 'Exit Button');
 const spots = ['Red', 'Blue', 'Green', 'Yellow'].map((c) => object(boardObjects, `${c} Dice Spot`).position);
 const white = (rgb) => Math.min(...rgb) > 225;
 // Where a piece can stand: the track's cells, the home columns and the yards.
@@ -258,22 +258,25 @@ export function phoneGame(page, canvas = { left: 0, top: 0, width: PHONE.width, 
   g.buttonPos = (objects, name, parent) => object(objects, name, parent).position;
 
   g.menuShowing = (shot) => {
-    const b = besideLabel(menuObjects, '4 Players');
+    const b = onFace(menuObjects, '4 Players');
     return near(g.colourAt(shot, menu, b.at), b.colour, 30);
   };
   g.boardShowing = (shot) => near(g.colourAt(shot, board, exitButton.at), exitButton.colour, 30);
   g.dialogShowing = (shot, dialog, a, b) =>
-    [besideLabel(boardObjects, a, dialog), besideLabel(boardObjects, b, dialog)]
+    [onFace(boardObjects, a, dialog), onFace(boardObjects, b, dialog)]
       .every((btn) => near(g.colourAt(shot, board, btn.at), btn.colour, 30));
 
-  // The interstitial dims everything and puts a tall white card in the middle.
+  // The interstitial dims everything, puts a tall white card in the middle and its close
+  // button, a white cross, in the top right corner (where the game's own dimmed cards, how
+  // to play, have nothing white).
   const adRect = () => adLayout(canvas.width * dpr, canvas.height * dpr);
   g.interstitialShowing = (shot) => {
     const l = adRect();
     const x0 = canvas.left * dpr, y0 = canvas.top * dpr;
     const corner = shot.at(x0 + 2, y0 + canvas.height * dpr - 2);
     const card = shot.at(x0 + l.card.x + l.card.w / 2, y0 + l.card.y + l.card.h * 0.03);
-    return Math.max(...corner) < 30 && Math.min(...card) > 200;
+    const cross = shot.at(x0 + l.close.x + l.close.w / 2, y0 + l.close.y + l.close.h / 2);
+    return Math.max(...corner) < 30 && Math.min(...card) > 200 && Math.min(...cross) > 200;
   };
   const timedOut = async (what) => {
     await g.saveShot(`web-failed-${what.replace(/\W+/g, '-')}.png`).catch(() => {});

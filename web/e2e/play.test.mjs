@@ -13,7 +13,8 @@ import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
 import {
-  PHONE, TURNS, WEB_DIR, launchBrowser, phoneGame, serveBuild, stayInWindow, watchErrors,
+  PHONE, TURNS, WEB_DIR, hex, launchBrowser, near, object, phoneGame, serveBuild, stayInWindow,
+  watchErrors,
 } from './phone.mjs';
 
 const SEED = 20240611;
@@ -70,6 +71,15 @@ test('the page loads and shows the menu full screen, sharp, without scrolling', 
   assert.equal(layout.touchAction, 'none');
   assert.equal(layout.statusShown, false, 'the loading message is gone');
   await game.saveShot('web-menu.png');
+  // How to play, over the menu: its button opens it, a tap anywhere closes it.
+  const panel = object(game.menuObjects, 'Panel', 'Help/Card');
+  const plain = [panel.position[0] + 200, panel.position[1] - 340];
+  const card = (s) => !game.menuShowing(s) &&
+    near(game.colourAt(s, game.menu, plain), hex('#fafafa'), 12);
+  await game.tapWorld(game.menu, game.buttonPos(game.menuObjects, 'How To Play'));
+  await game.waitFor('how to play over the menu', card, 10000);
+  await game.tapWorld(game.menu, [0, 0]);
+  await game.waitFor('the menu again', (s) => game.menuShowing(s) && !card(s), 10000);
 });
 
 test('a tap on "4 Players" starts the sound and opens the board', { timeout: 120000 }, async () => {
@@ -108,6 +118,44 @@ test('EXIT opens the leave dialog and No goes back to the match', { timeout: 120
   await game.tapWorld(game.board, game.buttonPos(game.boardObjects, 'No', 'Exit Dialog'));
   await game.waitFor('the board again', (s) => game.boardShowing(s) && !exitDialog(s), 10000);
   await game.closeAdvertAfter('"No"', ads);
+});
+
+test('? beside EXIT and the H key open how to play; a tap or Escape closes it', { timeout: 120000 }, async () => {
+  const panel = object(game.boardObjects, 'Panel', 'Help/Card');
+  const plain = [panel.position[0] + 200, panel.position[1] - 340]; // the card, clear of its text
+  const card = (s) => !game.boardShowing(s) &&
+    near(game.colourAt(s, game.board, plain), hex('#fafafa'), 12);
+  const board = (s) => game.boardShowing(s) && !card(s);
+  await game.waitFor('the board', board);
+  await game.tapWorld(game.board, game.buttonPos(game.boardObjects, 'Help Button'));
+  await game.waitFor('how to play, by touch', card, 10000);
+  await game.saveShot('web-help.png');
+  await game.tapWorld(game.board, [0, 0]); // anywhere
+  await game.waitFor('the board, after a tap on the card', board, 10000);
+  await page.keyboard.press('KeyH');
+  await game.waitFor('how to play, by H', card, 10000);
+  await page.keyboard.press('Escape');
+  await game.waitFor('the board, after Escape', board, 10000);
+});
+
+test('the speaker beside EXIT and the M key mute and unmute', { timeout: 120000 }, async () => {
+  const at = game.buttonPos(game.boardObjects, 'Sound Button');
+  // The icon's white pixels: the crossed-out speaker has fewer than the one with its waves.
+  const icon = (s) => {
+    let white = 0;
+    for (let dx = -16; dx <= 16; dx += 2) {
+      for (let dy = -16; dy <= 16; dy += 2) {
+        if (Math.min(...game.colourAt(s, game.board, [at[0] + dx, at[1] + dy])) > 225) white++;
+      }
+    }
+    return white;
+  };
+  const sounding = icon(await game.waitFor('the board', game.boardShowing));
+  await game.tapWorld(game.board, at);
+  await game.waitFor('the speaker crossed out', (s) => game.boardShowing(s) && icon(s) < sounding, 10000);
+  await game.saveShot('web-muted.png');
+  await page.keyboard.press('KeyM');
+  await game.waitFor('the speaker with its waves', (s) => game.boardShowing(s) && icon(s) === sounding, 10000);
 });
 
 test(TURNS > 0 ? `plays ${TURNS} piece moves by touch` : 'plays a whole match by touch',

@@ -8,6 +8,18 @@ void AdService::initialize(std::string appKey, std::vector<std::string> adUnits)
     appKey_ = std::move(appKey);
     adUnits_ = std::move(adUnits);
     initialized_ = true;
+    fetch();
+}
+
+bool AdService::servesInterstitials() const {
+    return serving_ && initialized_ &&
+           std::find(adUnits_.begin(), adUnits_.end(), kInterstitialUnit) != adUnits_.end();
+}
+
+void AdService::fetch() {
+    if (!servesInterstitials() || ready_ || loading_) return;
+    loading_ = true;
+    readyAt_ = now_ + readyDelay;
 }
 
 void AdService::loadBanner(BannerSize, BannerPosition position) {
@@ -19,17 +31,16 @@ void AdService::loadBanner(BannerSize, BannerPosition position) {
 
 void AdService::loadInterstitial() {
     ++loadRequests_;
-    const bool unit =
-        std::find(adUnits_.begin(), adUnits_.end(), kInterstitialUnit) != adUnits_.end();
-    if (!serving_ || !initialized_ || !unit) return;
+    // One on screen answers it: leaving the board for the menu asks twice in one frame (the
+    // dialog's answer, then the menu's start-up) and shows one advert, not two in a row.
+    if (!servesInterstitials() || showing_) return;
     if (ready_) {
-        // Already have one: tell the handlers again at the next update.
+        // Already have one: tell the handlers at the next update.
         notifyPending_ = true;
         return;
     }
-    if (loading_) return;
-    loading_ = true;
-    readyAt_ = now_ + readyDelay;
+    requested_ = true;
+    fetch();
 }
 
 void AdService::showInterstitial() {
@@ -38,6 +49,7 @@ void AdService::showInterstitial() {
     ready_ = false;
     showing_ = true;
     ++shown_;
+    fetch(); // the next one, ready for the next request
 }
 
 void AdService::subscribeInterstitialReady(HandlerKey key, std::function<void()> handler) {
@@ -51,7 +63,8 @@ void AdService::update(double now) {
     if (loading_ && now >= readyAt_) {
         loading_ = false;
         ready_ = true;
-        notifyPending_ = true;
+        notifyPending_ = notifyPending_ || requested_;
+        requested_ = false;
     }
     if (!notifyPending_) return;
     notifyPending_ = false;

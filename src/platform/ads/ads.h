@@ -23,30 +23,38 @@ struct HandlerKey {
 };
 
 // Our stand-in for an advertising SDK: a test banner and test interstitials, served
-// locally. Lives for the whole process, across scenes.
+// locally. Lives for the whole process, across scenes. Like a real service it keeps one
+// interstitial fetched ahead: one from initialisation, the next as soon as one is shown, so
+// a request finds one ready and is answered at the next update.
 class AdService {
 public:
     // Off: nothing is ever served (no banner, no interstitial ever ready).
     void setServing(bool on) { serving_ = on; }
     bool serving() const { return serving_; }
 
+    // Also starts fetching an interstitial, unless one is ready or on its way.
     void initialize(std::string appKey, std::vector<std::string> adUnits);
     void loadBanner(BannerSize size, BannerPosition position);
-    // Fetches one interstitial; it becomes ready `readyDelay` seconds later.
+    // Asks for an interstitial: with one ready, the ready notification comes at the next
+    // update; else when the one on its way (fetched now if none is) has arrived, `readyDelay`
+    // seconds after its fetch began. While one is on screen, that one answers it.
     void loadInterstitial();
-    // Shows the ready interstitial over everything; without one ready it does nothing.
+    // Shows the ready interstitial over everything and starts fetching the next; without one
+    // ready it does nothing.
     void showInterstitial();
     // Adds the handler unless one with an equal key is subscribed. Handlers are called
     // once per ready notification, in subscription order, and are never removed: a
     // handler must stay safe to call after its script object is gone.
     void subscribeInterstitialReady(HandlerKey key, std::function<void()> handler);
 
-    // Between frames, with the game time: delivers the ready notification when due.
+    // Between frames, with the game time: a fetch arrives when due, and the ready
+    // notification is delivered when one was asked for.
     void update(double now);
-    // When update() next has something to do, if anything is pending.
+    // When update() next has something to tell, if anything is pending. A fetch ahead that
+    // nobody has asked for yet is not: it needs no wake-up.
     std::optional<double> nextEventTime() const {
         if (notifyPending_) return now_;
-        if (loading_) return readyAt_;
+        if (loading_ && requested_) return readyAt_;
         return std::nullopt;
     }
 
@@ -71,6 +79,10 @@ public:
     std::function<void(std::string_view op)> onHandlerRun;
 
 private:
+    bool servesInterstitials() const;
+    // Starts fetching one, unless one is ready or on its way.
+    void fetch();
+
     bool serving_ = true;
     bool initialized_ = false;
     std::string appKey_;
@@ -78,7 +90,7 @@ private:
     bool bannerShowing_ = false;
     BannerPosition bannerPosition_ = BannerPosition::Bottom;
     bool loading_ = false;
-    bool loadStartPending_ = false;
+    bool requested_ = false; // a load request waits for the one on its way
     double readyAt_ = 0;
     double now_ = 0;
     bool ready_ = false;

@@ -21,6 +21,21 @@ public:
     virtual int load(const std::string& path) = 0;
     // `source` identifies the playing AudioSource, for mixers that track voices.
     virtual void play(const AudioClip& clip, uint64_t source, float volume, bool loop) = 0;
+
+    // Silences every sound while set (for the rest of the run, or until unset): the play
+    // requests still come, nothing is heard, and a mixer with a device keeps it closed.
+    void setMuted(bool muted) {
+        if (muted == muted_) return;
+        muted_ = muted;
+        mutedChanged();
+    }
+    bool muted() const { return muted_; }
+
+protected:
+    virtual void mutedChanged() {}
+
+private:
+    bool muted_ = false;
 };
 
 // Makes no sound: headless runs and tests. A test's mixer keeps every play request; the

@@ -58,7 +58,7 @@ bool Core::invoke(GameObject& target, std::string_view op) {
         if (!s->hasOperation(op)) continue;
         s->call(op);
         ++changes_;
-        operationDone(op);
+        if (!s->isViewOperation(op)) operationDone(op);
         return true;
     }
     return false;

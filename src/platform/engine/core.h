@@ -54,7 +54,7 @@ public:
     uint64_t frameCount() const { return frames_; }
 
     // Operations by name. invoke() runs the first script on `target` that has `op`, then
-    // tells afterOperation; an unknown name does nothing.
+    // tells afterOperation (unless it is a view operation); an unknown name does nothing.
     bool invoke(GameObject& target, std::string_view op);
     void startRoutine(Script& script, std::string_view name);
     size_t routineCount() const { return routines_.size(); }

@@ -20,6 +20,11 @@ void Script::operation(std::string name, std::function<void()> fn) {
     ops_[std::move(name)] = std::move(fn);
 }
 
+void Script::viewOperation(std::string name, std::function<void()> fn) {
+    viewOps_.insert(name);
+    operation(std::move(name), std::move(fn));
+}
+
 void Script::routine(std::string name, float wait, std::function<void()> body) {
     routines_[std::move(name)] = RoutineDesc{wait, std::move(body)};
 }

@@ -3,6 +3,7 @@
 
 #include <functional>
 #include <map>
+#include <set>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -48,7 +49,13 @@ public:
     // Checks the bound fields before start; an empty string means the data is sound.
     virtual std::string validate() const { return {}; }
 
-    bool hasOperation(std::string_view name) const { return ops_.count(std::string(name)) > 0; }
+    bool hasOperation(std::string_view name) const { return ops_.find(name) != ops_.end(); }
+    // An operation that only changes what is seen or heard (a help card, the sound switched
+    // off): it runs like any other, but the engine reports it to nobody, so it makes no record
+    // line and no observer sees it.
+    bool isViewOperation(std::string_view name) const {
+        return viewOps_.find(name) != viewOps_.end();
+    }
     // Runs the operation directly (no record line); false when there is no such name.
     bool call(std::string_view name);
     const RoutineDesc* routine(std::string_view name) const;
@@ -58,6 +65,7 @@ public:
 
 protected:
     void operation(std::string name, std::function<void()> fn);
+    void viewOperation(std::string name, std::function<void()> fn);
     void routine(std::string name, float wait, std::function<void()> body);
     void field(std::string name, FieldTarget target, bool required = true);
     // Launches one of this script's routines through the engine; each launch is separate.
@@ -65,6 +73,7 @@ protected:
 
 private:
     std::map<std::string, std::function<void()>, std::less<>> ops_;
+    std::set<std::string, std::less<>> viewOps_;
     std::map<std::string, RoutineDesc, std::less<>> routines_;
     std::vector<FieldDesc> fields_;
 };

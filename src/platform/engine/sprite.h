@@ -7,7 +7,7 @@
 
 namespace engine {
 
-enum class Shape { Rect, Circle, Ring, Star, Triangle, Token, Die, Glow, Panel };
+enum class Shape { Rect, Circle, Ring, Star, Triangle, Token, Die, Glow, Panel, Speaker };
 
 // Something drawn in world space. The look is described, not a bitmap, so that the window
 // backend can draw it sharp at any resolution.
@@ -21,7 +21,7 @@ public:
     float radius = 0;             // rect and panel corner radius
     float width = 4;              // ring and glow line width
     std::array<Vec2, 3> points{}; // triangle corners, offsets from the object
-    std::string symbol;           // token: circle, square, triangle, diamond
+    std::string symbol;           // token: circle, square, triangle, diamond; speaker: muted
     std::string label;            // token numeral
     int pips = 0;                 // die face, 0 for blank
     int order = 0;

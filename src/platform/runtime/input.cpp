@@ -54,7 +54,7 @@ void Runtime::runPress(const Input& p) {
         b = ui::buttonAt(*scene_, p.world, p.minHalf);
         break;
     case Input::Key:
-        b = ui::buttonForKey(*scene_, p.text);
+        b = ui::buttonForKey(*scene_, p.text, time_);
         break;
     case Input::CloseAd:
         break;

@@ -2,8 +2,10 @@
 
 #include "../ads/ads.h"
 #include "../audio/audio.h"
+#include "../engine/scene.h"
 #include "../physics2d/physics2d.h"
 #include "../tween/tween.h"
+#include "../ui/cover.h"
 
 #include <algorithm>
 
@@ -34,12 +36,14 @@ std::optional<double> Runtime::nextDue() const {
 }
 
 void Runtime::setMixer(audio::Mixer* mixer) {
+    const bool muted = mixer_->muted();
     if (!mixer) {
         if (!ownMixer_) ownMixer_ = std::make_unique<audio::NullMixer>(false);
         mixer_ = ownMixer_.get();
     } else {
         mixer_ = mixer;
     }
+    mixer_->setMuted(muted);
     // Clips loaded by the old mixer would carry its handles.
     for (auto& [name, c] : clips_)
         c->handle = mixer_->load(config_.assetDir + "/sounds/" + name + ".wav");
@@ -70,15 +74,28 @@ void Runtime::frame(double dt) {
         pendingLoad_.reset();
         return;
     }
-    // Timed routines whose wait has ended, then the advertising notifications.
+    // Timed routines whose wait has ended, then the advertising notifications: those are the
+    // service's, not the scene's, so they come even in a frame that ends in a scene load (an
+    // interstitial asked for by a dialog answer and ready then shows before the load).
     runRoutines();
-    if (!pendingLoad_) ads_->update(time_);
+    ads_->update(time_);
     // Tweens: move, contacts, completion callbacks.
     if (!pendingLoad_ && tweens_->count() > 0) {
         ++changes_;
         tweens_->step(static_cast<float>(std::min(dt, config_.maxFrameDelta)));
     }
     if (pendingLoad_) finishLoad();
+    noteCovers();
+}
+
+void Runtime::noteCovers() {
+    if (!scene_) return;
+    for (ui::Cover* c : scene_->each<ui::Cover>()) {
+        if (!c->covering())
+            c->shownAt.reset();
+        else if (!c->shownAt)
+            c->shownAt = time_;
+    }
 }
 
 audio::AudioClip* Runtime::clip(std::string_view name) {

@@ -67,7 +67,7 @@ public:
     // Runs the press at once (tests); true when a pressable button took it.
     bool pressObjectNow(std::string_view path);
     // A keyboard shortcut: presses the topmost pressable button bound to `key` ("space",
-    // "return", "escape", "1" to "4"), queued like any press.
+    // "return", "escape", "1" to "4", a letter), queued like any press.
     void pressKey(std::string key);
     bool inputPending() const { return !presses_.empty(); }
     // Closes the full-screen advert as its close button does (queued like a press).
@@ -97,6 +97,8 @@ public:
 
 private:
     void runPress(const Input& p);
+    // Times when each cover came up, for its key delay.
+    void noteCovers();
     void finishLoad();
     void destroyScene();
 

@@ -156,7 +156,7 @@ engine::Shape parseShape(const std::string& s, const std::string& where) {
         {"ring", engine::Shape::Ring},         {"star", engine::Shape::Star},
         {"triangle", engine::Shape::Triangle}, {"token", engine::Shape::Token},
         {"die", engine::Shape::Die},           {"glow", engine::Shape::Glow},
-        {"panel", engine::Shape::Panel}};
+        {"panel", engine::Shape::Panel},       {"speaker", engine::Shape::Speaker}};
     auto it = shapes.find(s);
     if (it == shapes.end()) fail(where, "unknown sprite shape \"" + s + "\"");
     return it->second;
@@ -305,6 +305,9 @@ private:
             p.need("size");
             c.size = p.vec2("size", {});
             c.order = p.integer("order", 0);
+            c.keyDelay = p.number("keyDelay", 0);
+            if (!(c.keyDelay >= 0 && c.keyDelay <= 60))
+                fail(p.at("keyDelay"), "expected 0 to 60 seconds");
             desc = c;
         } else if (type == "Camera") {
             CameraDesc c;
@@ -547,6 +550,7 @@ void instantiate(runtime::Runtime& engine, const SceneRecipe& recipe, engine::Sc
                         auto& v = obj.add<ui::Cover>();
                         v.size = d.size;
                         v.order = d.order;
+                        v.keyDelay = d.keyDelay;
                         return &v;
                     } else if constexpr (std::is_same_v<D, CameraDesc>) {
                         auto& v = obj.add<engine::Camera>();

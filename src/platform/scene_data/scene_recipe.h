@@ -65,6 +65,7 @@ struct ButtonDesc {
 struct CoverDesc {
     engine::Vec2 size;
     int order = 0;
+    float keyDelay = 0;
 };
 struct CameraDesc {
     float orthographicSize = 0;

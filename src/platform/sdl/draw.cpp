@@ -323,6 +323,10 @@ void Window::Impl::drawSprite(const engine::Sprite& s, const View& view) {
     case engine::Shape::Token:
         look.kind = Kind::Token;
         break;
+    case engine::Shape::Speaker:
+        look.kind = Kind::Speaker;
+        look.pips = s.symbol == "muted" ? 0 : 1;
+        break;
     case engine::Shape::Die:
         look.kind = Kind::Die;
         look.pips = s.pips;

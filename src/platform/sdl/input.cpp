@@ -38,8 +38,14 @@ const char* keyName(SDL_Keycode k) {
     case SDLK_KP_4:
         return "4";
     default:
-        return nullptr;
+        break;
     }
+    // Letters by the key's own name ("y", "n", "p", "h", "m"), whatever the layout.
+    static const char* const letters[] = {"a", "b", "c", "d", "e", "f", "g", "h", "i",
+                                          "j", "k", "l", "m", "n", "o", "p", "q", "r",
+                                          "s", "t", "u", "v", "w", "x", "y", "z"};
+    if (k >= SDLK_a && k <= SDLK_z) return letters[k - SDLK_a];
+    return nullptr;
 }
 
 SDL_Keycode keyCode(const std::string& name) {
@@ -47,6 +53,7 @@ SDL_Keycode keyCode(const std::string& name) {
     if (name == "return") return SDLK_RETURN;
     if (name == "escape") return SDLK_ESCAPE;
     if (name.size() == 1 && name[0] >= '1' && name[0] <= '4') return SDLK_1 + (name[0] - '1');
+    if (name.size() == 1 && name[0] >= 'a' && name[0] <= 'z') return SDLK_a + (name[0] - 'a');
     return SDLK_UNKNOWN;
 }
 

@@ -145,7 +145,25 @@ void SdlMixer::update(double now) {
     silentSince_ = -1;
 }
 
+void SdlMixer::mutedChanged() {
+    if (!device_) return;
+    SDL_LockAudioDevice(device_);
+    for (Voice& v : voices_)
+        v.clip = -1;
+    SDL_UnlockAudioDevice(device_);
+#ifdef __EMSCRIPTEN__
+    SDL_PauseAudioDevice(device_, muted() ? 1 : 0);
+#else
+    if (muted()) {
+        SDL_CloseAudioDevice(device_);
+        device_ = 0;
+        silentSince_ = -1;
+    }
+#endif
+}
+
 void SdlMixer::play(const audio::AudioClip& clip, uint64_t source, float volume, bool loop) {
+    if (muted()) return;
     if (clip.handle < 0 || clip.handle >= static_cast<int>(clips_.size())) return;
     std::string error;
     if (!device_ && !openDevice(&error)) {

@@ -329,6 +329,33 @@ Px shadeClose(const Look& s, float x, float y) {
     return out;
 }
 
+Px shadeSpeaker(const Look& s, float x, float y) {
+    const float r = std::min(s.halfW, s.halfH);
+    // The box and its cone, left of the middle.
+    const P cone[] = {{-0.78f * r, -0.26f * r}, {-0.36f * r, -0.26f * r}, {0.06f * r, -0.66f * r},
+                      {0.06f * r, 0.66f * r},   {-0.36f * r, 0.26f * r},  {-0.78f * r, 0.26f * r}};
+    float d = sdPolygon(cone, 6, x, y);
+    const float t = std::max(1.f, 0.085f * r);
+    if (s.pips == 0) {
+        const float c = 0.52f * r, a = 0.22f * r;
+        d = std::min(d, std::min(sdSegment(x, y, {c - a, -a}, {c + a, a}),
+                                 sdSegment(x, y, {c - a, a}, {c + a, -a})) -
+                            t);
+    } else {
+        // Two arcs about the cone's mouth, 50 degrees either side of the horizontal, with
+        // round ends.
+        const float ox = x - 0.06f * r, dist = len(ox, y);
+        const float cosA = 0.643f, sinA = 0.766f;
+        const bool within = ox > 0 && std::fabs(y) * cosA <= ox * sinA;
+        for (float radius : {0.38f * r, 0.68f * r}) {
+            const float arc = within ? std::fabs(dist - radius)
+                                     : len(ox - radius * cosA, std::fabs(y) - radius * sinA);
+            d = std::min(d, arc - t);
+        }
+    }
+    return paint(s.color, coverage(d));
+}
+
 Px shade(const Look& s, float x, float y) {
     switch (s.kind) {
     case Kind::RoundRect:
@@ -350,6 +377,8 @@ Px shade(const Look& s, float x, float y) {
         return shadeDie(s, x, y);
     case Kind::Close:
         return shadeClose(s, x, y);
+    case Kind::Speaker:
+        return shadeSpeaker(s, x, y);
     }
     return {};
 }

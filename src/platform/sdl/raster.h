@@ -20,6 +20,7 @@ enum class Kind : uint8_t {
     Token,     // glossy game piece with a symbol
     Die,       // rounded die with pips
     Close,     // a close button: dark disc with a white cross
+    Speaker,   // a loudspeaker with sound waves, or crossed out (pips 0) when muted
 };
 
 enum class Symbol : uint8_t { None, Circle, Square, Triangle, Diamond };

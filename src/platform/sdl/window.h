@@ -139,7 +139,7 @@ public:
     // Positions in window coordinates.
     void pushClick(float x, float y);
     void pushTouch(float x, float y);
-    void pushKey(const std::string& key); // "space", "return", "escape", "1".."4"
+    void pushKey(const std::string& key); // "space", "return", "escape", "1".."4", "a".."z"
     void pushQuit();
     // The clock, in seconds, that a person's input is timed by (a test sets its own).
     void setClock(std::function<double()> seconds);
@@ -175,6 +175,8 @@ public:
     // waking it. The clips stay loaded; the next play opens the device again first.
     virtual void update(double now);
     static constexpr double kLingerSeconds = 1.0;
+    // Muted, the device is closed at once (paused in a browser, whose audio context only a
+    // person's gesture may start again) and no play opens it.
     static constexpr int kVoices = 16;
     bool deviceOpen() const { return device_ != 0; }
 
@@ -185,6 +187,9 @@ public:
         int volume = 0; // 0..128
         bool loop = false;
     };
+
+protected:
+    void mutedChanged() override;
 
 private:
     explicit SdlMixer(engine::Log& log) : log_(&log) {}

@@ -10,12 +10,18 @@
 namespace ui {
 
 namespace {
-// The order of the topmost showing cover, over the point when one is given; INT_MIN for none.
-int topCover(const engine::Scene& scene, const engine::Vec2* world) {
-    int top = INT_MIN;
+// The topmost showing cover, over the point when one is given; nullptr for none.
+const Cover* topmostCover(const engine::Scene& scene, const engine::Vec2* world) {
+    const Cover* top = nullptr;
     for (const Cover* c : scene.each<Cover>())
-        if (c->covering() && (!world || c->area().contains(*world))) top = std::max(top, c->order);
+        if (c->covering() && (!world || c->area().contains(*world)) &&
+            (!top || c->order > top->order))
+            top = c;
     return top;
+}
+int topCover(const engine::Scene& scene, const engine::Vec2* world) {
+    const Cover* c = topmostCover(scene, world);
+    return c ? c->order : INT_MIN;
 }
 } // namespace
 
@@ -58,8 +64,10 @@ bool bound(std::string_view keys, std::string_view key) {
 }
 } // namespace
 
-Button* buttonForKey(const engine::Scene& scene, std::string_view key) {
-    const int cover = topCover(scene, nullptr);
+Button* buttonForKey(const engine::Scene& scene, std::string_view key, double now) {
+    const Cover* top = topmostCover(scene, nullptr);
+    if (top && !top->takesKeys(now)) return nullptr;
+    const int cover = top ? top->order : INT_MIN;
     Button* best = nullptr;
     for (Button* b : scene.each<Button>())
         if (b->pressable() && b->order > cover && bound(b->key, key) &&
