@@ -2,9 +2,11 @@
 # Saves the records of seeded whole matches, or compares a build's records with saved ones,
 # so that a change that must keep behaviour can show it did.
 #   tools/records.sh save DIR [LUDO]             write DIR/p{2,3,4}-s{1..4}.jsonl
-#   tools/records.sh compare DIR [LUDO] [--ignore REGEX]
+#   tools/records.sh compare DIR [LUDO] [--ignore REGEX] [--ops]
 #                                                make them again and diff line for line;
-#                                                lines matching REGEX are set aside on both sides
+#                                                lines matching REGEX are set aside on both sides;
+#                                                --ops compares only the operation lines, their
+#                                                frame numbers aside (frame lengths and inputs out)
 # LUDO defaults to build/default/ludo. Exit 1 when any record differs.
 set -euo pipefail
 mode=${1:?usage: tools/records.sh save|compare DIR [LUDO] [--ignore REGEX]}
@@ -12,9 +14,11 @@ dir=${2:?usage: tools/records.sh save|compare DIR [LUDO] [--ignore REGEX]}
 shift 2
 ludo=build/default/ludo
 ignore=
+ops=0
 while [ $# -gt 0 ]; do
   case $1 in
     --ignore) ignore=$2; shift 2 ;;
+    --ops) ops=1; shift ;;
     *) ludo=$1; shift ;;
   esac
 done
@@ -30,7 +34,10 @@ make_records() { # $1: output folder
   done
 }
 
-filter() { if [ -n "$ignore" ]; then grep -Ev -- "$ignore" "$1" || true; else cat "$1"; fi; }
+filter() {
+  if [ -n "$ignore" ]; then grep -Ev -- "$ignore" "$1" || true; else cat "$1"; fi |
+    if [ $ops -eq 1 ]; then grep '"op":' | sed -E 's/"frame":[0-9]+,//'; else cat; fi
+}
 
 case $mode in
   save) make_records "$dir"; echo "records: saved $(ls "$dir" | wc -l) records in $dir" ;;
