@@ -4,6 +4,7 @@
 #include "match/game_script.h"
 #include "menus/main_menu.h"
 #include "platform/ads/ads.h"
+#include "platform/audio/audio.h"
 #include "platform/engine/file_read.h"
 #include "platform/engine/scene.h"
 #include "platform/runtime/runtime.h"
@@ -56,7 +57,9 @@ json recordState(runtime::Runtime& engine) {
 }
 
 json RecordHeader::toJson() const {
-    return {{"seed", seed}, {"version", version}, {"ads", ads}, {"window", {width, height}}};
+    json j{{"seed", seed}, {"version", version}, {"ads", ads}, {"window", {width, height}}};
+    if (format >= 2) j["format"] = format; // a format 1 header is written as it was
+    return j;
 }
 
 namespace {
@@ -91,6 +94,15 @@ RecordHeader RecordHeader::fromJson(const json& j) {
     h.seed = unsignedOf(j.at("seed"), "\"seed\"");
     h.version = j.value("version", "");
     h.ads = j.value("ads", true);
+    if (j.contains("format")) {
+        const json& f = j["format"];
+        if (f.is_number_unsigned() && f.get<uint64_t>() > kRecordFormat)
+            throw std::runtime_error("its format " + f.dump() + " is newer than this game reads (" +
+                                     std::to_string(kRecordFormat) + ")");
+        h.format = intIn(f, 2, kRecordFormat, "\"format\"");
+    } else {
+        h.format = 1;
+    }
     if (j.contains("window")) {
         const json& w = j["window"];
         if (!w.is_array() || w.size() != 2) throw std::runtime_error("\"window\" must be [w, h]");
@@ -113,6 +125,14 @@ MatchRecorder::MatchRecorder(runtime::Runtime& engine, const RecordHeader& heade
         // An idle stretch still goes out as it happens, in lines of a bounded length.
         if (dts_.size() >= kFrameTimesPerLine) flushFrames();
     }));
+    if (header.format >= 2)
+        subscriptions_.push_back(engine_.onSound.subscribe([this](const audio::AudioClip& c) {
+            // Frame times pending stay pending: the line names its frame, and a walk's
+            // chimes do not cut its frame times into pieces.
+            const json j{{"frame", engine_.frameCount()}, {"sound", c.name}};
+            if (onLine) onLine(j);
+            sink_(j.dump());
+        }));
     subscriptions_.push_back(engine_.onInput.subscribe([this](const runtime::Runtime::Input& in) {
         json j;
         j["frame"] = engine_.frameCount() + 1;
@@ -202,6 +222,9 @@ std::optional<ParsedRecord> readRecord(std::istream& in, std::string* error) {
                     e.text = x.at("press").get<std::string>();
                 }
                 r.inputs.emplace(unsignedOf(j.at("frame"), "\"frame\""), e);
+            } else if (j.contains("sound")) {
+                if (!j["sound"].is_string()) throw std::runtime_error("\"sound\" must be a name");
+                unsignedOf(j.at("frame"), "\"frame\"");
             } else if (j.contains("op")) {
                 ++r.operations;
             }

@@ -19,20 +19,25 @@ namespace ludo {
 // The state of the current scene as the match record shows it.
 nlohmann::json recordState(runtime::Runtime& engine);
 
+// The record's own format: 1 had no sounds (and no "format" key), 2 holds every sound played.
+// A record is replayed in its own format, so an older one is checked as before.
+constexpr int kRecordFormat = 2;
+
 // What a replay needs to set the engine up as the recorded run had it.
 struct RecordHeader {
     uint64_t seed = 0;
     std::string version;
     bool ads = true;
     int width = 540, height = 960;
+    int format = kRecordFormat;
     nlohmann::json toJson() const;
     static RecordHeader fromJson(const nlohmann::json& j);
 };
 
 // Writes the match record: a header line, then one line per board-scene start and per
-// operation the engine invoked by name, every input as it was queued, and the delta of
-// every frame (batched into "dt" lines of at most kFrameTimesPerLine). Only exists when
-// asked for.
+// operation the engine invoked by name, every input as it was queued, every sound played
+// (from format 2) and the delta of every frame (batched into "dt" lines of at most
+// kFrameTimesPerLine). Only exists when asked for.
 constexpr size_t kFrameTimesPerLine = 256;
 class MatchRecorder {
 public:
