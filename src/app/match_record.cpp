@@ -248,6 +248,14 @@ std::optional<ParsedRecord> readRecord(std::istream& in, std::string* error) {
     return r;
 }
 
+InputSource::End RecordSource::beforeFrame(runtime::Runtime& e) {
+    if (next_ >= record_.dts.size()) return End::Exhausted;
+    auto [lo, hi] = record_.inputs.equal_range(e.frameCount() + 1);
+    for (auto it = lo; it != hi; ++it)
+        e.queue(it->second);
+    return End::None;
+}
+
 int replayRecord(const std::string& path, const std::string& assetDir, ConsoleLog::Mode mode) {
     auto refuse = [&](const std::string& why) {
         std::fprintf(stderr, "ludo: --replay: '%s' %s\n", path.c_str(), why.c_str());
@@ -262,8 +270,6 @@ int replayRecord(const std::string& path, const std::string& assetDir, ConsoleLo
     if (!parsed) return refuse("is not a match record: " + why);
     const RecordHeader& header = parsed->header;
     const std::vector<std::string>& lines = parsed->lines;
-    const std::vector<double>& dts = parsed->dts;
-    const auto& inputs = parsed->inputs;
 
     runtime::RuntimeConfig config;
     config.assetDir = assetDir;
@@ -297,11 +303,9 @@ int replayRecord(const std::string& path, const std::string& assetDir, ConsoleLo
     {
         MatchRecorder recorder(e, header, compare);
         if (!e.loadSceneNow("Main Menu")) return 2;
-        for (size_t f = 0; f < dts.size() && firstDifference.empty() && stopSignal() == 0; ++f) {
-            auto [lo, hi] = inputs.equal_range(e.frameCount() + 1);
-            for (auto it = lo; it != hi; ++it)
-                e.queue(it->second);
-            e.frame(dts[f]);
+        RecordSource source(*parsed);
+        Loop loop(e, source);
+        while (firstDifference.empty() && stopSignal() == 0 && loop.step()) {
         }
     }
     if (stopSignal() != 0) return stoppedExitCode(0);

@@ -12,6 +12,7 @@
 #include <nlohmann/json.hpp>
 
 #include "console_log.h"
+#include "loop.h"
 #include "platform/runtime/runtime.h"
 
 namespace ludo {
@@ -68,6 +69,19 @@ struct ParsedRecord {
     std::vector<double> dts;
     size_t operations = 0;
 };
+// The loop's source for a record played back: its inputs in their frames, its frame times.
+class RecordSource : public InputSource {
+public:
+    explicit RecordSource(const ParsedRecord& record) : record_(record) {}
+    End beforeFrame(runtime::Runtime& e) override;
+    std::optional<double> frameLength(runtime::Runtime&) override { return record_.dts[next_++]; }
+    size_t framesRun() const { return next_; }
+
+private:
+    const ParsedRecord& record_;
+    size_t next_ = 0;
+};
+
 // Every value is checked before it is used. On a fault returns nullopt and sets `error`
 // to one phrase naming the record's line.
 std::optional<ParsedRecord> readRecord(std::istream& in, std::string* error);

@@ -1,6 +1,7 @@
 // A bug report is a match record: its seed, its inputs and its frame times replay the
 // match exactly, and the replay names the first line that went differently.
 #include "app/autoplay.h"
+#include "app/loop.h"
 #include "app/match_record.h"
 #include "app/options.h"
 #include "app/record_file.h"
@@ -164,10 +165,11 @@ std::string recordWith(int players, uint64_t seed, const std::string& name, Faul
         setup.players = players;
         setup.autoplay = std::make_unique<ludo::Autoplay>(seed, 1);
         setup.maxSeconds = 20000;
-        ludo::Stepper stepper(e, std::move(setup));
+        ludo::Stepper player(std::move(setup));
+        ludo::Loop loop(e, player);
         EXPECT_TRUE(e.loadSceneNow("Main Menu"));
-        while (stepper.beforeFrame() == ludo::Stepper::Next::Frame)
-            if (auto dt = stepper.headlessDelta()) e.frame(*dt);
+        while (loop.step()) {
+        }
     }
     EXPECT_TRUE(file.finish());
     return path;
