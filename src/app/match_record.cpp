@@ -256,20 +256,63 @@ InputSource::End RecordSource::beforeFrame(runtime::Runtime& e) {
     return End::None;
 }
 
+std::optional<ParsedRecord> readRecordFile(const std::string& path, std::string* why) {
+    std::string e = engine::checkReadable(path, kMaxRecordBytes);
+    std::ifstream in;
+    if (e.empty()) in.open(path);
+    if (e.empty() && !in) e = "cannot open the file";
+    if (!e.empty()) {
+        if (why) *why = "cannot be read: " + e;
+        return std::nullopt;
+    }
+    std::optional<ParsedRecord> parsed = readRecord(in, &e);
+    if (!parsed && why) *why = "is not a match record: " + e;
+    return parsed;
+}
+
+namespace {
+// Frame times are the replay's input, fed back in order whatever lines they came in (older
+// records held a whole idle stretch in one line); every other line must match.
+bool frameTimes(const std::string& l) {
+    return l.rfind("{\"dt\":", 0) == 0;
+}
+} // namespace
+
+void LineCheck::skipFrameTimes() {
+    while (next_ < lines_.size() && frameTimes(lines_[next_]))
+        ++next_;
+}
+
+void LineCheck::operator()(const std::string& got) {
+    if (!difference_.empty() || frameTimes(got)) return;
+    skipFrameTimes();
+    if (next_ >= lines_.size() || lines_[next_] != got) {
+        differingLine_ = next_ + 1;
+        recorded_ = next_ < lines_.size() ? lines_[next_] : "(end of file)";
+        replayed_ = got;
+        difference_ = "line " + std::to_string(next_ + 1) + " differs:\n  recorded: " + recorded_ +
+                      "\n  replayed: " + replayed_;
+    }
+    ++next_;
+}
+
+void LineCheck::finish() {
+    skipFrameTimes();
+    if (difference_.empty() && next_ != lines_.size()) {
+        differingLine_ = next_ + 1;
+        difference_ = "the replay ended at line " + std::to_string(next_) + " of " +
+                      std::to_string(lines_.size());
+    }
+}
+
 int replayRecord(const std::string& path, const std::string& assetDir, ConsoleLog::Mode mode) {
-    auto refuse = [&](const std::string& why) {
+    std::string why;
+    std::optional<ParsedRecord> parsed = readRecordFile(path, &why);
+    if (!parsed) {
         std::fprintf(stderr, "ludo: --replay: '%s' %s\n", path.c_str(), why.c_str());
         return 2;
-    };
-    std::string why = engine::checkReadable(path, kMaxRecordBytes);
-    std::ifstream in;
-    if (why.empty()) in.open(path);
-    if (why.empty() && !in) why = "cannot open the file";
-    if (!why.empty()) return refuse("cannot be read: " + why);
-    std::optional<ParsedRecord> parsed = readRecord(in, &why);
-    if (!parsed) return refuse("is not a match record: " + why);
+    }
     const RecordHeader& header = parsed->header;
-    const std::vector<std::string>& lines = parsed->lines;
 
     runtime::RuntimeConfig config;
     config.assetDir = assetDir;
@@ -282,43 +325,23 @@ int replayRecord(const std::string& path, const std::string& assetDir, ConsoleLo
     e.ads().setServing(header.ads);
     MainMenuScript::howManyPlayers = 0;
 
-    size_t next = 0;
-    std::string firstDifference;
-    // Frame times are the replay's input, fed back in order whatever lines they came in
-    // (older records held a whole idle stretch in one line); every other line must match.
-    auto frameTimes = [](const std::string& l) { return l.rfind("{\"dt\":", 0) == 0; };
-    auto skipFrameTimes = [&] {
-        while (next < lines.size() && frameTimes(lines[next]))
-            ++next;
-    };
-    auto compare = [&](const std::string& got) {
-        if (!firstDifference.empty() || frameTimes(got)) return;
-        skipFrameTimes();
-        if (next >= lines.size() || lines[next] != got)
-            firstDifference = "line " + std::to_string(next + 1) + " differs:\n  recorded: " +
-                              (next < lines.size() ? lines[next] : "(end of file)") +
-                              "\n  replayed: " + got;
-        ++next;
-    };
+    LineCheck check(parsed->lines);
     {
-        MatchRecorder recorder(e, header, compare);
+        MatchRecorder recorder(e, header, [&](const std::string& l) { check(l); });
         if (!e.loadSceneNow("Main Menu")) return 2;
         RecordSource source(*parsed);
         Loop loop(e, source);
-        while (firstDifference.empty() && stopSignal() == 0 && loop.step()) {
+        while (check.difference().empty() && stopSignal() == 0 && loop.step()) {
         }
     }
     if (stopSignal() != 0) return stoppedExitCode(0);
     if (!e.fatalError().empty()) return 2; // the console log has said why
-    skipFrameTimes();
-    if (firstDifference.empty() && next != lines.size())
-        firstDifference = "the replay ended at line " + std::to_string(next) + " of " +
-                          std::to_string(lines.size());
-    if (!firstDifference.empty()) {
-        std::fprintf(stderr, "ludo: replay: %s\n", firstDifference.c_str());
+    check.finish();
+    if (!check.difference().empty()) {
+        std::fprintf(stderr, "ludo: replay: %s\n", check.difference().c_str());
         return 1;
     }
-    std::printf("replay: all %zu lines match\n", lines.size());
+    std::printf("replay: all %zu lines match\n", parsed->lines.size());
     return 0;
 }
 

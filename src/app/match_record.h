@@ -86,6 +86,34 @@ private:
 // to one phrase naming the record's line.
 std::optional<ParsedRecord> readRecord(std::istream& in, std::string* error);
 
+// Reads the record at `path` (regular, at most kMaxRecordBytes); on a fault sets `why` to a
+// phrase that follows the file's name ("cannot be read: ...", "is not a match record: ...").
+std::optional<ParsedRecord> readRecordFile(const std::string& path, std::string* why);
+
+// The lines of a replay compared with the record's as they come, frame times aside (they are
+// the replay's input). The first difference is kept.
+class LineCheck {
+public:
+    explicit LineCheck(const std::vector<std::string>& lines) : lines_(lines) {}
+    void operator()(const std::string& got);
+    // After the last frame: a line of the record left unmatched is a difference too.
+    void finish();
+    // Empty while every line so far matches; else both lines, on three lines of text.
+    const std::string& difference() const { return difference_; }
+    size_t differingLine() const { return differingLine_; }
+    // The two lines that differ ("(end of file)" past the record's last).
+    const std::string& recorded() const { return recorded_; }
+    const std::string& replayed() const { return replayed_; }
+
+private:
+    void skipFrameTimes();
+    std::string recorded_, replayed_;
+    const std::vector<std::string>& lines_;
+    size_t next_ = 0;
+    size_t differingLine_ = 0;
+    std::string difference_;
+};
+
 // Plays a record's inputs back on its seed and frame deltas and compares the new record
 // with it line by line. Returns the process exit code: 0 when every line matches, 1 at
 // the first line that differs (reported on stderr), 2 when the file cannot be read, is not

@@ -99,6 +99,9 @@ std::optional<Options> parseOptions(int argc, char** argv, int& exitCode) {
     app.add_option("--replay", o.replay,
                    "Play a match record's inputs back and check every line matches")
         ->option_text("FILE");
+    app.add_flag("--watch", o.watch,
+                 "With --replay: watch it in the window at its pace (Space pauses, Right jumps "
+                 "to the next change of the board, 1 2 4 8 set the speed, Escape quits)");
 
     try {
         app.parse(argc, argv);
@@ -169,6 +172,9 @@ std::optional<Options> parseOptions(int argc, char** argv, int& exitCode) {
             if (given(other))
                 return bad(std::string("--monkey plays its own sessions; it cannot take ") + other);
     if (given("--games") && !o.autoplay) return bad("--games needs --autoplay");
+    if (o.watch && o.replay.empty()) return bad("--watch needs --replay");
+    if (o.watch && o.headless)
+        return bad("--watch shows the match in a window; not with --headless");
     if (given("--press") && o.screenshot.empty()) return bad("--press needs --screenshot");
     if (given("--at") && o.screenshot.empty()) return bad("--at needs --screenshot");
     if (o.quiet && o.verbose) return bad("--quiet and --verbose cannot be used together");

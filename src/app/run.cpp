@@ -13,6 +13,7 @@
 #include "record_file.h"
 #include "stepper.h"
 #include "stop_signal.h"
+#include "watch.h"
 
 #include <chrono>
 #include <cstdio>
@@ -284,6 +285,13 @@ int runMode(runtime::Runtime& e, const Options& o, uint64_t seed,
 
 int run(const Options& o, const char* argv0) {
     catchStopSignals();
+    if (!o.replay.empty() && o.watch) {
+        WatchSetup setup;
+        setup.assetDir = findAssetDir(o.assets, argv0);
+        setup.log = consoleMode(o);
+        setup.fullscreen = o.fullscreen;
+        return watchRecord(o.replay, setup);
+    }
     if (!o.replay.empty())
         return replayRecord(o.replay, findAssetDir(o.assets, argv0), consoleMode(o));
     if (o.monkey > 0) return runMonkeyCommand(o, argv0);
