@@ -26,6 +26,8 @@ struct Options {
     bool verbose = false; // the console copy keeps per-move diagnostics and every repeat
     std::string replay;
     bool watch = false; // with --replay: in the window, at the record's pace
+    std::string share;  // a record to print as a share code
+    std::string match;  // a share code to play (watched, or headless)
     int monkey = 0;     // sessions of random input, 0 for none
 };
 

@@ -11,6 +11,7 @@
 #include "platform/engine/scene.h"
 #include "platform/runtime/runtime.h"
 #include "record_file.h"
+#include "share_code.h"
 #include "stepper.h"
 #include "stop_signal.h"
 #include "watch.h"
@@ -68,14 +69,15 @@ void announceEnd(const Loop& loop, const Stepper& stepper) {
 
 // Drives the game on the headless clock. A screenshot run takes the same frames, so it
 // plays the same match; `until` stops it after the last frame at or before that time (the
-// state a record shows at it), a frame is never shortened to land on it.
-int runHeadless(runtime::Runtime& e, Stepper& stepper, bool announce,
+// state a record shows at it), a frame is never shortened to land on it. `announce` prints
+// the finishing order once autoplay's matches are over.
+int runHeadless(runtime::Runtime& e, InputSource& source, const Stepper* announce,
                 std::optional<double> until = std::nullopt) {
-    Loop loop(e, stepper);
+    Loop loop(e, source);
     while (!stopRequested(e)) {
         const std::optional<double> dt = loop.prepare();
         if (!dt) {
-            if (announce) announceEnd(loop, stepper);
+            if (announce) announceEnd(loop, *announce);
             return 0;
         }
         if (until && e.time() + *dt > *until) return 0;
@@ -194,7 +196,7 @@ int runWindow(runtime::Runtime& e, const Options& o, uint64_t seed,
     Stepper stepper = makeStepper(o, seed);
     if (shot) {
         // The headless match up to the moment asked for, then one frame to a PNG.
-        runHeadless(e, stepper, false, o.at);
+        runHeadless(e, stepper, nullptr, o.at);
         if (stopSignal() != 0) return stoppedExitCode(0);
         for (const std::string& path : o.presses)
             e.pressObject(path);
@@ -265,7 +267,7 @@ ConsoleLog::Mode consoleMode(const Options& o) {
 }
 
 // The run itself, once the engine and the record are set up.
-int runMode(runtime::Runtime& e, const Options& o, uint64_t seed,
+int runMode(runtime::Runtime& e, const Options& o, uint64_t seed, const ShareCode* code,
             const std::function<void()>& startRecording) {
     if (!o.headless || !o.screenshot.empty()) {
 #ifdef LUDO_HAVE_SDL
@@ -277,25 +279,60 @@ int runMode(runtime::Runtime& e, const Options& o, uint64_t seed,
     }
     startRecording();
     if (!e.loadSceneNow("Main Menu")) return 2;
+    if (code) {
+        DecisionSource decisions(e, *code, o.maxSeconds);
+        const int exit = runHeadless(e, decisions, nullptr);
+        if (decisions.stalled().empty()) return exit;
+        std::fprintf(stderr, "ludo: --match: the code does not fit this game: %s\n",
+                     decisions.stalled().c_str());
+        return 2;
+    }
     Stepper stepper = makeStepper(o, seed);
-    return runHeadless(e, stepper, true);
+    return runHeadless(e, stepper, &stepper);
+}
+
+WatchSetup watchSetup(const Options& o, const char* argv0) {
+    WatchSetup setup;
+    setup.assetDir = findAssetDir(o.assets, argv0);
+    setup.log = consoleMode(o);
+    setup.fullscreen = o.fullscreen;
+    return setup;
+}
+
+// `ludo --share FILE`: the record's match as a code and as a link for the browser build.
+int printShareCode(const std::string& path) {
+    std::string why;
+    std::optional<ParsedRecord> parsed = readRecordFile(path, &why);
+    if (!parsed) {
+        std::fprintf(stderr, "ludo: --share: '%s' %s\n", path.c_str(), why.c_str());
+        return 2;
+    }
+    const std::string code = encodeShareCode(shareCodeOf(*parsed));
+    std::printf("%s\nindex.html#match=%s\n", code.c_str(), code.c_str());
+    return 0;
 }
 
 } // namespace
 
 int run(const Options& o, const char* argv0) {
     catchStopSignals();
-    if (!o.replay.empty() && o.watch) {
-        WatchSetup setup;
-        setup.assetDir = findAssetDir(o.assets, argv0);
-        setup.log = consoleMode(o);
-        setup.fullscreen = o.fullscreen;
-        return watchRecord(o.replay, setup);
-    }
+    if (!o.replay.empty() && o.watch) return watchRecord(o.replay, watchSetup(o, argv0));
     if (!o.replay.empty())
         return replayRecord(o.replay, findAssetDir(o.assets, argv0), consoleMode(o));
     if (o.monkey > 0) return runMonkeyCommand(o, argv0);
-    const uint64_t seed = chooseSeed(o);
+    if (!o.share.empty()) return printShareCode(o.share);
+    std::optional<ShareCode> code;
+    if (!o.match.empty()) {
+        std::string why;
+        code = decodeShareCode(o.match, &why);
+        if (!code) {
+            std::fprintf(stderr, "ludo: --match: the code %s\n", why.c_str());
+            return 2;
+        }
+        if (!o.headless) return watchCode(*code, watchSetup(o, argv0));
+    }
+    const uint64_t seed = code ? code->seed : chooseSeed(o);
+    const bool ads = code ? code->ads : o.ads;
     runtime::RuntimeConfig config;
     config.assetDir = findAssetDir(o.assets, argv0);
     config.seed = seed;
@@ -305,7 +342,7 @@ int run(const Options& o, const char* argv0) {
     runtime::Runtime e(config);
     ConsoleLog console(e.log(), consoleMode(o));
     registerGameScripts(e);
-    e.ads().setServing(o.ads);
+    e.ads().setServing(ads);
 
     RecordFile recordFile(o.record);
     std::unique_ptr<MatchRecorder> recorder;
@@ -317,21 +354,21 @@ int run(const Options& o, const char* argv0) {
     // before the first scene loads. A failed write ends the run.
     const std::function<void()> startRecording = [&] {
         if (o.record.empty()) return;
-        RecordHeader header{seed, LUDO_VERSION, o.ads, e.screenWidth(), e.screenHeight()};
+        RecordHeader header{seed, LUDO_VERSION, ads, e.screenWidth(), e.screenHeight()};
         recorder = std::make_unique<MatchRecorder>(e, header, [&](const std::string& line) {
             if (!recordFile.write(line)) e.quit();
         });
     };
-    const int code = runMode(e, o, seed, startRecording);
+    const int exit = runMode(e, o, seed, code ? &*code : nullptr, startRecording);
     recorder.reset(); // its last frame times
-    if (o.record.empty()) return code;
+    if (o.record.empty()) return exit;
     // A run that could not start leaves an existing record as it was.
-    if (recordFile.error().empty() && code != 2) recordFile.finish();
+    if (recordFile.error().empty() && exit != 2) recordFile.finish();
     if (!recordFile.error().empty()) {
         std::fprintf(stderr, "ludo: %s\n", recordFile.error().c_str());
         return 2;
     }
-    return code;
+    return exit;
 }
 
 } // namespace ludo

@@ -19,18 +19,22 @@ InputSource::End Stepper::beforeFrame(runtime::Runtime& e, bool play) {
     return End::None;
 }
 
-std::optional<double> Stepper::frameLength(runtime::Runtime& e) {
+double headlessFrame(runtime::Runtime& e, std::optional<double> until) {
     constexpr double kFrame = 1.0 / 30.0;
     double dt = kFrame;
     if (!e.animating() && !e.inputPending() && !e.ads().interstitialShowing()) {
         // Nothing moves: skip to the next routine or advert, unless a press is queued.
         if (auto due = e.nextDue(); due && *due > e.time() + kFrame) dt = *due - e.time();
     }
+    if (until) dt = std::min(dt, std::max(*until - e.time(), 0.0) + 1e-9);
+    return dt;
+}
+
+std::optional<double> Stepper::frameLength(runtime::Runtime& e) {
     // Nobody will ever press anything: the run is over.
     if (!autoplay_ && !e.nextDue() && !e.animating() && choicePressed_ && !maxSeconds_)
         return std::nullopt;
-    if (maxSeconds_) dt = std::min(dt, std::max(*maxSeconds_ - e.time(), 0.0) + 1e-9);
-    return dt;
+    return headlessFrame(e, maxSeconds_);
 }
 
 } // namespace ludo

@@ -13,6 +13,10 @@ class Runtime;
 
 namespace ludo {
 
+// The headless clock's next frame: 1/30 s, or a jump to the next routine or advert when
+// nothing moves and no press is queued; never past `until`.
+double headlessFrame(runtime::Runtime& e, std::optional<double> until);
+
 struct StepperSetup {
     int players = 0;                    // 0: nobody presses the menu's choice
     std::unique_ptr<Autoplay> autoplay; // null: nobody plays

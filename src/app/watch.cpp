@@ -4,6 +4,7 @@
 #include "menus/main_menu.h"
 #include "platform/ads/ads.h"
 #include "platform/runtime/runtime.h"
+#include "share_code.h"
 #include "stop_signal.h"
 
 #include <cstdio>
@@ -157,7 +158,7 @@ struct WatchLoop {
     sdl::WatchBar bar() const {
         sdl::WatchBar b;
         b.fraction = match.length > 0 ? e.time() / match.length
-                     : match.progress ? match.progress()
+                     : match.progress ? match.progress(loop.source())
                                       : 0;
         b.label = clock(e.time());
         if (match.length > 0) b.label += " / " + clock(match.length);
@@ -211,7 +212,8 @@ int watchMatch(const Watched& match, const WatchSetup& setup) {
     // The lines of a record come back in its own format; a share code's are only looked at.
     RecordHeader header = match.header;
     if (!match.lines) header.format = kRecordFormat;
-    Loop loop(e, *match.source);
+    const std::unique_ptr<InputSource> source = match.source(e);
+    Loop loop(e, *source);
     WatchLoop w(e, *window, loop, match, setup, check, mixer.get());
     {
         MatchRecorder recorder(e, header, [&](const std::string& l) {
@@ -246,13 +248,27 @@ int watchRecord(const std::string& path, const WatchSetup& setup) {
         std::fprintf(stderr, "ludo: --replay: '%s' %s\n", path.c_str(), why.c_str());
         return 2;
     }
-    RecordSource source(*parsed);
     Watched match;
     match.header = parsed->header;
-    match.source = &source;
+    match.source = [&](runtime::Runtime&) { return std::make_unique<RecordSource>(*parsed); };
     match.lines = &parsed->lines;
     for (double dt : parsed->dts)
         match.length += dt;
+    return watchMatch(match, setup);
+}
+
+} // namespace ludo
+
+namespace ludo {
+
+int watchCode(const ShareCode& code, const WatchSetup& setup) {
+    Watched match;
+    match.header.seed = code.seed;
+    match.header.ads = code.ads;
+    match.source = [&](runtime::Runtime& e) { return std::make_unique<DecisionSource>(e, code); };
+    match.progress = [](const InputSource& s) {
+        return static_cast<const DecisionSource&>(s).progress();
+    };
     return watchMatch(match, setup);
 }
 

@@ -6,6 +6,7 @@
 #include "match_record.h"
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -19,10 +20,11 @@ namespace ludo {
 // to check as they come.
 struct Watched {
     RecordHeader header;
-    InputSource* source = nullptr;
-    const std::vector<std::string>* lines = nullptr; // null: nothing to check (a share code)
-    double length = 0;                               // match time at its end, 0 when unknown
-    std::function<double()> progress;                // share of the match played, when no length
+    // Makes the source once the engine is there.
+    std::function<std::unique_ptr<InputSource>(runtime::Runtime&)> source;
+    const std::vector<std::string>* lines = nullptr;    // null: nothing to check (a share code)
+    double length = 0;                                  // match time at its end, 0 when unknown
+    std::function<double(const InputSource&)> progress; // share played, when no length
 };
 
 struct WatchSetup {
@@ -48,5 +50,8 @@ int watchMatch(const Watched& match, const WatchSetup& setup);
 
 // `ludo --replay FILE --watch`.
 int watchRecord(const std::string& path, const WatchSetup& setup);
+// `ludo --match CODE`.
+struct ShareCode;
+int watchCode(const ShareCode& code, const WatchSetup& setup);
 
 } // namespace ludo

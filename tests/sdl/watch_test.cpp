@@ -1,8 +1,10 @@
 // Watching a record in the window: played to its end under the viewer's controls, every
 // line still checked, and nothing the viewer presses reaching the match.
 #include "../game/harness.h"
+#include "../game/share_helpers.h"
 #include "app/options.h"
 #include "app/run.h"
+#include "app/share_code.h"
 #include "app/watch.h"
 #include "platform/sdl/window.h"
 #include "window_fixture.h"
@@ -162,6 +164,38 @@ TEST(Watch, ALineThatDiffersStopsThePlaybackAndIsNamed) {
     const std::string named = "line " + std::to_string(victim + 1) + " differs";
     EXPECT_NE(shown.find(named), std::string::npos) << shown;
     EXPECT_NE(err.find(named), std::string::npos) << err;
+}
+
+// A window's records make codes too, and a code is watched in the window to its end.
+TEST(Watch, ShareCodesOfWindowRecordsPlayTheirMatchAgain) {
+    sdl::test::useOffscreenVideo();
+    for (int players : {2, 3, 4}) {
+        SCOPED_TRACE(players);
+        ludo::Options o;
+        o.autoplay = o.quiet = true;
+        o.players = players;
+        o.seed = static_cast<uint64_t>(players);
+        o.maxSeconds = 1.5;
+        o.record = ludo::test::tempPath("share-window.jsonl");
+        ASSERT_EQ(ludo::run(o, nullptr), 0);
+        const ludo::test::OpStates want = ludo::test::opsOf(o.record);
+        ASSERT_GT(want.size(), 3u) << "the match had started";
+        const std::string code = ludo::test::codeOf(o.record);
+        EXPECT_EQ(ludo::test::firstDifference(
+                      want, ludo::test::opsOf(ludo::test::playCode(code, "share-w2.jsonl"))),
+                  "");
+    }
+    const std::string code = ludo::test::codeOf(record("share-whole.jsonl", true, 60));
+    std::string why;
+    const std::optional<ludo::ShareCode> decoded = ludo::decodeShareCode(code, &why);
+    ASSERT_TRUE(decoded) << why;
+    bool sawEnd = false;
+    EXPECT_EQ(ludo::watchCode(*decoded, setup([&](const ludo::WatchSetup::View& v) {
+                  sawEnd = sawEnd || v.ended;
+                  v.window.pushKey(v.ended ? "escape" : "right");
+              })),
+              0);
+    EXPECT_TRUE(sawEnd);
 }
 
 TEST(Watch, OnlyWithAWindow) {
