@@ -15,6 +15,7 @@
 #include "stepper.h"
 #include "stop_signal.h"
 #include "watch.h"
+#include "web_share.h"
 
 #include <chrono>
 #include <cstdio>
@@ -215,6 +216,7 @@ int runWindow(runtime::Runtime& e, const Options& o, uint64_t seed,
     // input, the next routine or advert, or the tab showing again wakes it; with no sound
     // playing, the sound output rests too.
     loop.blocking = false;
+    offerShareInBrowser(e, seed, e.ads().serving());
     static WindowLoop* current = nullptr;
     static const sdl::SdlMixer* sound = nullptr;
     current = &loop;
@@ -327,9 +329,13 @@ int run(const Options& o, const char* argv0) {
         code = decodeShareCode(o.match, &why);
         if (!code) {
             std::fprintf(stderr, "ludo: --match: the code %s\n", why.c_str());
+#ifndef __EMSCRIPTEN__
             return 2;
+#endif
+            // The page says so over the menu (web/shell.html), and the game starts as usual.
+        } else if (!o.headless) {
+            return watchCode(*code, watchSetup(o, argv0));
         }
-        if (!o.headless) return watchCode(*code, watchSetup(o, argv0));
     }
     const uint64_t seed = code ? code->seed : chooseSeed(o);
     const bool ads = code ? code->ads : o.ads;

@@ -69,31 +69,50 @@ ui::Button* buttonFor(runtime::Runtime& e, std::string_view op) {
 
 } // namespace
 
+void DecisionLog::add(std::string_view op, size_t movableAfter) {
+    if (op == "start" || op == kAdNotification) return;
+    const int d = decisionOp(op);
+    const bool automatic = d == kDiceRoll || (d >= kFirstPiece && movable_ == 1);
+    if (d >= 0 && !automatic) {
+        decisions_.push_back({count_, d});
+        count_ = 0;
+    } else {
+        ++count_;
+    }
+    movable_ = movableAfter;
+}
+
+ShareCode DecisionLog::code(uint64_t seed, bool ads) const {
+    ShareCode code{seed, ads, decisions_};
+    code.decisions.push_back({count_, kEndOfMatch});
+    return code;
+}
+
+LiveShare::LiveShare(runtime::Runtime& e, uint64_t seed, bool ads)
+    : seed_(seed), ads_(ads),
+      listening_(e.afterOperation.subscribe([this, &e](std::string_view op) {
+          size_t movable = 0;
+          if (GameScript* g = e.scene() ? e.scene()->first<GameScript>() : nullptr)
+              for (const PieceState& p : g->pieces)
+                  movable += p.button->interactable && p.button->enabled;
+          log_.add(op, movable);
+      })) {
+}
+
+std::string LiveShare::code() const {
+    return encodeShareCode(log_.code(seed_, ads_));
+}
+
 ShareCode shareCodeOf(const ParsedRecord& record) {
-    ShareCode code;
-    code.seed = record.header.seed;
-    code.ads = record.header.ads;
-    uint32_t count = 0;
-    size_t movable = 0; // piece buttons enabled at the last operation
+    DecisionLog log;
     for (const std::string& l : record.lines) {
         if (l.find("\"op\":") == std::string::npos) continue;
         const nlohmann::json j = nlohmann::json::parse(l, nullptr, false);
         if (!j.is_object() || !j.contains("op") || !j["op"].is_string()) continue;
-        const std::string op = j["op"];
-        if (op == "start" || op == kAdNotification) continue;
-        const int d = decisionOp(op);
-        const bool automatic = d == kDiceRoll || (d >= kFirstPiece && movable == 1);
-        if (d >= 0 && !automatic) {
-            code.decisions.push_back({count, d});
-            count = 0;
-        } else {
-            ++count;
-        }
         const nlohmann::json& buttons = j["state"].value("buttons", nlohmann::json::array());
-        movable = buttons.is_array() ? buttons.size() : 0;
+        log.add(j["op"].get<std::string>(), buttons.is_array() ? buttons.size() : 0);
     }
-    code.decisions.push_back({count, kEndOfMatch});
-    return code;
+    return log.code(record.header.seed, record.header.ads);
 }
 
 std::string encodeShareCode(const ShareCode& code) {

@@ -33,6 +33,33 @@ struct ShareCode {
 extern const char* const kDecisionOps[26];
 constexpr int kEndOfMatch = 26;
 
+// Builds the decisions from the operations of a match as they ran.
+class DecisionLog {
+public:
+    // One operation, with the number of piece buttons that could be pressed after it.
+    void add(std::string_view op, size_t movableAfter);
+    // The code of the match so far, ended where it is.
+    ShareCode code(uint64_t seed, bool ads) const;
+
+private:
+    std::vector<ShareCode::Decision> decisions_;
+    uint32_t count_ = 0;
+    size_t movable_ = 0;
+};
+
+// Keeps the decisions of the match being played (the browser's "Share this match").
+class LiveShare {
+public:
+    LiveShare(runtime::Runtime& e, uint64_t seed, bool ads);
+    std::string code() const;
+
+private:
+    DecisionLog log_;
+    uint64_t seed_;
+    bool ads_;
+    engine::Subscription listening_;
+};
+
 // The decisions of a recorded match. Rolls, and moves where one piece alone could move, are
 // left out: playing back does them whenever nothing else is due.
 ShareCode shareCodeOf(const ParsedRecord& record);

@@ -6,6 +6,7 @@
 #include "platform/runtime/runtime.h"
 #include "share_code.h"
 #include "stop_signal.h"
+#include "web_share.h"
 
 #include <cstdio>
 
@@ -18,6 +19,9 @@
 #include <memory>
 #include <optional>
 #include <thread>
+#endif
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
 #endif
 
 namespace ludo {
@@ -137,6 +141,8 @@ struct WatchLoop {
         if (!stopped() && loop.end() != InputSource::End::None) {
             ended = true;
             if (check) check->finish();
+            std::printf("watch: the match has ended\n");
+            std::fflush(stdout);
         }
         if (check && difference.empty() && !check->difference().empty()) {
             difference = check->difference();
@@ -225,8 +231,25 @@ int watchMatch(const Watched& match, const WatchSetup& setup) {
         window->watch([&](std::string_view c) { w.control(c); });
         if (!e.loadSceneNow("Main Menu")) return 2;
         w.clockAt = e.time();
+#ifdef __EMSCRIPTEN__
+        // The browser calls one frame per animation frame; nothing may block inside it.
+        w.blocking = false;
+        offerShareInBrowser(e, match.header.seed, match.header.ads);
+        static WatchLoop* current = nullptr;
+        current = &w;
+        emscripten_set_main_loop(
+            [] {
+                if (current->frame()) return;
+                emscripten_cancel_main_loop();
+                EM_ASM({
+                    if (Module.onGameExit) Module.onGameExit();
+                });
+            },
+            0, 1);
+#else
         while (w.frame()) {
         }
+#endif
     }
     window->watch(nullptr);
     if (stopSignal() != 0) return stoppedExitCode(0);

@@ -46,6 +46,8 @@ std::string hesitantRecord(const std::string& name) {
     ludo::MainMenuScript::howManyPlayers = 0;
     const std::string path = ludo::test::tempPath(name);
     std::ofstream out(path, std::ios::trunc);
+    // The code kept while the match runs (the browser's) is the one its record gives.
+    const ludo::LiveShare live(e, 9, true);
     int moves = 0, rolls = 0;
     const engine::Subscription hesitate = e.afterOperation.subscribe([&](std::string_view op) {
         if (op.ends_with("_UI") && ++moves == 6) e.pressObject("Exit Button");
@@ -66,6 +68,7 @@ std::string hesitantRecord(const std::string& name) {
         }
     }
     out.close();
+    EXPECT_EQ(live.code(), codeOf(path));
     // The dialog came up mid-walk (between a move and the end of its walk) and answered No.
     const OpStates ops = opsOf(path);
     bool midWalk = false;
