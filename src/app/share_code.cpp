@@ -30,8 +30,9 @@ constexpr int kFirstPiece = 10;
 constexpr const char* kAdNotification = "onInterstitialAdReadyEvent";
 // A code longer than this is no code of a match anybody played.
 constexpr size_t kMaxCodeChars = 64 * 1024;
-// Game time a due decision may wait for its button before the code is given up on.
-constexpr double kStallSeconds = 600;
+// Game time a due decision may wait for its button before the code is given up on: a
+// code that fits finds it within a few frames (a scene load, an advert closed).
+constexpr double kStallSeconds = 30;
 
 int decisionOp(std::string_view op) {
     for (int i = 0; i < kEndOfMatch; ++i)
@@ -69,10 +70,10 @@ ui::Button* buttonFor(runtime::Runtime& e, std::string_view op) {
 
 } // namespace
 
-void DecisionLog::add(std::string_view op, size_t movableAfter) {
+void DecisionLog::add(std::string_view op, size_t movableAfter, bool sideToMoveAfter) {
     if (op == "start" || op == kAdNotification) return;
     const int d = decisionOp(op);
-    const bool automatic = d == kDiceRoll || (d >= kFirstPiece && movable_ == 1);
+    const bool automatic = (d == kDiceRoll && sideToMove_) || (d >= kFirstPiece && movable_ == 1);
     if (d >= 0 && !automatic) {
         decisions_.push_back({count_, d});
         count_ = 0;
@@ -80,6 +81,7 @@ void DecisionLog::add(std::string_view op, size_t movableAfter) {
         ++count_;
     }
     movable_ = movableAfter;
+    sideToMove_ = sideToMoveAfter;
 }
 
 ShareCode DecisionLog::code(uint64_t seed, bool ads) const {
@@ -92,10 +94,11 @@ LiveShare::LiveShare(runtime::Runtime& e, uint64_t seed, bool ads)
     : seed_(seed), ads_(ads),
       listening_(e.afterOperation.subscribe([this, &e](std::string_view op) {
           size_t movable = 0;
-          if (GameScript* g = e.scene() ? e.scene()->first<GameScript>() : nullptr)
+          GameScript* g = e.scene() ? e.scene()->first<GameScript>() : nullptr;
+          if (g)
               for (const PieceState& p : g->pieces)
                   movable += p.button->interactable && p.button->enabled;
-          log_.add(op, movable);
+          log_.add(op, movable, g && g->playerTurn != "NONE");
       })) {
 }
 
@@ -109,8 +112,11 @@ ShareCode shareCodeOf(const ParsedRecord& record) {
         if (l.find("\"op\":") == std::string::npos) continue;
         const nlohmann::json j = nlohmann::json::parse(l, nullptr, false);
         if (!j.is_object() || !j.contains("op") || !j["op"].is_string()) continue;
-        const nlohmann::json& buttons = j["state"].value("buttons", nlohmann::json::array());
-        log.add(j["op"].get<std::string>(), buttons.is_array() ? buttons.size() : 0);
+        const nlohmann::json st = j.value("state", nlohmann::json::object());
+        if (!st.is_object()) continue;
+        const nlohmann::json buttons = st.value("buttons", nlohmann::json::array());
+        log.add(j["op"].get<std::string>(), buttons.is_array() ? buttons.size() : 0,
+                st.value("playerTurn", "NONE") != "NONE");
     }
     return log.code(record.header.seed, record.header.ads);
 }
@@ -240,7 +246,7 @@ InputSource::End DecisionSource::beforeFrame(runtime::Runtime& e) {
     if (e.tweens().count() > 0) return End::None;
     GameScript* g = e.scene() ? e.scene()->first<GameScript>() : nullptr;
     if (!g) return End::None;
-    if (g->DiceRollButton->pressable()) {
+    if (g->DiceRollButton->pressable() && g->playerTurn != "NONE") {
         e.pressObject(g->DiceRollButton->owner().path());
         return End::None;
     }

@@ -36,8 +36,9 @@ constexpr int kEndOfMatch = 26;
 // Builds the decisions from the operations of a match as they ran.
 class DecisionLog {
 public:
-    // One operation, with the number of piece buttons that could be pressed after it.
-    void add(std::string_view op, size_t movableAfter);
+    // One operation, with what it left: how many piece buttons could be pressed, and
+    // whether a side is to move (after the end of a match the roll button is still up).
+    void add(std::string_view op, size_t movableAfter, bool sideToMoveAfter);
     // The code of the match so far, ended where it is.
     ShareCode code(uint64_t seed, bool ads) const;
 
@@ -45,6 +46,7 @@ private:
     std::vector<ShareCode::Decision> decisions_;
     uint32_t count_ = 0;
     size_t movable_ = 0;
+    bool sideToMove_ = false;
 };
 
 // Keeps the decisions of the match being played (the browser's "Share this match").
@@ -60,8 +62,8 @@ private:
     engine::Subscription listening_;
 };
 
-// The decisions of a recorded match. Rolls, and moves where one piece alone could move, are
-// left out: playing back does them whenever nothing else is due.
+// The decisions of a recorded match. Rolls while a side is to move, and moves where one
+// piece alone could move, are left out: playing back does them whenever nothing else is due.
 ShareCode shareCodeOf(const ParsedRecord& record);
 // URL-safe text: base64url (no padding) of the version byte, the seed, a flags byte, the
 // decisions and an FNV-1a check of all of them.

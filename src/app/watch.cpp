@@ -100,6 +100,7 @@ struct WatchLoop {
     double clockAt = 0; // the game time the real clock has reached
     std::chrono::steady_clock::time_point last = std::chrono::steady_clock::now();
     std::string difference; // said once, kept on screen
+    std::string failure;    // the source stopped short
 
     void control(std::string_view c) {
         if (c == "space" || c == "tap")
@@ -141,6 +142,11 @@ struct WatchLoop {
         if (!stopped() && loop.end() != InputSource::End::None) {
             ended = true;
             if (check) check->finish();
+            if (match.failure) failure = match.failure(loop.source());
+            if (!failure.empty()) {
+                difference = failure;
+                std::fprintf(stderr, "ludo: --match: %s\n", failure.c_str());
+            }
             std::printf("watch: the match has ended\n");
             std::fflush(stdout);
         }
@@ -177,9 +183,10 @@ struct WatchLoop {
         b.speed = std::to_string(static_cast<int>(speed)) + "x";
         if (!difference.empty()) {
             b.message = "Playback stopped: " + difference.substr(0, difference.find('\n'));
-            if (!check->recorded().empty())
+            if (check && !check->recorded().empty())
                 b.message += "\n" + whereTheyDiffer(check->recorded(), check->replayed());
-            b.message += "\nBoth lines are on stderr. Escape quits.";
+            b.message +=
+                failure.empty() ? "\nBoth lines are on stderr. Escape quits." : "\nEscape quits.";
         }
         return b;
     }
@@ -254,7 +261,7 @@ int watchMatch(const Watched& match, const WatchSetup& setup) {
     window->watch(nullptr);
     if (stopSignal() != 0) return stoppedExitCode(0);
     if (!e.fatalError().empty()) return 2;
-    return w.difference.empty() ? 0 : 1;
+    return !w.failure.empty() ? 2 : w.difference.empty() ? 0 : 1;
 }
 
 #else
@@ -291,6 +298,10 @@ int watchCode(const ShareCode& code, const WatchSetup& setup) {
     match.source = [&](runtime::Runtime& e) { return std::make_unique<DecisionSource>(e, code); };
     match.progress = [](const InputSource& s) {
         return static_cast<const DecisionSource&>(s).progress();
+    };
+    match.failure = [](const InputSource& s) {
+        const std::string& why = static_cast<const DecisionSource&>(s).stalled();
+        return why.empty() ? why : "the code does not fit this game: " + why;
     };
     return watchMatch(match, setup);
 }

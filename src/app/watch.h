@@ -25,6 +25,8 @@ struct Watched {
     const std::vector<std::string>* lines = nullptr;    // null: nothing to check (a share code)
     double length = 0;                                  // match time at its end, 0 when unknown
     std::function<double(const InputSource&)> progress; // share played, when no length
+    // Why the source stopped short (a share code that does not fit), empty when it did not.
+    std::function<std::string(const InputSource&)> failure;
 };
 
 struct WatchSetup {
@@ -45,7 +47,8 @@ struct WatchSetup {
 
 // Plays the match in a window until Escape or the window closes; its end stays on screen.
 // Exit code: 0, 1 when a line differed (said on stderr and on screen, the playback stopped
-// there), 2 when there is no window or the scenes fail to load, 128+n after a signal.
+// there), 2 when there is no window, the scenes fail to load or the source stopped short
+// (said the same way), 128+n after a signal.
 int watchMatch(const Watched& match, const WatchSetup& setup);
 
 // `ludo --replay FILE --watch`.

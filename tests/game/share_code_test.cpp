@@ -35,48 +35,72 @@ std::string autoplayRecord(int players, uint64_t seed, int games, const std::str
     return o.record;
 }
 
-// A person who opens the exit dialog and thinks better of it: once while a piece walks,
-// once while the roll's wait runs, and who leaves the match half played.
-std::string hesitantRecord(const std::string& name) {
+// Autoplay, but like a person who does not roll the die again once the match is decided.
+struct Person : ludo::InputSource {
+    ludo::Stepper player;
+    explicit Person(ludo::StepperSetup s) : player(std::move(s)) {}
+    End beforeFrame(runtime::Runtime& e) override {
+        const ludo::GameScript* g = e.scene() ? e.scene()->first<ludo::GameScript>() : nullptr;
+        if (g && g->playerTurn == "NONE" && !g->gameCompletedScreen->showing()) return End::None;
+        return player.beforeFrame(e);
+    }
+    std::optional<double> frameLength(runtime::Runtime& e) override {
+        return player.frameLength(e);
+    }
+};
+
+// A match played by that person, in this process. With `hesitate` they open the exit dialog
+// and think better of it, once while a piece walks and once while the roll's wait runs.
+std::string personRecord(const std::string& name, int players, uint64_t seed,
+                         std::optional<double> maxSeconds, bool hesitate) {
     runtime::RuntimeConfig config;
     config.assetDir = LUDO_SOURCE_ASSETS;
-    config.seed = 9;
+    config.seed = seed;
     runtime::Runtime e(config);
     ludo::registerGameScripts(e);
     ludo::MainMenuScript::howManyPlayers = 0;
     const std::string path = ludo::test::tempPath(name);
     std::ofstream out(path, std::ios::trunc);
     // The code kept while the match runs (the browser's) is the one its record gives.
-    const ludo::LiveShare live(e, 9, true);
+    const ludo::LiveShare live(e, seed, true);
     int moves = 0, rolls = 0;
-    const engine::Subscription hesitate = e.afterOperation.subscribe([&](std::string_view op) {
+    const engine::Subscription exits = e.afterOperation.subscribe([&](std::string_view op) {
+        if (!hesitate) return;
         if (op.ends_with("_UI") && ++moves == 6) e.pressObject("Exit Button");
         if (op == "DiceRoll" && ++rolls == 30) e.pressObject("Exit Button");
         if (op == "ExitMethod") e.pressObject("Exit Dialog/No");
     });
     {
-        ludo::MatchRecorder recorder(e, {9, LUDO_VERSION, true, 540, 960},
+        ludo::MatchRecorder recorder(e, {seed, LUDO_VERSION, true, 540, 960},
                                      [&](const std::string& l) { out << l << '\n'; });
         ludo::StepperSetup setup;
-        setup.players = 3;
-        setup.autoplay = std::make_unique<ludo::Autoplay>(9, 1);
-        setup.maxSeconds = 150;
-        ludo::Stepper player(std::move(setup));
-        ludo::Loop loop(e, player);
+        setup.players = players;
+        setup.autoplay = std::make_unique<ludo::Autoplay>(seed, 1);
+        setup.maxSeconds = maxSeconds;
+        Person person(std::move(setup));
+        ludo::Loop loop(e, person);
         EXPECT_TRUE(e.loadSceneNow("Main Menu"));
         while (loop.step()) {
         }
     }
     out.close();
     EXPECT_EQ(live.code(), codeOf(path));
-    // The dialog came up mid-walk (between a move and the end of its walk) and answered No.
     const OpStates ops = opsOf(path);
-    bool midWalk = false;
-    for (size_t i = 1; i < ops.size(); ++i)
-        midWalk = midWalk || (ops[i].first == "ExitMethod" && ops[i - 1].first.ends_with("_UI"));
-    EXPECT_TRUE(midWalk);
-    EXPECT_EQ(std::count_if(ops.begin(), ops.end(), [](auto& o) { return o.first == "noMethod"; }),
-              2);
+    if (hesitate) {
+        // The dialog came up mid-walk (between a move and the end of its walk), answered No.
+        bool midWalk = false;
+        for (size_t i = 1; i < ops.size(); ++i)
+            midWalk =
+                midWalk || (ops[i].first == "ExitMethod" && ops[i - 1].first.ends_with("_UI"));
+        EXPECT_TRUE(midWalk);
+        EXPECT_EQ(
+            std::count_if(ops.begin(), ops.end(), [](auto& o) { return o.first == "noMethod"; }),
+            2);
+    } else {
+        // Nobody rolled between the match's end and its dialog.
+        EXPECT_EQ(ops.back().first, "GameCompletedRoutine");
+        EXPECT_EQ(ops[ops.size() - 2].first, "InitializeDice");
+    }
     return path;
 }
 
@@ -88,7 +112,8 @@ TEST(ShareCode, PlaysTheSameOperationsAndStatesAsItsRecord) {
         {"two players, two games", autoplayRecord(2, 4, 2, "share-2.jsonl")},
         {"three players", autoplayRecord(3, 7, 1, "share-3.jsonl")},
         {"four players", autoplayRecord(4, 5, 1, "share-4.jsonl")},
-        {"exit dialogs, left half played", hesitantRecord("share-exit.jsonl")},
+        {"exit dialogs, left half played", personRecord("share-exit.jsonl", 3, 9, 150, true)},
+        {"no roll after the end", personRecord("share-end.jsonl", 2, 4, std::nullopt, false)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -116,6 +141,9 @@ TEST(ShareCode, RefusesADamagedOrForeignCodeInOneLine) {
         {version, "is a code of version"},
         {"this is not a code!", "is not a match code"},
         {"AQ", "too short"},
+        // Well formed, but asks the menu for the exit dialog's Yes.
+        {ludo::encodeShareCode({1, true, {{0, 6}, {0, ludo::kEndOfMatch}}}),
+         "does not fit this game: decision 1 (yesMethod) never became possible"},
     };
     for (const Case& c : cases) {
         const ludo::test::Outcome r =
