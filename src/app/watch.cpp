@@ -68,7 +68,7 @@ std::string whereTheyDiffer(const std::string& recorded, const std::string& repl
 
 // An operation that changes the board: a roll, a move, or the turn handed to another side.
 bool changesBoard(const nlohmann::json& line, std::string& lastTurn) {
-    if (!line.contains("op")) return false;
+    if (!line.contains("op") || !line.contains("state")) return false;
     const std::string op = line["op"];
     const std::string turn = line["state"].value("playerTurn", "");
     const bool handOver = turn != lastTurn && !lastTurn.empty();
@@ -128,18 +128,19 @@ struct WatchLoop {
         last = now;
         if (!stopped() && jump) {
             boardChanged = false;
-            while (!boardChanged && check_ok() && loop.step()) {
+            while (!boardChanged && linesMatch() && loop.step()) {
             }
             clockAt = e.time();
         } else if (!stopped() && !paused) {
             // A stalled machine slows the match instead of rushing it.
             clockAt = std::max(clockAt + std::min(realDt, 0.25) * speed, e.time());
             for (std::optional<double> next = loop.prepare();
-                 next && check_ok() && clockAt >= e.time() + *next; next = loop.prepare())
+                 next && linesMatch() && clockAt >= e.time() + *next; next = loop.prepare())
                 loop.run();
         }
         jump = false;
-        if (!stopped() && loop.end() != InputSource::End::None) {
+        const bool endsNow = !stopped() && loop.end() != InputSource::End::None;
+        if (endsNow) {
             ended = true;
             if (check) check->finish();
             if (match.failure) failure = match.failure(loop.source());
@@ -147,12 +148,14 @@ struct WatchLoop {
                 difference = failure;
                 std::fprintf(stderr, "ludo: --match: %s\n", failure.c_str());
             }
-            std::printf("watch: the match has ended\n");
-            std::fflush(stdout);
         }
         if (check && difference.empty() && !check->difference().empty()) {
             difference = check->difference();
             std::fprintf(stderr, "ludo: replay: %s\n", difference.c_str());
+        }
+        if (endsNow && difference.empty()) {
+            std::printf("watch: the match has ended\n");
+            std::fflush(stdout);
         }
         window.setWatchBar(bar());
         if (window.needsRedraw(e)) window.draw(e, std::max(clockAt, e.time()));
@@ -165,7 +168,7 @@ struct WatchLoop {
         return !quit && !e.quitRequested();
     }
 
-    bool check_ok() const { return !check || check->difference().empty(); }
+    bool linesMatch() const { return !check || check->difference().empty(); }
 
     sdl::WatchBar bar() const {
         sdl::WatchBar b;
@@ -174,7 +177,9 @@ struct WatchLoop {
                                       : 0;
         b.label = clock(e.time());
         if (match.length > 0) b.label += " / " + clock(match.length);
-        if (!difference.empty())
+        if (!failure.empty())
+            b.status = "stopped: the code does not fit";
+        else if (!difference.empty())
             b.status = "stopped at a difference";
         else if (ended)
             b.status = "end of the match";
