@@ -1,9 +1,11 @@
 #pragma once
 // Shared by the benchmark programs: a board engine set up as the game sets one up, a
-// headless match driven the way `ludo --headless --autoplay` drives one, and the heap
-// counters kept by the replaced operator new in alloc_count.cpp.
+// headless match driven through the game's loop as `ludo --headless --autoplay` drives one, and the
+// heap counters kept by the replaced operator new in alloc_count.cpp.
 #include "app/autoplay.h"
 #include "app/game_scripts.h"
+#include "app/loop.h"
+#include "app/stepper.h"
 #include "menus/main_menu.h"
 #include "platform/ads/ads.h"
 #include "platform/runtime/runtime.h"
@@ -53,26 +55,19 @@ inline std::unique_ptr<runtime::Runtime> makeEngine(uint64_t seed) {
     });
 }
 
-// Plays the board scene already loaded in `e` to its game-completed dialog on the virtual
-// clock: 1/30 s a frame, or straight to the next thing due when nothing moves and no press
-// is queued. Stops after `maxFrames` whatever happens.
+// Plays the board scene already loaded in `e` to its game-completed dialog through the
+// game's own loop on the headless clock, as `ludo --headless --autoplay` plays it. Stops
+// after `maxFrames` whatever happens.
 inline MatchCounts playMatch(runtime::Runtime& e, uint64_t seed, uint64_t maxFrames = 2'000'000) {
     MatchCounts counts;
     engine::Subscription listener = countOperations(e, counts);
-    ludo::Autoplay autoplay(seed, 1);
-    constexpr double kFrame = 1.0 / 30.0;
-    while (counts.frames < maxFrames && e.fatalError().empty()) {
-        if (autoplay.step(e)) {
-            counts.finished = true;
-            break;
-        }
-        double dt = kFrame;
-        if (!e.animating() && !e.inputPending()) {
-            if (auto due = e.nextDue(); due && *due > e.time() + kFrame) dt = *due - e.time();
-        }
-        e.frame(dt);
+    ludo::StepperSetup setup;
+    setup.autoplay = std::make_unique<ludo::Autoplay>(seed, 1);
+    ludo::Stepper player(std::move(setup));
+    ludo::Loop loop(e, player);
+    while (counts.frames < maxFrames && e.fatalError().empty() && loop.step())
         ++counts.frames;
-    }
+    counts.finished = loop.end() == ludo::InputSource::End::MatchesOver;
     listener.reset();
     return counts;
 }

@@ -49,4 +49,4 @@ if [ ! -d "$E2E/node_modules/puppeteer-core" ]; then
 fi
 
 cd "$E2E"
-exec node --test --test-reporter=tap play.test.mjs app.test.mjs
+exec node --test --test-reporter=tap play.test.mjs app.test.mjs match.test.mjs

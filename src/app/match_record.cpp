@@ -4,6 +4,7 @@
 #include "match/game_script.h"
 #include "menus/main_menu.h"
 #include "platform/ads/ads.h"
+#include "platform/audio/audio.h"
 #include "platform/engine/file_read.h"
 #include "platform/engine/scene.h"
 #include "platform/runtime/runtime.h"
@@ -56,7 +57,9 @@ json recordState(runtime::Runtime& engine) {
 }
 
 json RecordHeader::toJson() const {
-    return {{"seed", seed}, {"version", version}, {"ads", ads}, {"window", {width, height}}};
+    json j{{"seed", seed}, {"version", version}, {"ads", ads}, {"window", {width, height}}};
+    if (format >= 2) j["format"] = format; // a format 1 header is written as it was
+    return j;
 }
 
 namespace {
@@ -91,6 +94,15 @@ RecordHeader RecordHeader::fromJson(const json& j) {
     h.seed = unsignedOf(j.at("seed"), "\"seed\"");
     h.version = j.value("version", "");
     h.ads = j.value("ads", true);
+    if (j.contains("format")) {
+        const json& f = j["format"];
+        if (f.is_number_unsigned() && f.get<uint64_t>() > kRecordFormat)
+            throw std::runtime_error("its format " + f.dump() + " is newer than this game reads (" +
+                                     std::to_string(kRecordFormat) + ")");
+        h.format = intIn(f, 2, kRecordFormat, "\"format\"");
+    } else {
+        h.format = 1;
+    }
     if (j.contains("window")) {
         const json& w = j["window"];
         if (!w.is_array() || w.size() != 2) throw std::runtime_error("\"window\" must be [w, h]");
@@ -113,6 +125,14 @@ MatchRecorder::MatchRecorder(runtime::Runtime& engine, const RecordHeader& heade
         // An idle stretch still goes out as it happens, in lines of a bounded length.
         if (dts_.size() >= kFrameTimesPerLine) flushFrames();
     }));
+    if (header.format >= 2)
+        subscriptions_.push_back(engine_.onSound.subscribe([this](const audio::AudioClip& c) {
+            // Frame times pending stay pending: the line names its frame, and a walk's
+            // chimes do not cut its frame times into pieces.
+            const json j{{"frame", engine_.frameCount()}, {"sound", c.name}};
+            if (onLine) onLine(j);
+            sink_(j.dump());
+        }));
     subscriptions_.push_back(engine_.onInput.subscribe([this](const runtime::Runtime::Input& in) {
         json j;
         j["frame"] = engine_.frameCount() + 1;
@@ -202,6 +222,9 @@ std::optional<ParsedRecord> readRecord(std::istream& in, std::string* error) {
                     e.text = x.at("press").get<std::string>();
                 }
                 r.inputs.emplace(unsignedOf(j.at("frame"), "\"frame\""), e);
+            } else if (j.contains("sound")) {
+                if (!j["sound"].is_string()) throw std::runtime_error("\"sound\" must be a name");
+                unsignedOf(j.at("frame"), "\"frame\"");
             } else if (j.contains("op")) {
                 ++r.operations;
             }
@@ -225,22 +248,71 @@ std::optional<ParsedRecord> readRecord(std::istream& in, std::string* error) {
     return r;
 }
 
+InputSource::End RecordSource::beforeFrame(runtime::Runtime& e) {
+    if (next_ >= record_.dts.size()) return End::Exhausted;
+    auto [lo, hi] = record_.inputs.equal_range(e.frameCount() + 1);
+    for (auto it = lo; it != hi; ++it)
+        e.queue(it->second);
+    return End::None;
+}
+
+std::optional<ParsedRecord> readRecordFile(const std::string& path, std::string* why) {
+    std::string e = engine::checkReadable(path, kMaxRecordBytes);
+    std::ifstream in;
+    if (e.empty()) in.open(path);
+    if (e.empty() && !in) e = "cannot open the file";
+    if (!e.empty()) {
+        if (why) *why = "cannot be read: " + e;
+        return std::nullopt;
+    }
+    std::optional<ParsedRecord> parsed = readRecord(in, &e);
+    if (!parsed && why) *why = "is not a match record: " + e;
+    return parsed;
+}
+
+namespace {
+// Frame times are the replay's input, fed back in order whatever lines they came in (older
+// records held a whole idle stretch in one line); every other line must match.
+bool frameTimes(const std::string& l) {
+    return l.rfind("{\"dt\":", 0) == 0;
+}
+} // namespace
+
+void LineCheck::skipFrameTimes() {
+    while (next_ < lines_.size() && frameTimes(lines_[next_]))
+        ++next_;
+}
+
+void LineCheck::operator()(const std::string& got) {
+    if (!difference_.empty() || frameTimes(got)) return;
+    skipFrameTimes();
+    if (next_ >= lines_.size() || lines_[next_] != got) {
+        differingLine_ = next_ + 1;
+        recorded_ = next_ < lines_.size() ? lines_[next_] : "(end of file)";
+        replayed_ = got;
+        difference_ = "line " + std::to_string(next_ + 1) + " differs:\n  recorded: " + recorded_ +
+                      "\n  replayed: " + replayed_;
+    }
+    ++next_;
+}
+
+void LineCheck::finish() {
+    skipFrameTimes();
+    if (difference_.empty() && next_ != lines_.size()) {
+        differingLine_ = next_ + 1;
+        difference_ = "the replay ended at line " + std::to_string(next_) + " of " +
+                      std::to_string(lines_.size());
+    }
+}
+
 int replayRecord(const std::string& path, const std::string& assetDir, ConsoleLog::Mode mode) {
-    auto refuse = [&](const std::string& why) {
+    std::string why;
+    std::optional<ParsedRecord> parsed = readRecordFile(path, &why);
+    if (!parsed) {
         std::fprintf(stderr, "ludo: --replay: '%s' %s\n", path.c_str(), why.c_str());
         return 2;
-    };
-    std::string why = engine::checkReadable(path, kMaxRecordBytes);
-    std::ifstream in;
-    if (why.empty()) in.open(path);
-    if (why.empty() && !in) why = "cannot open the file";
-    if (!why.empty()) return refuse("cannot be read: " + why);
-    std::optional<ParsedRecord> parsed = readRecord(in, &why);
-    if (!parsed) return refuse("is not a match record: " + why);
+    }
     const RecordHeader& header = parsed->header;
-    const std::vector<std::string>& lines = parsed->lines;
-    const std::vector<double>& dts = parsed->dts;
-    const auto& inputs = parsed->inputs;
 
     runtime::RuntimeConfig config;
     config.assetDir = assetDir;
@@ -253,45 +325,23 @@ int replayRecord(const std::string& path, const std::string& assetDir, ConsoleLo
     e.ads().setServing(header.ads);
     MainMenuScript::howManyPlayers = 0;
 
-    size_t next = 0;
-    std::string firstDifference;
-    // Frame times are the replay's input, fed back in order whatever lines they came in
-    // (older records held a whole idle stretch in one line); every other line must match.
-    auto frameTimes = [](const std::string& l) { return l.rfind("{\"dt\":", 0) == 0; };
-    auto skipFrameTimes = [&] {
-        while (next < lines.size() && frameTimes(lines[next]))
-            ++next;
-    };
-    auto compare = [&](const std::string& got) {
-        if (!firstDifference.empty() || frameTimes(got)) return;
-        skipFrameTimes();
-        if (next >= lines.size() || lines[next] != got)
-            firstDifference = "line " + std::to_string(next + 1) + " differs:\n  recorded: " +
-                              (next < lines.size() ? lines[next] : "(end of file)") +
-                              "\n  replayed: " + got;
-        ++next;
-    };
+    LineCheck check(parsed->lines);
     {
-        MatchRecorder recorder(e, header, compare);
+        MatchRecorder recorder(e, header, [&](const std::string& l) { check(l); });
         if (!e.loadSceneNow("Main Menu")) return 2;
-        for (size_t f = 0; f < dts.size() && firstDifference.empty() && stopSignal() == 0; ++f) {
-            auto [lo, hi] = inputs.equal_range(e.frameCount() + 1);
-            for (auto it = lo; it != hi; ++it)
-                e.queue(it->second);
-            e.frame(dts[f]);
+        RecordSource source(*parsed);
+        Loop loop(e, source);
+        while (check.difference().empty() && stopSignal() == 0 && loop.step()) {
         }
     }
     if (stopSignal() != 0) return stoppedExitCode(0);
     if (!e.fatalError().empty()) return 2; // the console log has said why
-    skipFrameTimes();
-    if (firstDifference.empty() && next != lines.size())
-        firstDifference = "the replay ended at line " + std::to_string(next) + " of " +
-                          std::to_string(lines.size());
-    if (!firstDifference.empty()) {
-        std::fprintf(stderr, "ludo: replay: %s\n", firstDifference.c_str());
+    check.finish();
+    if (!check.difference().empty()) {
+        std::fprintf(stderr, "ludo: replay: %s\n", check.difference().c_str());
         return 1;
     }
-    std::printf("replay: all %zu lines match\n", lines.size());
+    std::printf("replay: all %zu lines match\n", parsed->lines.size());
     return 0;
 }
 

@@ -2,6 +2,7 @@
 
 #include "autoplay.h"
 #include "game_scripts.h"
+#include "loop.h"
 #include "match_record.h"
 #include "menus/main_menu.h"
 #include "platform/ads/ads.h"
@@ -88,6 +89,28 @@ struct Session {
     }
 };
 
+// The loop's source for a session: a burst of random presses now and then, the autoplay's
+// press on most frames when it plays too, and odd frame times.
+class MonkeySource : public InputSource {
+public:
+    MonkeySource(Session& monkey, Stepper& player, bool playing)
+        : monkey_(monkey), player_(player), playing_(playing) {}
+    End beforeFrame(runtime::Runtime& e) override {
+        // Sometimes a burst of presses in one frame, often none at all.
+        const int presses = monkey_.chance(playing_ ? 1 : 30) ? monkey_.rnd.range(1, 4) : 0;
+        for (int p = 0; p < presses; ++p)
+            monkey_.act(e);
+        player_.beforeFrame(e, playing_ && monkey_.chance(70));
+        return End::None; // the session's length is the monkey's to choose
+    }
+    std::optional<double> frameLength(runtime::Runtime&) override { return monkey_.frameTime(); }
+
+private:
+    Session& monkey_;
+    Stepper& player_;
+    bool playing_;
+};
+
 } // namespace
 
 MonkeyReport runMonkey(const std::string& assetDir, uint64_t firstSeed, int sessions,
@@ -107,7 +130,7 @@ MonkeyReport runMonkey(const std::string& assetDir, uint64_t firstSeed, int sess
         // that matches reach their end and "play again" is pressed under fire too.
         StepperSetup setup;
         if (monkey.chance(50)) setup.autoplay = std::make_unique<Autoplay>(seed, 1000000);
-        Stepper stepper(e, std::move(setup));
+        Stepper stepper(std::move(setup));
         const bool player = stepper.autoplay() != nullptr;
         e.ads().setServing(monkey.chance(80));
         e.ads().readyDelay = monkey.chance(50) ? 0.2 : 1.0;
@@ -126,14 +149,11 @@ MonkeyReport runMonkey(const std::string& assetDir, uint64_t firstSeed, int sess
             }
             int frames = framesPerSession / 2 + monkey.rnd.range(0, framesPerSession);
             if (player) frames *= 16; // long enough to finish a match or two
-            for (int f = 0;
-                 f < frames && !e.quitRequested() && check.problem().empty() && !stopped(); ++f) {
-                // Sometimes a burst of presses in one frame, often none at all.
-                const int presses = monkey.chance(player ? 1 : 30) ? monkey.rnd.range(1, 4) : 0;
-                for (int p = 0; p < presses; ++p)
-                    monkey.act(e);
-                stepper.beforeFrame(player && monkey.chance(70));
-                e.frame(monkey.frameTime());
+            MonkeySource source(monkey, stepper, player);
+            Loop loop(e, source);
+            for (int f = 0; f < frames && !e.quitRequested() && check.problem().empty() &&
+                            !stopped() && loop.step();
+                 ++f) {
                 ++report.frames;
                 if (e.scene() == nullptr) {
                     check.add({{"op", "scene gone"}});

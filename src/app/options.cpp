@@ -99,6 +99,14 @@ std::optional<Options> parseOptions(int argc, char** argv, int& exitCode) {
     app.add_option("--replay", o.replay,
                    "Play a match record's inputs back and check every line matches")
         ->option_text("FILE");
+    app.add_flag("--watch", o.watch,
+                 "With --replay: watch it in the window at its pace (Space pauses, Right jumps "
+                 "to the next change of the board, 1 2 4 8 set the speed, Escape quits)");
+    app.add_option("--share", o.share, "Print the match of a record as a share code and link")
+        ->option_text("FILE");
+    app.add_option("--match", o.match,
+                   "Watch the match of a share code (with --headless: play it, for --record)")
+        ->option_text("CODE");
 
     try {
         app.parse(argc, argv);
@@ -123,8 +131,9 @@ std::optional<Options> parseOptions(int argc, char** argv, int& exitCode) {
         return std::nullopt;
     };
     auto given = [&](const char* name) { return app.count(name) > 0; };
-    for (const char* name : {"--seed", "--record", "--screenshot", "--press", "--at",
-                             "--max-seconds", "--window", "--assets", "--replay"})
+    for (const char* name :
+         {"--seed", "--record", "--screenshot", "--press", "--at", "--max-seconds", "--window",
+          "--assets", "--replay", "--share", "--match"})
         if (given(name) && app.get_option(name)->as<std::string>().empty())
             return bad(std::string(name) + ": expected a value, got an empty one");
     for (const std::string& p : o.presses)
@@ -169,6 +178,18 @@ std::optional<Options> parseOptions(int argc, char** argv, int& exitCode) {
             if (given(other))
                 return bad(std::string("--monkey plays its own sessions; it cannot take ") + other);
     if (given("--games") && !o.autoplay) return bad("--games needs --autoplay");
+    if (o.watch && o.replay.empty()) return bad("--watch needs --replay");
+    for (const char* one : {"--share", "--match"})
+        for (const char* other : {"--replay", "--monkey", "--autoplay", "--players", "--seed",
+                                  "--screenshot", "--ads", "--share"})
+            if (given(one) && given(other) && std::string(one) != other)
+                return bad(std::string(one) + " cannot take " + other);
+    if (given("--match") && given("--record") && !o.headless)
+        return bad("--match plays the code in a window; --record needs --headless too");
+    if (given("--share") && (given("--record") || given("--headless")))
+        return bad("--share prints a code alone; it cannot take --record or --headless");
+    if (o.watch && o.headless)
+        return bad("--watch shows the match in a window; not with --headless");
     if (given("--press") && o.screenshot.empty()) return bad("--press needs --screenshot");
     if (given("--at") && o.screenshot.empty()) return bad("--at needs --screenshot");
     if (o.quiet && o.verbose) return bad("--quiet and --verbose cannot be used together");

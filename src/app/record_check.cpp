@@ -31,7 +31,8 @@ bool RecordChecker::fail(const std::string& why) {
 bool RecordChecker::add(const nlohmann::json& line) {
     ++lineNo_;
     if (!problem_.empty()) return false;
-    if (line.contains("dt") || line.contains("input")) return true; // frame times and inputs
+    // Frame times, inputs and sounds.
+    if (line.contains("dt") || line.contains("input") || line.contains("sound")) return true;
     if (!line.contains("state") || !line.contains("op")) return fail("no op or state");
     const nlohmann::json& st = line["state"];
     const std::string op = line["op"];

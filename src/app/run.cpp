@@ -4,14 +4,18 @@
 #include "autoplay.h"
 #include "console_log.h"
 #include "game_scripts.h"
+#include "loop.h"
 #include "match_record.h"
 #include "monkey.h"
 #include "platform/ads/ads.h"
 #include "platform/engine/scene.h"
 #include "platform/runtime/runtime.h"
 #include "record_file.h"
+#include "share_code.h"
 #include "stepper.h"
 #include "stop_signal.h"
+#include "watch.h"
+#include "web_share.h"
 
 #include <chrono>
 #include <cstdio>
@@ -51,66 +55,71 @@ std::string finishLine(const Autoplay& autoplay) {
     return "game completed; finished in order: " + order;
 }
 
-Stepper makeStepper(runtime::Runtime& e, const Options& o, uint64_t seed) {
+Stepper makeStepper(const Options& o, uint64_t seed) {
     StepperSetup setup;
     setup.players = o.players;
     if (o.autoplay) setup.autoplay = std::make_unique<Autoplay>(seed, o.games);
     setup.maxSeconds = o.maxSeconds;
-    return Stepper(e, std::move(setup));
+    return Stepper(std::move(setup));
+}
+
+void announceEnd(const Loop& loop, const Stepper& stepper) {
+    if (loop.end() == InputSource::End::MatchesOver && stepper.autoplay())
+        std::printf("%s\n", finishLine(*stepper.autoplay()).c_str());
 }
 
 // Drives the game on the headless clock. A screenshot run takes the same frames, so it
 // plays the same match; `until` stops it after the last frame at or before that time (the
-// state a record shows at it), a frame is never shortened to land on it.
-int runHeadless(runtime::Runtime& e, Stepper& stepper, bool announce,
+// state a record shows at it), a frame is never shortened to land on it. `announce` prints
+// the finishing order once autoplay's matches are over.
+int runHeadless(runtime::Runtime& e, InputSource& source, const Stepper* announce,
                 std::optional<double> until = std::nullopt) {
+    Loop loop(e, source);
     while (!stopRequested(e)) {
-        const Stepper::Next next = stepper.beforeFrame();
-        if (next == Stepper::Next::MatchesOver && announce)
-            std::printf("%s\n", finishLine(*stepper.autoplay()).c_str());
-        if (next != Stepper::Next::Frame) return 0;
-        std::optional<double> dt = stepper.headlessDelta();
-        if (!dt || (until && e.time() + *dt > *until)) return 0;
-        e.frame(*dt);
+        const std::optional<double> dt = loop.prepare();
+        if (!dt) {
+            if (announce) announceEnd(loop, *announce);
+            return 0;
+        }
+        if (until && e.time() + *dt > *until) return 0;
+        loop.run();
     }
     return e.fatalError().empty() ? stoppedExitCode(0) : 2;
 }
 
 #ifdef LUDO_HAVE_SDL
-// One frame of the game in a window: events, autoplay, the engine's frame, the drawing.
-// When nothing animates and nothing is due, a blocking loop sleeps in the event wait
-// instead of redrawing; in a browser the page's animation frames pace it instead.
+// One frame of the game in a window: events, the loop's frame, the drawing. When nothing
+// animates and nothing is due, a blocking loop sleeps in the event wait instead of
+// redrawing; in a browser the page's animation frames pace it instead.
 struct WindowLoop {
     runtime::Runtime& e;
     sdl::Window& window;
-    Stepper& stepper;
+    Loop& loop;
+    const Stepper* stepper = nullptr; // for the finishing order, when it feeds the loop
     sdl::SdlMixer* mixer = nullptr;
     bool blocking = true;
     int exitCode = 0;
     std::chrono::steady_clock::time_point last = std::chrono::steady_clock::now();
-    // With autoplay: the next headless frame's length once chosen (negative before), waiting
-    // for the real clock, and the game time the real clock has reached.
-    double autoDelta = -1;
+    // The game time the real clock has reached, for a source with a clock of its own.
     double clock = 0;
 
     // False once the game is over.
     bool frame() {
         if (stopRequested(e)) return false;
-        const bool busy =
-            stepper.autoplay() || !stepper.choicePressed() || e.inputPending() || !blocking;
+        const bool busy = loop.source().busy() || e.inputPending() || !blocking;
         window.pollEvents(e, busy ? 0.0 : sdl::Window::idleWait(e));
         const auto now = std::chrono::steady_clock::now();
         const double dt = std::chrono::duration<double>(now - last).count();
         last = now;
-        if (stepper.autoplay()) {
-            if (!autoFrame(dt)) return false;
+        if (loop.source().ownClock()) {
+            if (!pacedFrame(dt)) return false;
         } else {
-            if (stepper.beforeFrame() != Stepper::Next::Frame) return false;
-            e.frame(dt);
+            if (!loop.prepare(dt)) return false;
+            loop.run();
             if (window.needsRedraw(e)) window.draw(e);
         }
         if (mixer) mixer->update(std::chrono::duration<double>(now.time_since_epoch()).count());
-        if (blocking && (e.animating() || e.effectsRunning() || stepper.autoplay())) {
+        if (blocking && (e.animating() || e.effectsRunning() || loop.source().ownClock())) {
             // Keep to the target frame rate when vertical sync does not.
             const int fps = e.display().targetFrameRate > 0 ? e.display().targetFrameRate : 30;
             std::this_thread::sleep_until(now + std::chrono::microseconds(1000000 / fps));
@@ -118,25 +127,19 @@ struct WindowLoop {
         return !e.quitRequested();
     }
 
-    // Autoplay in a window plays the headless match: the same frames, each run once the real
-    // clock has reached its end, so the same seed gives the same record; in between, the
-    // drawing-only effects (the tumble, the hops) are drawn where the real clock has them.
-    bool autoFrame(double realDt) {
-        if (autoDelta < 0) {
-            const Stepper::Next next = stepper.beforeFrame();
-            if (next == Stepper::Next::MatchesOver)
-                std::printf("%s\n", finishLine(*stepper.autoplay()).c_str());
-            if (next != Stepper::Next::Frame) return false;
-            const std::optional<double> dt = stepper.headlessDelta();
-            if (!dt) return false;
-            autoDelta = *dt;
+    // A source with its own clock (autoplay) plays the headless match in a window: the same
+    // frames, each run once the real clock has reached its end, so the same seed gives the
+    // same record; in between, the drawing-only effects (the tumble, the hops) are drawn
+    // where the real clock has them.
+    bool pacedFrame(double realDt) {
+        const std::optional<double> next = loop.prepare();
+        if (!next) {
+            if (stepper) announceEnd(loop, *stepper);
+            return false;
         }
         // A stalled machine (a dragged window, a debugger) slows the match instead of rushing it.
         clock = std::max(clock + std::min(realDt, 0.25), e.time());
-        if (clock >= e.time() + autoDelta) {
-            e.frame(autoDelta);
-            autoDelta = -1;
-        }
+        if (clock >= e.time() + *next) loop.run();
         if (window.needsRedraw(e)) window.draw(e, clock);
         return true;
     }
@@ -151,8 +154,8 @@ struct BrowserSleep {
     bool quiet;
 };
 std::optional<BrowserSleep> browserSleep(const WindowLoop& l, const sdl::SdlMixer* mixer) {
-    if (l.stepper.autoplay() || !l.stepper.choicePressed() || l.e.inputPending() ||
-        l.e.animating() || l.e.effectsRunning() || l.window.needsRedraw(l.e))
+    if (l.loop.source().busy() || l.e.inputPending() || l.e.animating() || l.e.effectsRunning() ||
+        l.window.needsRedraw(l.e))
         return std::nullopt;
     const std::optional<double> due = l.e.nextDue();
     double wait = due ? *due - l.e.time() : -1.0;
@@ -191,10 +194,10 @@ int runWindow(runtime::Runtime& e, const Options& o, uint64_t seed,
     startRecording();
     if (!e.loadSceneNow("Main Menu")) return 2;
 
-    Stepper stepper = makeStepper(e, o, seed);
+    Stepper stepper = makeStepper(o, seed);
     if (shot) {
         // The headless match up to the moment asked for, then one frame to a PNG.
-        runHeadless(e, stepper, false, o.at);
+        runHeadless(e, stepper, nullptr, o.at);
         if (stopSignal() != 0) return stoppedExitCode(0);
         for (const std::string& path : o.presses)
             e.pressObject(path);
@@ -205,13 +208,15 @@ int runWindow(runtime::Runtime& e, const Options& o, uint64_t seed,
         return e.fatalError().empty() ? 0 : 2;
     }
 
-    WindowLoop loop{e, *window, stepper, mixer.get()};
+    Loop frames(e, stepper);
+    WindowLoop loop{e, *window, frames, &stepper, mixer.get()};
 #ifdef __EMSCRIPTEN__
     // The browser calls one frame per animation frame; nothing may block inside it. After a
     // frame with nothing left to do the page stops asking for frames (web/idle.js) until
     // input, the next routine or advert, or the tab showing again wakes it; with no sound
     // playing, the sound output rests too.
     loop.blocking = false;
+    offerShareInBrowser(e, seed, e.ads().serving());
     static WindowLoop* current = nullptr;
     static const sdl::SdlMixer* sound = nullptr;
     current = &loop;
@@ -264,7 +269,7 @@ ConsoleLog::Mode consoleMode(const Options& o) {
 }
 
 // The run itself, once the engine and the record are set up.
-int runMode(runtime::Runtime& e, const Options& o, uint64_t seed,
+int runMode(runtime::Runtime& e, const Options& o, uint64_t seed, const ShareCode* code,
             const std::function<void()>& startRecording) {
     if (!o.headless || !o.screenshot.empty()) {
 #ifdef LUDO_HAVE_SDL
@@ -276,18 +281,64 @@ int runMode(runtime::Runtime& e, const Options& o, uint64_t seed,
     }
     startRecording();
     if (!e.loadSceneNow("Main Menu")) return 2;
-    Stepper stepper = makeStepper(e, o, seed);
-    return runHeadless(e, stepper, true);
+    if (code) {
+        DecisionSource decisions(e, *code, o.maxSeconds);
+        const int exit = runHeadless(e, decisions, nullptr);
+        if (decisions.stalled().empty()) return exit;
+        std::fprintf(stderr, "ludo: --match: the code does not fit this game: %s\n",
+                     decisions.stalled().c_str());
+        return 2;
+    }
+    Stepper stepper = makeStepper(o, seed);
+    return runHeadless(e, stepper, &stepper);
+}
+
+WatchSetup watchSetup(const Options& o, const char* argv0) {
+    WatchSetup setup;
+    setup.assetDir = findAssetDir(o.assets, argv0);
+    setup.log = consoleMode(o);
+    setup.fullscreen = o.fullscreen;
+    return setup;
+}
+
+// `ludo --share FILE`: the record's match as a code and as a link for the browser build.
+int printShareCode(const std::string& path) {
+    std::string why;
+    std::optional<ParsedRecord> parsed = readRecordFile(path, &why);
+    if (!parsed) {
+        std::fprintf(stderr, "ludo: --share: '%s' %s\n", path.c_str(), why.c_str());
+        return 2;
+    }
+    const std::string code = encodeShareCode(shareCodeOf(*parsed));
+    std::printf("%s\nindex.html#match=%s\n", code.c_str(), code.c_str());
+    return 0;
 }
 
 } // namespace
 
 int run(const Options& o, const char* argv0) {
     catchStopSignals();
+    if (!o.replay.empty() && o.watch) return watchRecord(o.replay, watchSetup(o, argv0));
     if (!o.replay.empty())
         return replayRecord(o.replay, findAssetDir(o.assets, argv0), consoleMode(o));
     if (o.monkey > 0) return runMonkeyCommand(o, argv0);
-    const uint64_t seed = chooseSeed(o);
+    if (!o.share.empty()) return printShareCode(o.share);
+    std::optional<ShareCode> code;
+    if (!o.match.empty()) {
+        std::string why;
+        code = decodeShareCode(o.match, &why);
+        if (!code) {
+            std::fprintf(stderr, "ludo: --match: the code %s\n", why.c_str());
+#ifndef __EMSCRIPTEN__
+            return 2;
+#endif
+            // The page says so over the menu (web/shell.html), and the game starts as usual.
+        } else if (!o.headless) {
+            return watchCode(*code, watchSetup(o, argv0));
+        }
+    }
+    const uint64_t seed = code ? code->seed : chooseSeed(o);
+    const bool ads = code ? code->ads : o.ads;
     runtime::RuntimeConfig config;
     config.assetDir = findAssetDir(o.assets, argv0);
     config.seed = seed;
@@ -297,7 +348,7 @@ int run(const Options& o, const char* argv0) {
     runtime::Runtime e(config);
     ConsoleLog console(e.log(), consoleMode(o));
     registerGameScripts(e);
-    e.ads().setServing(o.ads);
+    e.ads().setServing(ads);
 
     RecordFile recordFile(o.record);
     std::unique_ptr<MatchRecorder> recorder;
@@ -309,21 +360,21 @@ int run(const Options& o, const char* argv0) {
     // before the first scene loads. A failed write ends the run.
     const std::function<void()> startRecording = [&] {
         if (o.record.empty()) return;
-        RecordHeader header{seed, LUDO_VERSION, o.ads, e.screenWidth(), e.screenHeight()};
+        RecordHeader header{seed, LUDO_VERSION, ads, e.screenWidth(), e.screenHeight()};
         recorder = std::make_unique<MatchRecorder>(e, header, [&](const std::string& line) {
             if (!recordFile.write(line)) e.quit();
         });
     };
-    const int code = runMode(e, o, seed, startRecording);
+    const int exit = runMode(e, o, seed, code ? &*code : nullptr, startRecording);
     recorder.reset(); // its last frame times
-    if (o.record.empty()) return code;
+    if (o.record.empty()) return exit;
     // A run that could not start leaves an existing record as it was.
-    if (recordFile.error().empty() && code != 2) recordFile.finish();
+    if (recordFile.error().empty() && exit != 2) recordFile.finish();
     if (!recordFile.error().empty()) {
         std::fprintf(stderr, "ludo: %s\n", recordFile.error().c_str());
         return 2;
     }
-    return code;
+    return exit;
 }
 
 } // namespace ludo

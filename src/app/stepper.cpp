@@ -7,30 +7,34 @@
 
 namespace ludo {
 
-Stepper::Stepper(runtime::Runtime& e, StepperSetup setup)
-    : e_(e), players_(setup.players), choicePressed_(setup.players == 0),
+Stepper::Stepper(StepperSetup setup)
+    : players_(setup.players), choicePressed_(setup.players == 0),
       autoplay_(std::move(setup.autoplay)), maxSeconds_(setup.maxSeconds) {
 }
 
-Stepper::Next Stepper::beforeFrame(bool play) {
-    if (!choicePressed_) choicePressed_ = pressPlayerChoice(e_, players_);
-    if (play && autoplay_ && autoplay_->step(e_)) return Next::MatchesOver;
-    if (maxSeconds_ && e_.time() >= *maxSeconds_) return Next::TimeUp;
-    return Next::Frame;
+InputSource::End Stepper::beforeFrame(runtime::Runtime& e, bool play) {
+    if (!choicePressed_) choicePressed_ = pressPlayerChoice(e, players_);
+    if (play && autoplay_ && autoplay_->step(e)) return End::MatchesOver;
+    if (maxSeconds_ && e.time() >= *maxSeconds_) return End::TimeUp;
+    return End::None;
 }
 
-std::optional<double> Stepper::headlessDelta() const {
+double headlessFrame(runtime::Runtime& e, std::optional<double> until) {
     constexpr double kFrame = 1.0 / 30.0;
     double dt = kFrame;
-    if (!e_.animating() && !e_.inputPending() && !e_.ads().interstitialShowing()) {
+    if (!e.animating() && !e.inputPending() && !e.ads().interstitialShowing()) {
         // Nothing moves: skip to the next routine or advert, unless a press is queued.
-        if (auto due = e_.nextDue(); due && *due > e_.time() + kFrame) dt = *due - e_.time();
+        if (auto due = e.nextDue(); due && *due > e.time() + kFrame) dt = *due - e.time();
     }
-    // Nobody will ever press anything: the run is over.
-    if (!autoplay_ && !e_.nextDue() && !e_.animating() && choicePressed_ && !maxSeconds_)
-        return std::nullopt;
-    if (maxSeconds_) dt = std::min(dt, std::max(*maxSeconds_ - e_.time(), 0.0) + 1e-9);
+    if (until) dt = std::min(dt, std::max(*until - e.time(), 0.0) + 1e-9);
     return dt;
+}
+
+std::optional<double> Stepper::frameLength(runtime::Runtime& e) {
+    // Nobody will ever press anything: the run is over.
+    if (!autoplay_ && !e.nextDue() && !e.animating() && choicePressed_ && !maxSeconds_)
+        return std::nullopt;
+    return headlessFrame(e, maxSeconds_);
 }
 
 } // namespace ludo

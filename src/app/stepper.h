@@ -1,8 +1,8 @@
 #pragma once
-// What every run does around a frame, whatever drives it (the headless clock, a screenshot,
-// the window, the monkey): the menu's player choice, the autoplay press and the time limit,
-// and the headless clock's choice of the next frame's length.
+// The loop's source for a person or autoplay: the menu's player choice, the autoplay press
+// and the time limit, and the headless clock's choice of the next frame's length.
 #include "autoplay.h"
+#include "loop.h"
 
 #include <memory>
 #include <optional>
@@ -13,29 +13,34 @@ class Runtime;
 
 namespace ludo {
 
+// The headless clock's next frame: 1/30 s, or a jump to the next routine or advert when
+// nothing moves and no press is queued; never past `until`.
+double headlessFrame(runtime::Runtime& e, std::optional<double> until);
+
 struct StepperSetup {
     int players = 0;                    // 0: nobody presses the menu's choice
     std::unique_ptr<Autoplay> autoplay; // null: nobody plays
     std::optional<double> maxSeconds;   // game time at which the run stops
 };
 
-class Stepper {
+class Stepper : public InputSource {
 public:
-    Stepper(runtime::Runtime& e, StepperSetup setup);
+    explicit Stepper(StepperSetup setup);
 
-    enum class Next { Frame, MatchesOver, TimeUp };
-    // Queues this frame's presses; says whether the run ends here instead. `play` false
-    // holds the autoplay back for one frame (the monkey mixes its own presses in).
-    Next beforeFrame(bool play = true);
+    // Queues this frame's presses; says whether the run ends here instead.
+    End beforeFrame(runtime::Runtime& e) override { return beforeFrame(e, true); }
+    // `play` false holds the autoplay back for one frame (the monkey mixes its own presses in).
+    End beforeFrame(runtime::Runtime& e, bool play);
     // The headless clock's next frame: 1/30 s, or a jump to the next routine or advert when
     // nothing moves; none when nothing will ever happen again.
-    std::optional<double> headlessDelta() const;
+    std::optional<double> frameLength(runtime::Runtime& e) override;
+    // Autoplay keeps the headless clock in a window too; a person goes by the real one.
+    bool ownClock() const override { return autoplay_ != nullptr; }
+    bool busy() const override { return ownClock() || !choicePressed_; }
 
     Autoplay* autoplay() const { return autoplay_.get(); }
-    bool choicePressed() const { return choicePressed_; }
 
 private:
-    runtime::Runtime& e_;
     int players_;
     bool choicePressed_;
     std::unique_ptr<Autoplay> autoplay_;

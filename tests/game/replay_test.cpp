@@ -1,13 +1,18 @@
 // A bug report is a match record: its seed, its inputs and its frame times replay the
 // match exactly, and the replay names the first line that went differently.
+#include "app/autoplay.h"
+#include "app/loop.h"
 #include "app/match_record.h"
 #include "app/options.h"
+#include "app/record_file.h"
 #include "app/run.h"
+#include "app/stepper.h"
 
 #include "harness.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -67,11 +72,132 @@ TEST(Replay, ReportsTheFirstLineThatDiffers) {
 
 TEST(Replay, RejectsAFileThatIsNoRecord) {
     const std::string path = ludo::test::tempPath("replay-bad.jsonl");
-    writeLines(path, {"not json"});
+    struct Case {
+        std::vector<std::string> lines;
+        const char* says;
+    };
+    const std::string ops = R"({"frame":1,"op":"x","scene":"Main Menu","state":{},"t":0})";
+    for (const Case& c : std::vector<Case>{
+             {{"not json"}, "is not a match record"},
+             {{R"({"format":3,"seed":1,"version":")" LUDO_VERSION "\"}", ops},
+              "format 3 is newer than this game reads (2)"},
+             {{R"({"format":1,"seed":1,"version":")" LUDO_VERSION "\"}", ops},
+              "\"format\" must be a whole number from 2 to 2"},
+             {{R"({"seed":1,"version":")" LUDO_VERSION "\"}", R"({"frame":1,"sound":7})", ops},
+              "line 2: \"sound\" must be a name"},
+         }) {
+        writeLines(path, c.lines);
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(ludo::replayRecord(path, LUDO_SOURCE_ASSETS), 2) << c.says;
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_NE(err.find(c.says), std::string::npos) << err;
+    }
+}
+
+bool soundLine(const std::string& l) {
+    return l.find("\"sound\":") != std::string::npos && l.find("\"op\":") == std::string::npos;
+}
+
+// A record without its sounds and its format key: what every record held before sounds.
+std::vector<std::string> asFormat1(std::vector<std::string> lines) {
+    std::erase_if(lines, soundLine);
+    const std::string key = "\"format\":2,";
+    lines[0].erase(lines[0].find(key), key.size());
+    return lines;
+}
+
+TEST(Replay, SoundsAreCheckedLikeEveryOtherLine) {
+    const std::string path = recordMatch(3, 2, "replay-sounds.jsonl");
+    const std::vector<std::string> lines = readLines(path);
+    ASSERT_GT(std::count_if(lines.begin(), lines.end(), soundLine), 50);
+    size_t victim = 100; // a sound well into the match
+    while (victim < lines.size() && !soundLine(lines[victim]))
+        ++victim;
+    ASSERT_LT(victim, lines.size());
+
+    // A sound gone from the record is a difference at its line.
+    std::vector<std::string> silent = lines;
+    silent.erase(silent.begin() + static_cast<std::ptrdiff_t>(victim));
+    writeLines(path, silent);
     testing::internal::CaptureStderr();
-    EXPECT_EQ(ludo::replayRecord(path, LUDO_SOURCE_ASSETS), 2);
-    EXPECT_NE(testing::internal::GetCapturedStderr().find("is not a match record"),
-              std::string::npos);
+    EXPECT_EQ(ludo::replayRecord(path, LUDO_SOURCE_ASSETS), 1);
+    std::string err = testing::internal::GetCapturedStderr();
+    // Named at the line that took its place (frame times between are the replay's input).
+    size_t named = victim;
+    while (silent[named].rfind("{\"dt\":", 0) == 0)
+        ++named;
+    EXPECT_NE(err.find("line " + std::to_string(named + 1) + " differs"), std::string::npos) << err;
+
+    // A record of the format before sounds replays clean, its sounds not asked for...
+    std::vector<std::string> old = asFormat1(lines);
+    writeLines(path, old);
+    EXPECT_EQ(ludo::replayRecord(path, LUDO_SOURCE_ASSETS), 0);
+    // ...and its other lines are still checked.
+    const size_t changed = old.size() - 5;
+    ASSERT_NE(old[changed].find("\"op\":"), std::string::npos);
+    old[changed].replace(old[changed].find("\"t\":"), 4, "\"t\":1");
+    writeLines(path, old);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(ludo::replayRecord(path, LUDO_SOURCE_ASSETS), 1);
+    err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("line " + std::to_string(changed + 1) + " differs"), std::string::npos)
+        << err;
+}
+
+// Records a seeded autoplay match in this process; `fault` may subscribe to the engine to
+// play the game wrong.
+template <class Fault>
+std::string recordWith(int players, uint64_t seed, const std::string& name, Fault fault) {
+    runtime::RuntimeConfig config;
+    config.assetDir = LUDO_SOURCE_ASSETS;
+    config.seed = seed;
+    runtime::Runtime e(config);
+    ludo::registerGameScripts(e);
+    ludo::MainMenuScript::howManyPlayers = 0;
+    const engine::Subscription faulty = fault(e);
+    const std::string path = ludo::test::tempPath(name);
+    ludo::RecordFile file(path);
+    EXPECT_TRUE(file.open());
+    {
+        ludo::MatchRecorder recorder(e, {seed, LUDO_VERSION, true, 540, 960},
+                                     [&](const std::string& l) { EXPECT_TRUE(file.write(l)); });
+        ludo::StepperSetup setup;
+        setup.players = players;
+        setup.autoplay = std::make_unique<ludo::Autoplay>(seed, 1);
+        setup.maxSeconds = 20000;
+        ludo::Stepper player(std::move(setup));
+        ludo::Loop loop(e, player);
+        EXPECT_TRUE(e.loadSceneNow("Main Menu"));
+        while (loop.step()) {
+        }
+    }
+    EXPECT_TRUE(file.finish());
+    return path;
+}
+
+TEST(Replay, AStrayChimeFailsTheReplay) {
+    // The fault: every turn after a colour has finished rings its win sound again.
+    auto strayChimes = [](runtime::Runtime& e) {
+        return e.afterOperation.subscribe([&e](std::string_view op) {
+            ludo::GameScript* g = e.scene() ? e.scene()->first<ludo::GameScript>() : nullptr;
+            if (op != "InitializeDice" || !g) return;
+            for (const ludo::ColourState& c : g->colours)
+                if (c.screen && c.screen->showing())
+                    audio::play(ludo::SoundManagerScript::winAudioSource);
+        });
+    };
+    const std::string good = recordWith(3, 1, "replay-chime-good.jsonl",
+                                        [](runtime::Runtime&) { return engine::Subscription(); });
+    const std::string bad = recordWith(3, 1, "replay-chime-bad.jsonl", strayChimes);
+    EXPECT_EQ(ludo::replayRecord(good, LUDO_SOURCE_ASSETS), 0);
+    // Without its sounds the faulty match's record is the good one's, line for line...
+    EXPECT_EQ(asFormat1(readLines(bad)), asFormat1(readLines(good)));
+    // ...with them, the fixed game's replay stops at the first stray chime.
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(ludo::replayRecord(bad, LUDO_SOURCE_ASSETS), 1);
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("recorded: {\"frame\":"), std::string::npos) << err;
+    EXPECT_NE(err.find("\"sound\":\"win\"}"), std::string::npos) << err;
 }
 
 } // namespace

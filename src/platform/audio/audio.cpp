@@ -24,7 +24,7 @@ AudioSource::AudioSource() : id_(nextSourceId++) {
 
 void AudioSource::play() {
     static const AudioClip none{};
-    runtime::of(*this).mixer().play(clip ? *clip : none, id_, volume, loop);
+    runtime::of(*this).playSound(clip ? *clip : none, id_, volume, loop);
 }
 
 } // namespace audio

@@ -49,6 +49,11 @@ void Runtime::setMixer(audio::Mixer* mixer) {
         c->handle = mixer_->load(config_.assetDir + "/sounds/" + name + ".wav");
 }
 
+void Runtime::playSound(const audio::AudioClip& clip, uint64_t source, float volume, bool loop) {
+    onSound(clip);
+    mixer_->play(clip, source, volume, loop);
+}
+
 bool Runtime::animating() const {
     return tweens_->count() > 0 || pendingLoad_.has_value();
 }

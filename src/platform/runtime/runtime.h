@@ -79,6 +79,8 @@ public:
     bool animating() const;
 
     audio::Mixer& mixer() { return *mixer_; }
+    // Every sound goes out through here: the listeners of onSound hear of it, then the mixer.
+    void playSound(const audio::AudioClip& clip, uint64_t source, float volume, bool loop);
     // Replaces the mixer (before any clip is loaded): the window backend opens its own.
     void setMixer(audio::Mixer* mixer);
     // A clip from assets/sounds/<name>.wav, loaded once per process.
@@ -94,6 +96,8 @@ public:
     // its subscription goes, across scene loads.
     engine::Hook<const Input&> onInput;
     engine::Hook<double> onFrame;
+    // For every sound played, in the frame it plays (muted or not): the record keeps them.
+    engine::Hook<const audio::AudioClip&> onSound;
 
 private:
     void runPress(const Input& p);

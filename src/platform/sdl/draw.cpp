@@ -627,6 +627,7 @@ void Window::Impl::renderFrame(runtime::Runtime& engine, std::optional<double> d
         drawAds(engine);
     }
     check(SDL_RenderSetClipRect(renderer, nullptr), "cannot clip");
+    if (watchBar) drawWatchBar(); // over everything; a watched window is drawn whole
     drawn.swap(drawing);
     drawnKeys.swap(drawingKeys);
     drawnViewSig = viewSig;

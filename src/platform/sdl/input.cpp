@@ -48,11 +48,31 @@ const char* keyName(SDL_Keycode k) {
     return nullptr;
 }
 
+// The controls of a watched match: pause, jump, the four speeds and quit.
+const char* watchKeyName(SDL_Keycode k) {
+    switch (k) {
+    case SDLK_RIGHT:
+        return "right";
+    case SDLK_8:
+    case SDLK_KP_8:
+        return "8";
+    case SDLK_3:
+    case SDLK_KP_3:
+    case SDLK_RETURN:
+    case SDLK_RETURN2:
+    case SDLK_KP_ENTER:
+        return nullptr;
+    default:
+        return keyName(k); // space, escape, 1, 2, 4
+    }
+}
+
 SDL_Keycode keyCode(const std::string& name) {
     if (name == "space") return SDLK_SPACE;
     if (name == "return") return SDLK_RETURN;
     if (name == "escape") return SDLK_ESCAPE;
-    if (name.size() == 1 && name[0] >= '1' && name[0] <= '4') return SDLK_1 + (name[0] - '1');
+    if (name == "right") return SDLK_RIGHT;
+    if (name.size() == 1 && name[0] >= '1' && name[0] <= '9') return SDLK_1 + (name[0] - '1');
     if (name.size() == 1 && name[0] >= 'a' && name[0] <= 'z') return SDLK_a + (name[0] - 'a');
     return SDLK_UNKNOWN;
 }
@@ -74,6 +94,10 @@ engine::Vec2 Window::Impl::windowToPixel(float x, float y) const {
 }
 
 void Window::Impl::press(runtime::Runtime& engine, engine::Vec2 pixel) {
+    if (watchControl) {
+        watchControl(inside(speedButton(), pixel) ? "speed" : "tap");
+        return;
+    }
     ads::AdService& ads = engine.ads();
     if (ads.interstitialShowing()) {
         // The full-screen ad takes every press; only its close button does anything, and
@@ -154,6 +178,11 @@ bool Window::pollEvents(runtime::Runtime& engine, double maxWaitSeconds) {
             break;
         case SDL_KEYDOWN: {
             if (e.key.repeat) break;
+            if (m.watchControl) {
+                if (const char* k = watchKeyName(e.key.keysym.sym)) m.watchControl(k);
+                redraw = true;
+                break;
+            }
             const char* k = keyName(e.key.keysym.sym);
             if (!k) break;
             if (engine.ads().interstitialShowing()) {

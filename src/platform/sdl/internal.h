@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -168,6 +169,12 @@ struct Window::Impl {
                      bool whole = true);
     void drawSprite(const engine::Sprite& sprite, const View& view);
     void drawAds(runtime::Runtime& engine);
+
+    // Watching a match (Window::watch).
+    std::function<void(std::string_view)> watchControl;
+    std::optional<WatchBar> watchBar;
+    View::PixelRect speedButton() const;
+    void drawWatchBar();
 
     // Input.
     engine::Vec2 windowToPixel(float x, float y) const;

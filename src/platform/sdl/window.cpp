@@ -278,7 +278,7 @@ bool Window::needsRedraw(const runtime::Runtime& engine) const {
 
 void Window::draw(runtime::Runtime& engine, std::optional<double> drawAt) {
     Impl& m = *impl_;
-    m.renderFrame(engine, drawAt, !m.software || m.dirty);
+    m.renderFrame(engine, drawAt, !m.software || m.dirty || m.watchBar.has_value());
     if (m.software) {
         // Only the changed rectangles go to the screen: a walking piece is a few kilobytes.
         if (SDL_RenderFlush(m.renderer) != 0) m.logError("cannot draw");

@@ -17,6 +17,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace engine {
@@ -91,6 +92,15 @@ struct AdLayout {
 };
 AdLayout adLayout(int pixelWidth, int pixelHeight, bool bannerAtTop);
 
+// What the bar along the bottom edge shows while a match is watched.
+struct WatchBar {
+    double fraction = 0; // of the match played, 0 to 1
+    std::string label;   // the match time
+    std::string status;  // "paused", "end of the match", ...
+    std::string speed;   // the speed button's text ("1x")
+    std::string message; // a difference that stopped the playback, shown over the board
+};
+
 class Window {
 public:
     // Opens the window and its renderer; nullptr with `error` set to one line when there is
@@ -118,6 +128,12 @@ public:
         return std::max(wait, 0.0);
     }
 
+    // Watching a match: while a handler is set, taps and keys reach it as controls and never
+    // the game: "space", "right", "1", "2", "4", "8", "escape", a tap ("tap") and the speed
+    // button ("speed"). The bar is drawn along the bottom edge from then on.
+    virtual void watch(std::function<void(std::string_view control)> handler);
+    virtual void setWatchBar(WatchBar bar);
+
     // Draws a frame and writes it as a PNG; false with a log line on failure. `drawAt` is
     // the game time its drawing-only effects are shown at (default: the engine's time).
     virtual bool savePng(runtime::Runtime& engine, const std::string& path,
@@ -139,7 +155,8 @@ public:
     // Positions in window coordinates.
     void pushClick(float x, float y);
     void pushTouch(float x, float y);
-    void pushKey(const std::string& key); // "space", "return", "escape", "1".."4", "a".."z"
+    void
+    pushKey(const std::string& key); // "space", "return", "escape", "right", "1".."9", "a".."z"
     void pushQuit();
     // The clock, in seconds, that a person's input is timed by (a test sets its own).
     void setClock(std::function<double()> seconds);
