@@ -122,12 +122,15 @@ bool envSet(const char* name) {
     return v && *v && std::strcmp(v, "0") != 0;
 }
 
-bool isDir(const std::string& path) {
-    SDL_RWops* rw = SDL_RWFromFile((path + "/DejaVuSans.ttf").c_str(), "rb");
+bool readable(const std::string& path) {
+    SDL_RWops* rw = SDL_RWFromFile(path.c_str(), "rb");
     if (!rw) return false;
     SDL_RWclose(rw);
     return true;
 }
+
+// Where Debian's fonts-dejavu-core puts them: the installed game carries no copy.
+constexpr const char* kSystemFonts = "/usr/share/fonts/truetype/dejavu";
 
 } // namespace
 
@@ -137,6 +140,16 @@ std::unique_ptr<Window> Window::open(const WindowOptions& options, runtime::Runt
         if (error) *error = line;
         return nullptr;
     };
+    // The fonts given, else those beside the scenes (a build tree, --assets), else the
+    // system's. Checked first: without them nothing opens.
+    std::string fontDir = options.fontDir;
+    if (fontDir.empty()) {
+        fontDir = engine.assetDir() + "/fonts";
+        if (!readable(fontDir + "/DejaVuSans.ttf")) fontDir = kSystemFonts;
+    }
+    for (const char* name : {"/DejaVuSans.ttf", "/DejaVuSans-Bold.ttf"})
+        if (!readable(fontDir + name))
+            return fail("cannot read the font " + fontDir + name + " (install fonts-dejavu-core)");
 #ifdef __GLIBC__
     // SDL's threads (audio, X11) would each get a malloc arena: the game allocates little
     // once running, and one arena is a few hundred kilobytes less.
@@ -230,11 +243,7 @@ std::unique_ptr<Window> Window::open(const WindowOptions& options, runtime::Runt
     } else {
         impl->ttfReady = true;
     }
-    impl->fontDir = options.fontDir;
-    if (impl->fontDir.empty()) {
-        impl->fontDir = engine.assetDir() + "/fonts";
-        if (!isDir(impl->fontDir)) impl->fontDir = "/usr/share/fonts/truetype/dejavu";
-    }
+    impl->fontDir = fontDir;
 
 #ifndef __EMSCRIPTEN__
     // A browser tab has no window icon: the page and its manifest carry the game's icons.
