@@ -98,8 +98,9 @@ void Window::Impl::clearCaches() {
 
 Window::Impl::~Impl() {
     clearCaches();
-    for (Font& f : fonts)
-        TTF_CloseFont(f.font);
+    for (TTF_Font* f : faces)
+        if (f) TTF_CloseFont(f);
+    faces = {};
     fonts.clear();
     if (ttfReady) TTF_Quit();
     if (renderer) SDL_DestroyRenderer(renderer);
@@ -303,7 +304,7 @@ void Window::draw(runtime::Runtime& engine, std::optional<double> drawAt) {
         // milliseconds); the game runs the same without it.
         // It is rasterised at a size of ours, never the one the file asks for (a
         // 30000x30000 document would take gigabytes).
-        constexpr int kIconPixels = 256;
+        constexpr int kIconPixels = 64;
         const std::string why = engine::checkReadable(m.iconPath, 1024 * 1024);
         SDL_RWops* rw = why.empty() ? SDL_RWFromFile(m.iconPath.c_str(), "rb") : nullptr;
         SDL_Surface* icon = rw ? IMG_LoadSizedSVG_RW(rw, kIconPixels, kIconPixels) : nullptr;
