@@ -3,7 +3,7 @@
 # bench/README.md. Every step is bounded (fixed repetitions, timeouts); nothing here fails
 # on a figure, it only reports.
 #
-#   bench/run.sh [all | headless | load | startup | cpu | memory | size | peer]...
+#   bench/run.sh [all | headless | load | startup | cpu | memory | size | peer | web]...
 #
 # `peer` prints a second table: the goals, ours beside Debian's `biloba` (installed with
 # `apt-get install biloba` when missing and run as root), each program in its own Xvfb, in
@@ -81,8 +81,8 @@ if [ "${INSIDE_XVFB:-0}" != 1 ] && { wants headless || wants load; }; then
     if wants headless; then
         cmd="$BENCH --benchmark_filter=BM_Match"
         f=BM_MatchFreshEngine/ r=BM_MatchReusedEngine/
-        row "Headless 4-player autoplay matches/s, fresh engine per match" "$(fmt "$(get $f matches/s)")" ">= 200" "$cmd"
-        row "Headless 4-player autoplay matches/s, one engine, board reloaded" "$(fmt "$(get $r matches/s)")" ">= 200" "$cmd"
+        row "Headless 4-player autoplay matches/s, fresh engine per match" "$(fmt "$(get $f matches/s)")" ">= 400" "$cmd"
+        row "Headless 4-player autoplay matches/s, one engine, board reloaded" "$(fmt "$(get $r matches/s)")" ">= 400" "$cmd"
         row "Headless cost per frame (whole match time / frames)" "$(fmt "$(get $f ns/frame)" 0) ns ($(fmt "$(get $f frames/match)" 0) frames/match)" "-" "$cmd"
         row "Headless cost per turn (whole match time / DiceRoll)" "$(fmt "$(get $f us/turn)") µs ($(fmt "$(get $f turns/match)" 0) turns/match)" "-" "$cmd"
         row "Headless cost per InitializeDice operation" "$(fmt "$(get $f us/initDice)") µs ($(fmt "$(get $f initDice/match)" 0)/match)" "-" "$cmd"
@@ -112,7 +112,7 @@ if [ "${INSIDE_XVFB:-0}" != 1 ] && wants size; then
         stripped=$((stripped + $(du -sb "$OUT/ludo-window.stripped" | cut -f1)))
     fi
     mb() { awk -v b="$1" 'BEGIN{printf "%.2f MB", b/1e6}'; }
-    row "Installed bin/ludo + lib/ludo + share/ludo" "$(mb $((bin + share))) ($(mb "$bin") + $(mb "$share"))" "< 5 MB" "cmake --install $BUILD_DIR --prefix P && du -sb P/bin/ludo P/lib/ludo P/share/ludo"
+    row "Installed bin/ludo + lib/ludo + share/ludo" "$(mb $((bin + share))) ($(mb "$bin") + $(mb "$share"))" "-" "cmake --install $BUILD_DIR --prefix P && du -sb P/bin/ludo P/lib/ludo P/share/ludo"
     row "Installed, binary and window module stripped (fonts from fonts-dejavu-core)" "$(mb $((stripped + share))) (programs $(mb "$stripped"))" "< 2 MB" "strip P/bin/ludo P/lib/ludo/ludo-window.so"
     rm -rf "$prefix"
 fi
@@ -226,7 +226,7 @@ if [ "${INSIDE_XVFB:-0}" != 1 ] && wants peer; then
     libs=$(LD_TRACE_LOADED_OBJECTS=1 "$LUDO" | grep -c '=>' || true)
     load=$("${PINNED[@]}" "$BENCH" --benchmark_filter='BM_LoadBoardScene$' --benchmark_repetitions=3 \
         --benchmark_report_aggregates_only=true --benchmark_format=json 2>/dev/null |
-        jq -r '.benchmarks[] | select(.aggregate_name == "median") | "\(.real_time) \(.time_unit) \(.["allocs/load"])"')
+        jq -r '.benchmarks[] | select(.aggregate_name == "median") | "\(.real_time * 10 | round / 10) \(.time_unit), \(.["allocs/load"]) allocations"')
 
     wait "$playOurs" 2>/dev/null || true
     [ -n "${playPeer:-}" ] && { wait "$playPeer" 2>/dev/null || true; }
@@ -250,6 +250,16 @@ if [ "${INSIDE_XVFB:-0}" != 1 ] && wants peer; then
     prow "Headless matches a second, --games 300 in one process (median of $REPS)" "$inProc ($(mega "$insMatch") instructions a match)" "-" "-" ">= 400"
     prow "Headless matches a second, one process each ($PROCS, median of $REPS)" "$perProc ($(mega "$insOne") instructions a process, $libs shared libraries)" "-" "-" ">= 150"
     prow "Board load (median of 3; time, allocations)" "${load:-n/a}" "-" "-" "< 0.3 ms"
+fi
+
+# --- the browser build ----------------------------------------------------------------------
+if [ "${INSIDE_XVFB:-0}" != 1 ] && wants web; then
+    if [ -f build/web/index.html ] && command -v node >/dev/null; then
+        read -r fps avg busy slices < <(timeout 300 "${PINNED[@]}" node bench/web_walk.mjs "$SPAN" || true)
+        row "Browser, autoplay on a phone screen in headless Chromium: frames drawn a second (median of the 250 ms slices that drew; average)" "${fps:-n/a} (${avg:-n/a}; $busy of $slices slices drew)" ">= 24" "node bench/web_walk.mjs $SPAN"
+    else
+        echo "bench: no build/web (scripts/web-build.sh) or no node: no browser figure" >&2
+    fi
 fi
 
 # --- window figures: one Xvfb for all of them ----------------------------------------------
@@ -286,7 +296,7 @@ if wants startup; then
     first=$(presented "$OUT/startup-first.txt" | median)
     firstObserved=$(presented "$OUT/startup-probe.txt" | median)
     noFrame=$(grep -c 'presents=0$' "$OUT/startup-probe.txt" || true)
-    row "Start-up to first presented menu frame (median of $RUNS)" "$first ms" "<= 100 ms" "LD_PRELOAD=present_probe.so LUDO_PROBE_EXIT=1 $LUDO --ads off --quiet"
+    row "Start-up to first presented menu frame (median of $RUNS)" "$first ms" "< 30 ms" "LD_PRELOAD=present_probe.so LUDO_PROBE_EXIT=1 $LUDO --ads off --quiet"
     row "Same, with --max-seconds 0.001 (runs that drew a frame)" "$firstObserved ms; $noFrame of $RUNS runs quit before drawing any frame" "<= 100 ms" "LD_PRELOAD=present_probe.so $LUDO ${args[*]}"
     row "Start to exit, teardown and idle wait included: upper bound (median of $RUNS)" "$wall ms" "<= 100 ms" "$LUDO ${args[*]}"
 fi
