@@ -37,6 +37,7 @@ inline std::unique_ptr<runtime::Runtime> makeEngine(uint64_t seed) {
     config.assetDir = LUDO_SOURCE_ASSETS;
     config.seed = seed;
     config.keepParsedScenes = true; // as a headless run has it
+    config.drawn = false;
     auto e = std::make_unique<runtime::Runtime>(config);
     ludo::registerGameScripts(*e);
     ludo::MainMenuScript::howManyPlayers = 4;

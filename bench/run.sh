@@ -3,10 +3,11 @@
 # bench/README.md. Every step is bounded (fixed repetitions, timeouts); nothing here fails
 # on a figure, it only reports.
 #
-#   bench/run.sh [all | headless | load | startup | cpu | memory | size | peer]...
+#   bench/run.sh [all | headless | load | startup | cpu | memory | size | peer | web]...
 #
-# `peer` prints a second table: the issue's goals, ours beside Debian's `biloba` (installed
-# with apt-get when missing), each program in its own Xvfb, in the same run, with ratios.
+# `peer` prints a second table: the goals, ours beside Debian's `biloba` (installed with
+# `apt-get install biloba` when missing and run as root), each program in its own Xvfb, in
+# the same run, with ratios.
 #
 # Environment:
 #   BUILD_DIR   the build to measure (default: build/default, built with the default preset)
@@ -17,6 +18,8 @@
 #   OUT         directory for raw outputs (default: $BUILD_DIR/bench-out)
 #   PLAY_SECONDS  length of the long play for the memory figure (default 600)
 #   PROCS       separate headless processes for the matches-a-second figure (default 100)
+#   REPS        timed runs of each matches-a-second figure, the median taken (default 11)
+#   PIN         cores to run on, as taskset -c takes them (default: any)
 set -euo pipefail
 
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
@@ -30,6 +33,10 @@ LUDO=$BUILD_DIR/ludo
 BENCH=$BUILD_DIR/ludo_bench
 TOOLS=$OUT/tools
 export SDL_AUDIODRIVER=dummy
+# PIN=12-14: every timed command on those cores only (the machine may be shared).
+PIN=${PIN:-}
+PINNED=()
+[ -n "$PIN" ] && PINNED=(taskset -c "$PIN")
 
 sections=("$@")
 [ ${#sections[@]} -eq 0 ] && sections=(all)
@@ -74,8 +81,8 @@ if [ "${INSIDE_XVFB:-0}" != 1 ] && { wants headless || wants load; }; then
     if wants headless; then
         cmd="$BENCH --benchmark_filter=BM_Match"
         f=BM_MatchFreshEngine/ r=BM_MatchReusedEngine/
-        row "Headless 4-player autoplay matches/s, fresh engine per match" "$(fmt "$(get $f matches/s)")" ">= 200" "$cmd"
-        row "Headless 4-player autoplay matches/s, one engine, board reloaded" "$(fmt "$(get $r matches/s)")" ">= 200" "$cmd"
+        row "Headless 4-player autoplay matches/s, fresh engine per match" "$(fmt "$(get $f matches/s)")" ">= 400" "$cmd"
+        row "Headless 4-player autoplay matches/s, one engine, board reloaded" "$(fmt "$(get $r matches/s)")" ">= 400" "$cmd"
         row "Headless cost per frame (whole match time / frames)" "$(fmt "$(get $f ns/frame)" 0) ns ($(fmt "$(get $f frames/match)" 0) frames/match)" "-" "$cmd"
         row "Headless cost per turn (whole match time / DiceRoll)" "$(fmt "$(get $f us/turn)") µs ($(fmt "$(get $f turns/match)" 0) turns/match)" "-" "$cmd"
         row "Headless cost per InitializeDice operation" "$(fmt "$(get $f us/initDice)") µs ($(fmt "$(get $f initDice/match)" 0)/match)" "-" "$cmd"
@@ -99,9 +106,14 @@ if [ "${INSIDE_XVFB:-0}" != 1 ] && wants size; then
     share=$(du -sb "$prefix/share/ludo" | cut -f1)
     cp "$prefix/bin/ludo" "$OUT/ludo.stripped" && strip "$OUT/ludo.stripped"
     stripped=$(du -sb "$OUT/ludo.stripped" | cut -f1)
+    modulePath=$(find "$prefix" -name ludo-window.so | head -1)
+    if [ -n "$modulePath" ]; then
+        strip -o "$OUT/ludo-window.stripped" "$modulePath"
+        stripped=$((stripped + $(du -sb "$OUT/ludo-window.stripped" | cut -f1)))
+    fi
     mb() { awk -v b="$1" 'BEGIN{printf "%.2f MB", b/1e6}'; }
-    row "Installed bin/ludo + lib/ludo + share/ludo" "$(mb $((bin + share))) ($(mb "$bin") + $(mb "$share"))" "< 5 MB" "cmake --install $BUILD_DIR --prefix P && du -sb P/bin/ludo P/lib/ludo P/share/ludo"
-    row "Installed, binary stripped" "$(mb $((stripped + share))) (binary $(mb "$stripped"))" "< 5 MB" "strip P/bin/ludo"
+    row "Installed bin/ludo + lib/ludo + share/ludo" "$(mb $((bin + share))) ($(mb "$bin") + $(mb "$share"))" "-" "cmake --install $BUILD_DIR --prefix P && du -sb P/bin/ludo P/lib/ludo P/share/ludo"
+    row "Installed, binary and window module stripped (fonts from fonts-dejavu-core)" "$(mb $((stripped + share))) (programs $(mb "$stripped"))" "< 2 MB" "strip P/bin/ludo P/lib/ludo/ludo-window.so"
     rm -rf "$prefix"
 fi
 
@@ -115,6 +127,7 @@ fi
 
 # --- side by side with the peer ------------------------------------------------------------
 if [ "${INSIDE_XVFB:-0}" != 1 ] && wants peer; then
+    # The peer is Debian's biloba, an SDL board game for people sharing one screen.
     PEER=${PEER:-/usr/games/biloba}
     if [ ! -x "$PEER" ]; then
         if [ "$(id -u)" = 0 ]; then
@@ -127,29 +140,33 @@ if [ "${INSIDE_XVFB:-0}" != 1 ] && wants peer; then
     fi
     PLAY_SECONDS=${PLAY_SECONDS:-600}
     PROCS=${PROCS:-100}
+    REPS=${REPS:-11}
     WATCH=bench/watch.sh
+    # Each program in an Xvfb of its own that is not reset when a client leaves (a reset
+    # reloads the keymap, one xkbcomp per run, and would be timed as start-up).
     xvfb() { # WxH, then the command
         local size=$1
         shift
-        timeout $((PLAY_SECONDS + 300)) xvfb-run -a -s "-screen 0 ${size}x24" "$@"
+        timeout $((PLAY_SECONDS + 300)) xvfb-run -a -s "-noreset -screen 0 ${size}x24" "${PINNED[@]}" "$@"
     }
     have_peer() { [ -x "$PEER" ]; }
     ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (b == "" || b + 0 == 0 || a == "") print "-"; else printf "%.2f\n", a / b }'; }
     prow() { printf '| %s | %s | %s | %s | %s |\n' "$1" "$2" "$3" "$4" "$5"; }
     kib() { awk -v k="$1" 'BEGIN { printf "%.1f", k / 1024 }'; }
 
-    # The long play runs in its own Xvfb while the other figures are taken.
-    xvfb 540x960 "$WATCH" "$PLAY_SECONDS" 1 "$LUDO" --players 4 --seed 1 --autoplay --ads on \
-        --quiet --window 540x960 >"$OUT/peer-play-ours.txt" 2>/dev/null &
+    # The long plays run in Xvfbs of their own while the other figures are taken: peak memory
+    # after a minute and at the end, autoplay at 1080x1920 with the advert stand-in on.
+    xvfb 1080x1920 "$WATCH" 60 $((PLAY_SECONDS - 60)) "$LUDO" --players 4 --seed 1 --autoplay \
+        --games 1000 --ads on --quiet --window 1080x1920 >"$OUT/peer-play-ours.txt" 2>/dev/null &
     playOurs=$!
     if have_peer; then
-        xvfb 540x960 "$WATCH" "$PLAY_SECONDS" 1 "$PEER" >"$OUT/peer-play-peer.txt" 2>/dev/null &
+        xvfb 1080x1920 "$WATCH" 60 $((PLAY_SECONDS - 60)) "$PEER" >"$OUT/peer-play-peer.txt" 2>/dev/null &
         playPeer=$!
     fi
 
     # Idle: the board waiting for a roll, and the peer at its first screen, 1080x1920.
-    read -r oCpu oWake _ _ < <(xvfb 1080x1920 "$WATCH" "$SETTLE" "$SPAN" "$LUDO" --players 4 --ads off --quiet --window 1080x1920)
-    read -r aCpu aWake _ _ < <(xvfb 1080x1920 "$WATCH" "$SETTLE" "$SPAN" "$LUDO" --players 4 --ads on --quiet --window 1080x1920)
+    read -r oCpu oWake oBig _ < <(xvfb 1080x1920 "$WATCH" "$SETTLE" "$SPAN" "$LUDO" --players 4 --ads off --quiet --window 1080x1920)
+    read -r aCpu aWake aBig _ < <(xvfb 1080x1920 "$WATCH" "$SETTLE" "$SPAN" "$LUDO" --players 4 --ads on --quiet --window 1080x1920)
     pCpu="" pWake=""
     have_peer && read -r pCpu pWake _ _ < <(xvfb 1080x1920 "$WATCH" "$SETTLE" "$SPAN" "$PEER")
     # Peak memory, waiting, 540x960, advert stand-in on.
@@ -179,45 +196,76 @@ if [ "${INSIDE_XVFB:-0}" != 1 ] && wants peer; then
     oMapped=$(mapped ludo "$LUDO" --ads off --quiet)
     pMapped=""
     have_peer && pMapped=$(mapped biloba "$PEER")
-    # Simulation: one process playing many matches, and one process a match.
-    t0=$(date +%s%N)
-    "$LUDO" --headless --quiet --players 4 --seed 1 --autoplay --games 300 >/dev/null
-    t1=$(date +%s%N)
-    inProc=$(awk -v ns=$((t1 - t0)) 'BEGIN { printf "%.0f", 300 / (ns / 1e9) }')
-    t0=$(date +%s%N)
-    for i in $(seq "$PROCS"); do "$LUDO" --headless --quiet --players 4 --seed "$i" --autoplay >/dev/null; done
-    t1=$(date +%s%N)
-    perProc=$(awk -v ns=$((t1 - t0)) -v n="$PROCS" 'BEGIN { printf "%.0f", n / (ns / 1e9) }')
+    # Simulation, each figure the median of REPS timed runs: one process playing 300 matches,
+    # and PROCS processes playing one match each.
+    rate() { # matches, then the command; prints matches a second
+        local n=$1 t0 t1
+        shift
+        t0=$(date +%s%N)
+        "$@" >/dev/null
+        t1=$(date +%s%N)
+        awk -v ns=$((t1 - t0)) -v n="$n" 'BEGIN { printf "%.1f\n", n / (ns / 1e9) }'
+    }
+    inProc=$(for _ in $(seq "$REPS"); do
+        rate 300 "${PINNED[@]}" "$LUDO" --headless --quiet --players 4 --seed 1 --autoplay --games 300
+    done | median)
+    perProc=$(for _ in $(seq "$REPS"); do
+        t0=$(date +%s%N)
+        "${PINNED[@]}" bash -c 'for i in $(seq "$1"); do "$2" --headless --quiet --players 4 --seed "$i" --autoplay >/dev/null; done' _ "$PROCS" "$LUDO"
+        t1=$(date +%s%N)
+        awk -v ns=$((t1 - t0)) -v n="$PROCS" 'BEGIN { printf "%.1f\n", n / (ns / 1e9) }'
+    done | median)
+    # Instructions (callgrind): a match in one process (five matches, less the first's
+    # loading, over five), and a whole process of one match.
+    irefs() { valgrind --tool=callgrind --callgrind-out-file=/dev/null "$@" 2>&1 >/dev/null |
+        sed -n 's/.*refs: *//p' | tr -d ,; }
+    insFive=$(irefs "$LUDO" --headless --quiet --players 4 --seed 1 --autoplay --games 5)
+    insOne=$(irefs "$LUDO" --headless --quiet --players 4 --seed 1 --autoplay)
+    mega() { awk -v n="$1" 'BEGIN { if (n == "") print "n/a"; else printf "%.1f M", n / 1e6 }'; }
+    insMatch=$(awk -v f="$insFive" -v o="$insOne" 'BEGIN { if (f == "" || o == "") print ""; else print (f - o) / 4 }')
     libs=$(LD_TRACE_LOADED_OBJECTS=1 "$LUDO" | grep -c '=>' || true)
-    load=$("$BENCH" --benchmark_filter='BM_LoadBoardScene$' --benchmark_repetitions=3 \
+    load=$("${PINNED[@]}" "$BENCH" --benchmark_filter='BM_LoadBoardScene$' --benchmark_repetitions=3 \
         --benchmark_report_aggregates_only=true --benchmark_format=json 2>/dev/null |
-        jq -r '.benchmarks[] | select(.aggregate_name == "median") | "\(.real_time) \(.time_unit) \(.["allocs/load"])"')
+        jq -r '.benchmarks[] | select(.aggregate_name == "median") | "\(.real_time * 10 | round / 10) \(.time_unit), \(.["allocs/load"]) allocations"')
 
     wait "$playOurs" 2>/dev/null || true
     [ -n "${playPeer:-}" ] && { wait "$playPeer" 2>/dev/null || true; }
-    read -r _ _ oPlay _ <"$OUT/peer-play-ours.txt" || true
+    read -r _ _ oPlay _ oPlay60 <"$OUT/peer-play-ours.txt" || true
     pPlay=""
-    [ -s "$OUT/peer-play-peer.txt" ] && read -r _ _ pPlay _ <"$OUT/peer-play-peer.txt"
+    [ -s "$OUT/peer-play-peer.txt" ] && read -r _ _ pPlay _ _ <"$OUT/peer-play-peer.txt"
+    # What the window's own pixels grow by from 540x960 to 1080x1920: one 32-bit framebuffer.
+    fb=$(( (1080 * 1920 - 540 * 960) * 4 / 1024 ))
 
     echo
     echo "| Figure | ours | peer (biloba) | ours / peer | goal |"
     echo "|---|---|---|---|---|"
     prow "Idle board, CPU, 1080x1920 (advert stand-in off / on)" "$oCpu % / $aCpu %" "${pCpu:--} %" "$(ratio "$oCpu" "$pCpu")" "< 0.05 %"
     prow "Idle board, wake-ups a second (off / on)" "$oWake / $aWake" "${pWake:--}" "$(ratio "$oWake" "$pWake")" "< 5"
-    prow "Peak memory, 540x960, board waiting, advert stand-in on" "$(kib "$oRss") MiB" "$(kib "${pRss:-0}") MiB" "$(ratio "$oRss" "$pRss")" "< 19 MiB"
-    prow "Peak memory after $PLAY_SECONDS s of play (peer: of its first screen)" "$(kib "${oPlay:-0}") MiB" "$(kib "${pPlay:-0}") MiB" "$(ratio "$oPlay" "$pPlay")" "< 19 MiB"
+    prow "Peak memory, 540x960, board waiting, advert stand-in on" "$(kib "$oRss") MiB" "$(kib "${pRss:-0}") MiB" "$(ratio "$oRss" "$pRss")" "below the peer"
+    prow "Peak memory, 1080x1920, board waiting (off / on); beyond 540x960 less one framebuffer ($(kib $fb) MiB)" "$(kib "$oBig") / $(kib "$aBig") MiB; $(kib $((aBig - oRss - fb))) MiB" "-" "-" "<= 2 MiB beyond"
+    prow "Peak memory, autoplay 1080x1920, advert stand-in on, after 60 s / after $PLAY_SECONDS s (peer: its first screen)" "$(kib "${oPlay60:-0}") / $(kib "${oPlay:-0}") MiB" "$(kib "${pPlay:-0}") MiB" "$(ratio "$oPlay" "$pPlay")" "no growth"
     prow "Walking, 1080x1920, software renderer, CPU" "$wCpu %" "-" "-" "< 3 %"
-    prow "Start to the first presented frame (median of $RUNS)" "$oStart ms" "-" "-" "< 40 ms"
+    prow "Start to the first presented frame (median of $RUNS)" "$oStart ms" "-" "-" "< 30 ms"
     prow "Start to a mapped window, polled (median of $RUNS)" "$oMapped ms" "${pMapped:--} ms" "$(ratio "$oMapped" "$pMapped")" "-"
-    prow "Headless matches a second, --games 300 in one process" "$inProc" "-" "-" ">= 400"
-    prow "Headless matches a second, one process each ($PROCS)" "$perProc ($libs shared libraries)" "-" "-" ">= 150"
+    prow "Headless matches a second, --games 300 in one process (median of $REPS)" "$inProc ($(mega "$insMatch") instructions a match)" "-" "-" ">= 400"
+    prow "Headless matches a second, one process each ($PROCS, median of $REPS)" "$perProc ($(mega "$insOne") instructions a process, $libs shared libraries)" "-" "-" ">= 150"
     prow "Board load (median of 3; time, allocations)" "${load:-n/a}" "-" "-" "< 0.3 ms"
+fi
+
+# --- the browser build ----------------------------------------------------------------------
+if [ "${INSIDE_XVFB:-0}" != 1 ] && wants web; then
+    if [ -f build/web/index.html ] && command -v node >/dev/null; then
+        read -r fps avg busy slices < <(timeout 300 "${PINNED[@]}" node bench/web_walk.mjs "$SPAN" || true)
+        row "Browser, autoplay on a phone screen in headless Chromium: frames drawn a second (median of the 250 ms slices that drew; average)" "${fps:-n/a} (${avg:-n/a}; $busy of $slices slices drew)" ">= 24" "node bench/web_walk.mjs $SPAN"
+    else
+        echo "bench: no build/web (scripts/web-build.sh) or no node: no browser figure" >&2
+    fi
 fi
 
 # --- window figures: one Xvfb for all of them ----------------------------------------------
 if [ "${INSIDE_XVFB:-0}" != 1 ]; then
     if wants startup || wants cpu || wants memory; then
-        INSIDE_XVFB=1 timeout 900 xvfb-run -a -s "-screen 0 540x960x24" "$0" "${sections[@]}"
+        INSIDE_XVFB=1 timeout 900 xvfb-run -a -s "-noreset -screen 0 540x960x24" "${PINNED[@]}" "$0" "${sections[@]}"
     fi
     exit 0
 fi
@@ -248,7 +296,7 @@ if wants startup; then
     first=$(presented "$OUT/startup-first.txt" | median)
     firstObserved=$(presented "$OUT/startup-probe.txt" | median)
     noFrame=$(grep -c 'presents=0$' "$OUT/startup-probe.txt" || true)
-    row "Start-up to first presented menu frame (median of $RUNS)" "$first ms" "<= 100 ms" "LD_PRELOAD=present_probe.so LUDO_PROBE_EXIT=1 $LUDO --ads off --quiet"
+    row "Start-up to first presented menu frame (median of $RUNS)" "$first ms" "< 30 ms" "LD_PRELOAD=present_probe.so LUDO_PROBE_EXIT=1 $LUDO --ads off --quiet"
     row "Same, with --max-seconds 0.001 (runs that drew a frame)" "$firstObserved ms; $noFrame of $RUNS runs quit before drawing any frame" "<= 100 ms" "LD_PRELOAD=present_probe.so $LUDO ${args[*]}"
     row "Start to exit, teardown and idle wait included: upper bound (median of $RUNS)" "$wall ms" "<= 100 ms" "$LUDO ${args[*]}"
 fi

@@ -6,7 +6,8 @@
 # Layout under the prefix:
 #   bin/ludo
 #   lib/ludo/ludo-window.so                        the window backend, opened by bin/ludo for a window
-#   share/ludo/assets/{scenes,sounds,fonts}        found by the binary from ../share/ludo/assets
+#   share/ludo/assets/{scenes,sounds}              found by the binary from ../share/ludo/assets
+#   (the fonts: /usr/share/fonts/truetype/dejavu, of fonts-dejavu-core, a dependency)
 #   share/applications/<id>.desktop
 #   share/metainfo/<id>.metainfo.xml
 #   share/icons/hicolor/scalable/apps/<id>.svg     (+ 256x256/apps/<id>.png when it can be drawn)
@@ -29,19 +30,7 @@ configure_file(packaging/ludo.metainfo.xml.in
                ${LUDO_PACKAGING_OUT}/${LUDO_APP_ID}.metainfo.xml @ONLY)
 configure_file(packaging/ludo.6.in ${LUDO_PACKAGING_OUT}/ludo.6 @ONLY)
 
-# The copyright file: ours, then the bundled fonts' own stanza (less the stanza about its Debian packaging).
-file(READ assets/fonts/LICENSE-DejaVu.txt LUDO_FONT_LICENSE)
-string(FIND "${LUDO_FONT_LICENSE}" "\nFiles: *\n" LUDO_FONT_BEGIN)
-string(FIND "${LUDO_FONT_LICENSE}" "\nFiles: debian/" LUDO_FONT_END)
-if(LUDO_FONT_BEGIN LESS 0 OR LUDO_FONT_END LESS LUDO_FONT_BEGIN)
-  message(FATAL_ERROR "assets/fonts/LICENSE-DejaVu.txt: no 'Files: *' stanza to copy")
-endif()
-math(EXPR LUDO_FONT_LENGTH "${LUDO_FONT_END} - ${LUDO_FONT_BEGIN} - 1")
-math(EXPR LUDO_FONT_BEGIN "${LUDO_FONT_BEGIN} + 1")
-string(SUBSTRING "${LUDO_FONT_LICENSE}" ${LUDO_FONT_BEGIN} ${LUDO_FONT_LENGTH} LUDO_FONT_COPYRIGHT)
-string(REPLACE "Files: *" "Files: assets/fonts/*" LUDO_FONT_COPYRIGHT
-       "${LUDO_FONT_COPYRIGHT}")
-string(STRIP "${LUDO_FONT_COPYRIGHT}" LUDO_FONT_COPYRIGHT)
+# The copyright file. The fonts are Debian's fonts-dejavu-core, with a copyright of its own.
 configure_file(packaging/copyright.in ${LUDO_PACKAGING_OUT}/copyright @ONLY)
 
 # --- the program and its assets -------------------------------------------------------------
@@ -49,8 +38,8 @@ install(TARGETS ludo RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 if(TARGET ludo_window)
   install(TARGETS ludo_window LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}/ludo)
 endif()
-install(DIRECTORY assets/scenes assets/sounds assets/fonts
-        DESTINATION ${LUDO_SHARE_DIR}/assets)
+# No fonts: the game reads Debian's fonts-dejavu-core where that package puts them.
+install(DIRECTORY assets/scenes assets/sounds DESTINATION ${LUDO_SHARE_DIR}/assets)
 install(FILES ${LUDO_PACKAGING_OUT}/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
 # --- desktop integration --------------------------------------------------------------------
@@ -153,10 +142,11 @@ find_program(LUDO_DPKG_SHLIBDEPS dpkg-shlibdeps)
 if(LUDO_DPKG_SHLIBDEPS)
   # The libraries the binary links, with the versions it needs, read off the binary itself.
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+  set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-dejavu-core") # joined to the libraries found
 else()
   message(STATUS "ludo: no dpkg-shlibdeps (dpkg-dev); the .deb lists its libraries by hand")
   set(CPACK_DEBIAN_PACKAGE_DEPENDS
-      "libc6, libstdc++6, libgcc-s1, libsdl2-2.0-0, libsdl2-ttf-2.0-0, libsdl2-image-2.0-0")
+      "libc6, libstdc++6, libgcc-s1, libsdl2-2.0-0, libsdl2-ttf-2.0-0, libsdl2-image-2.0-0, fonts-dejavu-core")
 endif()
 
 include(CPack)

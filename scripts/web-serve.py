@@ -3,11 +3,13 @@
 
 Each file goes out compressed when the browser takes it: name.br for brotli, else name.gz
 for gzip, both made by the build beside the file, with the file's own Content-Type. Every
-answer says Cache-Control: no-cache with an ETag: the file names carry no version, so the
-browser asks again each time and gets a short 304 while nothing changed; the service worker
-keeps the copy for offline play.
+answer says Cache-Control: no-cache with an ETag made from the file's bytes: the file names
+carry no version, so the browser asks again each time and gets a short 304 while nothing
+changed, a rebuild that wrote the same bytes included; the service worker keeps the copy for
+offline play.
 """
 import argparse
+import hashlib
 import http.server
 import os
 import sys
@@ -39,6 +41,26 @@ def accepted(header):
     return codings
 
 
+_tags = {}
+
+
+def content_tag(path, st):
+    """A validator from the file's bytes, not its time: a rebuild that wrote the same bytes
+    keeps it, so the browser's copy stays good. Read again only when size or time change."""
+    key = (path, st.st_size, st.st_mtime_ns)
+    tag = _tags.get(key)
+    if tag is None:
+        if len(_tags) > 256:
+            _tags.clear()  # older builds' files
+        h = hashlib.sha256()
+        with open(path, "rb") as f:
+            while chunk := f.read(1 << 16):
+                h.update(chunk)
+        tag = h.hexdigest()[:20]
+        _tags[key] = tag
+    return tag
+
+
 class Handler(http.server.BaseHTTPRequestHandler):
     server_version = "ludo-web-serve"
     protocol_version = "HTTP/1.1"
@@ -67,7 +89,7 @@ class Handler(http.server.BaseHTTPRequestHandler):
                 coding, sent = name, full + suffix
                 break
         st = os.stat(sent)
-        etag = '"%x-%x%s"' % (st.st_size, st.st_mtime_ns, "-" + coding if coding else "")
+        etag = '"%s%s"' % (content_tag(sent, st), "-" + coding if coding else "")
         unchanged = self.headers.get("If-None-Match") == etag
         self.send_response(304 if unchanged else 200)
         self.send_header("Content-Type", TYPES.get(os.path.splitext(full)[1], "application/octet-stream"))

@@ -2,14 +2,34 @@
 # with the list of the build's files and a cache name made from their content, then
 # compresses every file a browser would take compressed, beside it (name.gz, and name.br when
 # brotli is there), for scripts/web-serve.sh to send as they are.
-#   -DOUT=<folder> -DFILES=<name,name,...> -DTEMPLATE=<sw.js.in> -DGZIP=<gzip> [-DBROTLI=<brotli>]
-foreach(v OUT FILES TEMPLATE GZIP)
+#   -DOUT=<folder> -DFILES=<name,...> -DKEEP=<name,...> -DTEMPLATE=<sw.js.in> -DGZIP=<gzip>
+#   [-DBROTLI=<brotli>]
+cmake_policy(SET CMP0057 NEW) # if(IN_LIST)
+foreach(v OUT FILES KEEP TEMPLATE GZIP)
   if(NOT ${v})
     message(FATAL_ERROR "package.cmake: -D${v}= is required")
   endif()
 endforeach()
 
 string(REPLACE "," ";" FILES "${FILES}")
+
+# The packager stamps index.js with a random package_uuid on every link. Made from the
+# data's content instead, the same sources give the same files, the same validators and
+# the same cache name, so a rebuild that changed nothing sends no phone the game again.
+if(EXISTS "${OUT}/index.js" AND EXISTS "${OUT}/index.data")
+  file(READ "${OUT}/index.js" js)
+  file(SHA256 "${OUT}/index.data" data_hash)
+  string(REGEX REPLACE "package_uuid\":\"[^\"]*\"" "package_uuid\":\"sha256-${data_hash}\""
+         stamped "${js}")
+  if(NOT stamped STREQUAL js)
+    file(WRITE "${OUT}/index.js.tmp" "${stamped}")
+    file(RENAME "${OUT}/index.js.tmp" "${OUT}/index.js")
+  endif()
+endif()
+
+# The cache name covers every file; the worker fetches only what the page itself asks for
+# (KEEP), and the page once, as "./".
+string(REPLACE "," ";" KEEP "${KEEP}")
 set(digest "")
 set(listed "\"./\"")
 foreach(name ${FILES})
@@ -18,7 +38,9 @@ foreach(name ${FILES})
   endif()
   file(SHA256 "${OUT}/${name}" h)
   string(APPEND digest "${name} ${h}\n")
-  string(APPEND listed ", \"${name}\"")
+  if(name IN_LIST KEEP)
+    string(APPEND listed ", \"${name}\"")
+  endif()
 endforeach()
 string(SHA256 digest "${digest}")
 string(SUBSTRING "${digest}" 0 16 LUDO_BUILD_HASH)

@@ -345,6 +345,7 @@ int run(const Options& o, const char* argv0) {
     config.screenWidth = o.windowWidth;
     config.screenHeight = o.windowHeight;
     config.keepParsedScenes = o.headless && o.screenshot.empty(); // a window loads few scenes
+    config.drawn = !config.keepParsedScenes;
     runtime::Runtime e(config);
     ConsoleLog console(e.log(), consoleMode(o));
     registerGameScripts(e);

@@ -60,20 +60,18 @@ std::vector<int> capturedBy(const Seating& seating, int mover, std::string_view 
 std::vector<Announcement> judgeStandings(const Seating& seating,
                                          const std::array<int, kColours>& inHouse, Side side,
                                          const std::array<bool, kColours>& screenShowing) {
-    auto finished = [&](Colour c) { return inHouse[index(c)] > 3; };
-    std::vector<Colour> done;
+    // Sets of colours as bits: this runs after every walk, and compares without copying.
+    auto bit = [](Colour c) { return 1u << index(c); };
+    unsigned done = 0;
     for (Colour c : seating.seated)
-        if (finished(c)) done.push_back(c);
-    std::sort(done.begin(), done.end());
+        if (inHouse[index(c)] > 3) done |= bit(c);
 
     std::vector<Announcement> applied;
     for (const WinRule& rule : seating.rules) {
-        std::vector<Colour> own = rule.finished;
-        std::sort(own.begin(), own.end());
-        if (seating.eachRuleApplies
-                ? !std::includes(done.begin(), done.end(), own.begin(), own.end())
-                : own != done)
-            continue;
+        unsigned own = 0;
+        for (Colour c : rule.finished)
+            own |= bit(c);
+        if (seating.eachRuleApplies ? (own & ~done) != 0 : own != done) continue;
         Side after = kNobody; // a game-ending rule: nobody moves any more
         if (!rule.turns.empty()) {
             auto on = std::find_if(rule.turns.begin(), rule.turns.end(),

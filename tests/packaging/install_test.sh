@@ -24,13 +24,15 @@ fi
 LUDO=$P/bin/ludo
 [ -x "$LUDO" ] || { echo "FAIL: no executable usr/bin/ludo"; exit 1; }
 
-# Every asset of the game is installed, byte for byte; the source icon is installed elsewhere.
-(cd "$SRC/assets" && find . -type f ! -path ./icon.svg | sort) >"$TMP/want"
+# Every asset of the game is installed, byte for byte; the source icon is installed elsewhere,
+# and the fonts not at all: the installed game reads those of fonts-dejavu-core.
+(cd "$SRC/assets" && find . -type f ! -path ./icon.svg ! -path './fonts/*' | sort) >"$TMP/want"
 [ -s "$TMP/want" ] || fail "no assets found in $SRC/assets"
 while IFS= read -r f; do
   cmp -s "$SRC/assets/$f" "$P/share/ludo/assets/$f" || fail "asset $f not installed as it is"
 done <"$TMP/want"
-[ -f "$P/share/ludo/assets/fonts/LICENSE-DejaVu.txt" ] || fail "font licence not installed"
+copies=$(find "$ROOT" -iname '*.ttf' -o -iname '*dejavu*')
+[ -z "$copies" ] || fail "the installed tree carries fonts of its own: $copies"
 
 version=$("$LUDO" --version | sed -n 's/^ludo //p')
 [ -n "$version" ] || fail "ludo --version printed no version"
@@ -93,7 +95,7 @@ out=$("$LUDO" --headless --players 2 --seed 1 --autoplay --quiet 2>&1)
 rc=$?
 [ $rc -eq 0 ] || fail "installed ludo exited $rc: $out"
 grep -q '^game completed; finished in order: ' <<<"$out" || fail "no completed match: $out"
-# A window opens from the installed tree. Built as a module, the window backend is installed
+# A window opens from the installed tree, its text in the system's fonts. Built as a module, the window backend is installed
 # beside the binary's libraries: a headless run maps no SDL, and without the module the window
 # is refused in one line while headless play goes on.
 shot=$TMP/shot.png

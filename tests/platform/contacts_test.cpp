@@ -310,3 +310,72 @@ TEST(Contacts, ScriptsMayChangeTheWorldWhileHearingABegin) {
     ASSERT_EQ(w.named("done").size(), 1u);
     EXPECT_EQ(token.position(), (Vec3{0, 0, 0}));
 }
+
+// A walk is judged in short pieces, and pieces that cannot reach any edge are passed over:
+// the edges must still be met on the very piece that crosses them, and an area that is
+// hidden, switched off, shown or moved in between must count from the next piece on.
+TEST(Contacts, ShortPiecesMeetEachEdgeOnThePieceThatCrossesIt) {
+    World w;
+    w.load("row", rowScene(2)); // cells span x 25..55 and 65..95; the token's radius is 5
+    engine::GameObject& token = w.obj("Token");
+    auto touches = [&] { return touchesOf(w, "Token").size(); };
+    auto held = [&] { return w.engine->physics().touchingCount(); };
+    // In steps of a quarter unit: Cell 00 is entered past x = 20 and left at 60, Cell 01
+    // entered past 60 and left at 100 (an outline only touching is no contact).
+    std::vector<float> enteredAt, leftAt;
+    size_t heard = 0, holding = 0;
+    for (float x = 0.25f; x <= 100; x += 0.25f) {
+        token.sweepTo({x, 0, 0});
+        if (touches() > heard) enteredAt.push_back(x);
+        if (held() < holding + (touches() - heard)) leftAt.push_back(x);
+        heard = touches(), holding = held();
+    }
+    EXPECT_THAT(enteredAt, testing::ElementsAre(20.25f, 60.25f));
+    EXPECT_THAT(leftAt, testing::ElementsAre(60.0f, 100.0f));
+    EXPECT_THAT(touchesOf(w, "Token"), testing::ElementsAre("Cell 00", "Cell 01"));
+
+    // Resting well inside Cell 00 and nudged about.
+    token.setPosition({40, 0, 0});
+    w.events.clear();
+    auto nudge = [&] {
+        token.sweepTo({40.5f, 0.5f, 0});
+        token.sweepTo({40, 0, 0});
+    };
+    struct Step {
+        const char* name;
+        std::function<void()> change;
+        size_t holding, begins;
+    };
+    auto trigger = [&](const char* path) { return w.obj(path).components().front().get(); };
+    const Step steps[] = {
+        {"hidden: left", [&] { w.obj("Cell 00").setActive(false); }, 0, 0},
+        {"shown under it: held, no begin", [&] { w.obj("Cell 00").setActive(true); }, 1, 0},
+        {"switched off: left", [&] { trigger("Cell 00")->enabled = false; }, 0, 0},
+        {"switched on under it: held", [&] { trigger("Cell 00")->enabled = true; }, 1, 0},
+        {"the neighbour moved under it: held, no begin",
+         [&] {
+             w.obj("Cell 01").setPosition({40, 1, 0});
+         },
+         2, 0},
+        {"the neighbour moved away: left",
+         [&] {
+             w.obj("Cell 01").setPosition({80, 0, 0});
+         },
+         1, 0},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.name);
+        s.change();
+        nudge();
+        EXPECT_EQ(held(), s.holding);
+        EXPECT_EQ(touches(), s.begins);
+    }
+    // A hidden neighbour shown while the token walks up to it in short pieces is entered.
+    w.obj("Cell 01").setActive(false);
+    for (float x = 40.25f; x <= 58; x += 0.25f)
+        token.sweepTo({x, 0, 0});
+    w.obj("Cell 01").setActive(true);
+    for (float x = 58.25f; x <= 70; x += 0.25f)
+        token.sweepTo({x, 0, 0});
+    EXPECT_THAT(touchesOf(w, "Token"), testing::ElementsAre("Cell 01"));
+}

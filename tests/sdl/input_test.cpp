@@ -5,8 +5,11 @@
 
 #include "platform/ads/ads.h"
 
+#include <filesystem>
 #include <functional>
 #include <optional>
+
+#include <unistd.h>
 
 namespace sdl::test {
 namespace {
@@ -282,6 +285,36 @@ TEST(SdlWindowOpen, WithoutADisplayOpeningFailsWithOneLineSuggestingHeadless) {
     WindowOptions hidden;
     hidden.visible = false;
     EXPECT_TRUE(Window::open(hidden, e, &error)) << error;
+}
+
+// The installed game carries no font: a font missing from where it is looked for stops the
+// window before it opens, with one line naming the file and the package that brings it.
+TEST(SdlWindowOpen, AMissingFontFailsWithOneLineNamingIt) {
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("ludo-fonts-" + std::to_string(getpid()));
+    std::filesystem::create_directories(dir);
+    struct Case {
+        const char* present; // copied into the folder, nullptr for none
+        const char* missing;
+    };
+    for (Case c :
+         {Case{nullptr, "DejaVuSans.ttf"}, Case{"DejaVuSans.ttf", "DejaVuSans-Bold.ttf"}}) {
+        SCOPED_TRACE(c.missing);
+        if (c.present)
+            std::filesystem::copy_file(std::string(LUDO_SOURCE_ASSETS) + "/fonts/" + c.present,
+                                       dir / c.present,
+                                       std::filesystem::copy_options::overwrite_existing);
+        runtime::Runtime e;
+        WindowOptions options;
+        options.visible = false;
+        options.offscreen = true;
+        options.fontDir = dir.string();
+        std::string error;
+        EXPECT_FALSE(Window::open(options, e, &error));
+        EXPECT_EQ(error, "cannot read the font " + (dir / c.missing).string() +
+                             " (install fonts-dejavu-core)");
+    }
+    std::filesystem::remove_all(dir);
 }
 
 } // namespace

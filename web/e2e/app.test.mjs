@@ -36,6 +36,11 @@ function buildFiles(dir) {
   return fs.readdirSync(dir).filter((f) => !/\.(gz|br)$/.test(f) && f !== 'sw.js').sort();
 }
 
+// The files the service worker fetches and keeps, as its FILES list names them.
+function workerFiles(dir) {
+  return JSON.parse(/const FILES = (\[.*\]);/.exec(fs.readFileSync(path.join(dir, 'sw.js'), 'utf8'))[1]);
+}
+
 function get(url, headers = {}) {
   return new Promise((resolve, reject) => {
     http.get(url, { headers }, (res) => {
@@ -125,7 +130,7 @@ test('the server sends each file as the build compressed it, with its type and n
   assert.equal((await get(`${baseUrl}missing.js`)).status, 404);
 });
 
-test('the page is an installable app: its manifest and icons, and a service worker keeping every file', { timeout: 120000 }, async () => {
+test('the page is an installable app: its manifest and icons, and a service worker keeping what the page asks for', { timeout: 120000 }, async () => {
   await page.goto(`${baseUrl}?seed=${SEED}`, { waitUntil: 'load' });
   await game.waitFor('the menu', game.menuShowing);
   await game.closeAdvertAfter('the menu started', 0);
@@ -167,7 +172,13 @@ test('the page is an installable app: its manifest and icons, and a service work
   const hash = /const CACHE = '([^']+)'/.exec(fs.readFileSync(path.join(site, 'sw.js'), 'utf8'))[1];
   assert.equal(kept.state, 'activated');
   assert.deepEqual(kept.names, [hash]);
-  assert.deepEqual(kept.urls[0].map((u) => u.slice(baseUrl.length)).sort(), ['', ...buildFiles(site)].sort());
+  // It keeps what it lists: the page once (as "./"), and of the icons only those the page links.
+  const listed = workerFiles(site);
+  assert.deepEqual(kept.urls[0].map((u) => u.slice(baseUrl.length)).sort(),
+    listed.map((f) => (f === './' ? '' : f)).sort());
+  assert.ok(listed.includes('./') && !listed.includes('index.html'), listed.join(' '));
+  const linked = await page.$$eval('link[rel=icon]', (ls) => ls.map((l) => l.getAttribute('href')));
+  for (const f of listed.filter((n) => /icon/.test(n))) assert.ok(linked.includes(f), `${f} is not linked by the page`);
 
   const { installabilityErrors } = await cdp.send('Page.getInstallabilityErrors');
   assert.deepEqual(installabilityErrors, [], "Chromium's installability check");
@@ -177,8 +188,9 @@ test('a new build takes over: its worker fills a cache of its own and drops the 
   const before = await page.evaluate(() => caches.keys());
   fs.appendFileSync(path.join(site, 'index.html'), '<!-- the next build -->\n');
   const files = buildFiles(site).join(',');
+  const keep = workerFiles(site).filter((f) => f !== './').join(',');
   const brotli = fs.existsSync(path.join(site, 'index.wasm.br')) ? ['-DBROTLI=brotli'] : [];
-  execFileSync('cmake', [`-DOUT=${site}`, `-DFILES=${files}`, `-DTEMPLATE=${path.join(ROOT, 'web', 'sw.js.in')}`,
+  execFileSync('cmake', [`-DOUT=${site}`, `-DFILES=${files}`, `-DKEEP=${keep}`, `-DTEMPLATE=${path.join(ROOT, 'web', 'sw.js.in')}`,
     '-DGZIP=gzip', ...brotli, '-P', path.join(ROOT, 'web', 'package.cmake')], { stdio: 'ignore' });
   const next = /const CACHE = '([^']+)'/.exec(fs.readFileSync(path.join(site, 'sw.js'), 'utf8'))[1];
   assert.notDeepEqual([next], before, 'the cache name follows the content');
@@ -189,7 +201,7 @@ test('a new build takes over: its worker fills a cache of its own and drops the 
     return names.length === 1 && names[0] === name &&
       navigator.serviceWorker.controller.state === 'activated';
   }, poll, next);
-  const html = await page.evaluate(async (name) => (await (await caches.open(name)).match('index.html')).text(), next);
+  const html = await page.evaluate(async (name) => (await (await caches.open(name)).match('./')).text(), next);
   assert.match(html, /the next build/);
 });
 

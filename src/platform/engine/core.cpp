@@ -66,6 +66,7 @@ bool Core::invoke(GameObject& target, std::string_view op) {
 
 void Core::operationDone(std::string_view op) {
     afterOperation(op);
+    if (!drawn_) return;
     for (Observer* o : observers_)
         o->afterOperation(op);
 }

@@ -84,6 +84,10 @@ public:
 
     // Presentation observers of the current scene (forgotten when it is destroyed).
     void addObserver(Observer& observer) { observers_.push_back(&observer); }
+    // Whether anything of this run is ever drawn. A simulation draws nothing, so its
+    // observers, which only set up drawing, are told of no operation.
+    void setDrawn(bool drawn) { drawn_ = drawn; }
+    bool drawn() const { return drawn_; }
     // Lets the observers set up the drawing; the window calls it before each frame it draws.
     void prepareDraw() { prepareDraw(time_); }
     // The same at a later game time than the last frame's: a picture of the still state
@@ -122,6 +126,7 @@ protected:
         Script* script;
     };
     std::optional<uint64_t> seed_;
+    bool drawn_ = true;
     std::map<std::string, ScriptFactory, std::less<>> factories_;
     std::unique_ptr<Scene> scene_;
     std::optional<std::string> pendingLoad_;

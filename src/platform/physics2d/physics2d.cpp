@@ -260,7 +260,8 @@ void PhysicsWorld::moved(GameObject& object, Vec3 from, Vec3 to, engine::Motion 
     // An object's bodies sit together in bodies_, in the order of its components.
     for (size_t k = firstBody_[static_cast<size_t>(object.id() - roleBase_)];
          k < bodies_.size() && bodies_[k].object == &object; ++k)
-        if (bodies_[k].component->enabled) bodyMoved(bodies_[k], placed ? to : from, to, begins);
+        if (bodies_[k].component->enabled && !staysClear(bodies_[k], placed ? to : from, to))
+            bodyMoved(bodies_[k], placed ? to : from, to, begins);
     // A placement only teaches the bookkeeping where the body is now.
     if (placed || begins.list.empty()) return;
 
@@ -357,6 +358,79 @@ void PhysicsWorld::bodyMoved(const Trigger& body, Vec3 from, Vec3 to, Begins& ou
     std::erase_if(touching_, [&](const Touch& t) {
         return t.body == body.component && stamp_[t.area] != stampNow_;
     });
+    findClear(body, near, to, Vec3{float(d.x), float(d.y), 0});
+}
+
+// A box around the body's centre `at` that meets no area it does not touch (with a margin)
+// and stays inside every area it touches: a move from anywhere in it to anywhere in it
+// (a box holds the line between two of its points) begins nothing and leaves nothing.
+// The area's shape is taken whole, shown or not, so that one shown later is not missed.
+void PhysicsWorld::findClear(const Trigger& body, Nearby& near, Vec3 at, Vec3 d) {
+    constexpr double kMargin = 1e-2; // far above the rounding of the sweep's arithmetic
+    const double ex = body.halfX, ey = body.halfY, bodyRadius = body.circle ? body.halfX : 0;
+    // The areas beyond the nearby list reach nowhere into the list's region.
+    double x0 = near.x0 + ex, x1 = near.x1 - ex, y0 = near.y0 + ey, y1 = near.y1 - ey;
+    const bool alongX = std::fabs(d.x) >= std::fabs(d.y);
+    near.heldCount = 0;
+    for (uint32_t i : near.areas) {
+        const Trigger& a = areas_[i];
+        // The sum of the two shapes (as the sweep takes it): a box, rounded by the radii.
+        const double r = bodyRadius + (a.circle ? a.halfX : 0);
+        const double hx = (body.circle ? 0 : ex) + (a.circle ? 0 : a.halfX);
+        const double hy = (body.circle ? 0 : ey) + (a.circle ? 0 : a.halfY);
+        const double qx = double(at.x) - a.x, qy = double(at.y) - a.y;
+        const bool touched = std::find(touching_.begin(), touching_.end(),
+                                       Touch{body.component, i}) != touching_.end();
+        if (touched) {
+            // Inside the rounded box: the box widened by the radius along the way it moves,
+            // else across it.
+            double ix = hx + (alongX ? r : 0) - kMargin, iy = hy + (alongX ? 0 : r) - kMargin;
+            if (!(std::fabs(qx) < ix && std::fabs(qy) < iy))
+                ix = hx + (alongX ? 0 : r) - kMargin, iy = hy + (alongX ? r : 0) - kMargin;
+            if (!(std::fabs(qx) < ix && std::fabs(qy) < iy) || near.heldCount == near.held.size()) {
+                x0 = 1, x1 = 0; // on an edge: judge every move until it is clear of it
+                break;
+            }
+            near.held[near.heldCount++] = i;
+            x0 = std::max(x0, a.x - ix), x1 = std::min(x1, a.x + ix);
+            y0 = std::max(y0, a.y - iy), y1 = std::min(y1, a.y + iy);
+            continue;
+        }
+        // Outside the box around the rounded box, cut off on the side of the wider gap.
+        const double ox = hx + r + kMargin, oy = hy + r + kMargin;
+        const double gapX = std::fabs(qx) - ox, gapY = std::fabs(qy) - oy;
+        if (!(gapX > 0 || gapY > 0)) {
+            x0 = 1, x1 = 0;
+            break;
+        }
+        if (gapX >= gapY) {
+            if (qx > 0)
+                x0 = std::max(x0, a.x + ox);
+            else
+                x1 = std::min(x1, a.x - ox);
+        } else {
+            if (qy > 0)
+                y0 = std::max(y0, a.y + oy);
+            else
+                y1 = std::min(y1, a.y - oy);
+        }
+    }
+    near.clearX0 = x0, near.clearX1 = x1, near.clearY0 = y0, near.clearY1 = y1;
+}
+
+bool PhysicsWorld::staysClear(const Trigger& body, Vec3 from, Vec3 to) const {
+    const Nearby& near = nearby_[static_cast<size_t>(&body - bodies_.data())];
+    auto inside = [&](Vec3 p) {
+        return p.x >= near.clearX0 && p.x <= near.clearX1 && p.y >= near.clearY0 &&
+               p.y <= near.clearY1;
+    };
+    if (!inside(from) || !inside(to)) return false;
+    // An area it touches that was switched off or hidden since is left on the next move.
+    for (uint32_t k = 0; k < near.heldCount; ++k) {
+        const Trigger& a = areas_[near.held[k]];
+        if (!a.component->enabled || !a.object->showing()) return false;
+    }
+    return true;
 }
 
 } // namespace physics2d

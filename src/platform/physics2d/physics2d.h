@@ -2,6 +2,7 @@
 #include "../engine/math.h"
 #include "../engine/object.h"
 
+#include <array>
 #include <cstdint>
 #include <utility>
 #include <vector>
@@ -87,7 +88,14 @@ private:
     struct Nearby {
         double x0 = 1, y0 = 1, x1 = 0, y1 = 0;
         std::vector<uint32_t> areas;
+        // Where the body can go without entering or leaving anything, worked out after its
+        // last judged move: a walk's next pieces inside it are not judged again.
+        double clearX0 = 1, clearY0 = 1, clearX1 = 0, clearY1 = 0;
+        std::array<uint32_t, 4> held{}; // the areas it touches there
+        uint32_t heldCount = 0;
     };
+    void findClear(const Trigger& body, Nearby& near, engine::Vec3 at, engine::Vec3 d);
+    bool staysClear(const Trigger& body, engine::Vec3 from, engine::Vec3 to) const;
     std::vector<Nearby> nearby_;
     std::vector<uint32_t> stamp_; // areas near this move (their pairs were judged)
     std::vector<uint32_t> seen_;  // areas already looked at for this move

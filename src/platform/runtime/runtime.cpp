@@ -13,6 +13,7 @@ namespace runtime {
 
 Runtime::Runtime(RuntimeConfig config)
     : Core(config.seed, config.screenWidth, config.screenHeight), config_(std::move(config)) {
+    setDrawn(config_.drawn);
     if (config_.mixer) {
         mixer_ = config_.mixer;
     } else {

@@ -34,6 +34,7 @@ struct RuntimeConfig {
     int screenHeight = 960;
     double maxFrameDelta = 0.1;    // a stall cannot make a piece jump over blocks
     bool keepParsedScenes = false; // parse each scene file once per process (simulation)
+    bool drawn = true;             // false: nothing is ever drawn (simulation)
 };
 
 // The engine the game's scripts run in: the core (objects, scenes, scripts, routines) with

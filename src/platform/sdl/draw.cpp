@@ -478,12 +478,11 @@ template <class Map> void evictOldest(Map& cache, size_t spare, uint64_t frameNo
 
 void Window::Impl::evictUnused() {
     // A resize leaves a whole set of textures at the old size behind; the steps of a tumbling
-    // die and of a hop come back at the next roll and walk, so the most recent are kept:
-    // half as many pixels as the window has for shapes, an eighth for text.
-    const size_t area =
-        static_cast<size_t>(std::max(outW, 1)) * static_cast<size_t>(std::max(outH, 1));
-    evictOldest(shapes, area / 2, frameNo);
-    evictOldest(texts, area / 8, frameNo);
+    // die and of a hop come back at the next roll and walk, so the most recent are kept, up
+    // to a budget in bytes whatever the window's size: 1 MiB of shapes, 256 KiB of text.
+    constexpr size_t kBytesPerPixel = 4;
+    evictOldest(shapes, (1u << 20) / kBytesPerPixel, frameNo);
+    evictOldest(texts, (256u << 10) / kBytesPerPixel, frameNo);
 }
 
 namespace {

@@ -6,6 +6,8 @@
 #include <SDL.h>
 #include <SDL_ttf.h>
 
+#include <array>
+
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -94,10 +96,14 @@ struct Window::Impl {
         bool bold;
         bool operator==(const FontKey&) const = default;
     };
+    // One face a weight, set to the size asked for when a text is made (each face holds
+    // the font's tables, a few hundred kilobytes); the metrics of each size kept beside.
+    std::array<TTF_Font*, 2> faces{}; // regular, bold
+    std::array<int, 2> faceSize{};
     struct Font {
         FontKey key;
-        TTF_Font* font = nullptr;
-        int capTop = 0; // pixels from the top of a rendered line to the top of a capital
+        TTF_Font* font = nullptr; // the face of its weight, at its size until the next font()
+        int capTop = 0;           // pixels from the top of a rendered line to the top of a capital
         int capHeight = 0;
         uint64_t used = 0;
     };

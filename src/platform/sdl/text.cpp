@@ -1,4 +1,5 @@
-// Text: SDL_ttf at the exact pixel size, one cached texture per (text, size, weight, colour).
+// Text: SDL_ttf at the exact pixel size, one cached texture per (text, size, weight, colour),
+// one open face per weight.
 #include "fnv1a.h"
 #include "internal.h"
 
@@ -27,41 +28,52 @@ uint64_t textKey(std::string_view text, int px, bool bold, engine::Color c) {
 Window::Impl::Font* Window::Impl::font(int px, bool bold) {
     if (!ttfReady || px <= 0) return nullptr;
     px = std::min(px, 1024);
+    TTF_Font*& face = faces[bold ? 1 : 0];
+    if (!face) {
+        const std::string path = fontDir + (bold ? "/DejaVuSans-Bold.ttf" : "/DejaVuSans.ttf");
+        const std::string why = engine::checkReadable(path, 64 * 1024 * 1024);
+        face = why.empty() ? TTF_OpenFont(path.c_str(), px) : nullptr;
+        if (!face) {
+            if (!fontMissingLogged && log)
+                log->error("window: cannot open the font " + path + " (" +
+                           (why.empty() ? std::string(TTF_GetError()) : why) +
+                           "); text is not drawn");
+            fontMissingLogged = true;
+            return nullptr;
+        }
+        TTF_SetFontHinting(face, TTF_HINTING_LIGHT);
+        faceSize[bold ? 1 : 0] = px;
+    }
+    int& size = faceSize[bold ? 1 : 0];
+    if (size != px) {
+        if (TTF_SetFontSize(face, px) != 0) {
+            if (++errorLines <= 20 && log)
+                log->error("window: cannot set the font size " + std::to_string(px) + ": " +
+                           TTF_GetError());
+            return nullptr;
+        }
+        size = px;
+    }
     for (Font& f : fonts)
         if (f.key == FontKey{px, bold}) {
             f.used = frameNo;
             return &f;
         }
-    const std::string path = fontDir + (bold ? "/DejaVuSans-Bold.ttf" : "/DejaVuSans.ttf");
-    const std::string why = engine::checkReadable(path, 64 * 1024 * 1024);
-    TTF_Font* tf = why.empty() ? TTF_OpenFont(path.c_str(), px) : nullptr;
-    if (!tf) {
-        if (!fontMissingLogged && log)
-            log->error("window: cannot open the font " + path + " (" +
-                       (why.empty() ? std::string(TTF_GetError()) : why) + "); text is not drawn");
-        fontMissingLogged = true;
-        return nullptr;
-    }
-    TTF_SetFontHinting(tf, TTF_HINTING_LIGHT);
-    // Fonts for sizes not drawn lately go first; a resize storm opens many sizes.
-    if (fonts.size() >= 24) {
-        auto oldest =
-            std::min_element(fonts.begin(), fonts.end(),
-                             [](const Font& a, const Font& b) { return a.used < b.used; });
-        TTF_CloseFont(oldest->font);
-        fonts.erase(oldest);
-    }
+    // The metrics of sizes not drawn lately go first; a resize storm asks for many sizes.
+    if (fonts.size() >= 24)
+        fonts.erase(std::min_element(fonts.begin(), fonts.end(),
+                                     [](const Font& a, const Font& b) { return a.used < b.used; }));
     Font f;
     f.key = {px, bold};
-    f.font = tf;
+    f.font = face;
     f.used = frameNo;
     int minx, maxx, miny, maxy, adv;
-    if (TTF_GlyphMetrics(tf, 'H', &minx, &maxx, &miny, &maxy, &adv) == 0) {
-        f.capTop = TTF_FontAscent(tf) - maxy;
+    if (TTF_GlyphMetrics(face, 'H', &minx, &maxx, &miny, &maxy, &adv) == 0) {
+        f.capTop = TTF_FontAscent(face) - maxy;
         f.capHeight = maxy;
     } else {
         f.capTop = 0;
-        f.capHeight = TTF_FontHeight(tf);
+        f.capHeight = TTF_FontHeight(face);
     }
     fonts.push_back(f);
     return &fonts.back();

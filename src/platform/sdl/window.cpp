@@ -98,8 +98,9 @@ void Window::Impl::clearCaches() {
 
 Window::Impl::~Impl() {
     clearCaches();
-    for (Font& f : fonts)
-        TTF_CloseFont(f.font);
+    for (TTF_Font* f : faces)
+        if (f) TTF_CloseFont(f);
+    faces = {};
     fonts.clear();
     if (ttfReady) TTF_Quit();
     if (renderer) SDL_DestroyRenderer(renderer);
@@ -122,12 +123,15 @@ bool envSet(const char* name) {
     return v && *v && std::strcmp(v, "0") != 0;
 }
 
-bool isDir(const std::string& path) {
-    SDL_RWops* rw = SDL_RWFromFile((path + "/DejaVuSans.ttf").c_str(), "rb");
+bool readable(const std::string& path) {
+    SDL_RWops* rw = SDL_RWFromFile(path.c_str(), "rb");
     if (!rw) return false;
     SDL_RWclose(rw);
     return true;
 }
+
+// Where Debian's fonts-dejavu-core puts them: the installed game carries no copy.
+constexpr const char* kSystemFonts = "/usr/share/fonts/truetype/dejavu";
 
 } // namespace
 
@@ -137,6 +141,16 @@ std::unique_ptr<Window> Window::open(const WindowOptions& options, runtime::Runt
         if (error) *error = line;
         return nullptr;
     };
+    // The fonts given, else those beside the scenes (a build tree, --assets), else the
+    // system's. Checked first: without them nothing opens.
+    std::string fontDir = options.fontDir;
+    if (fontDir.empty()) {
+        fontDir = engine.assetDir() + "/fonts";
+        if (!readable(fontDir + "/DejaVuSans.ttf")) fontDir = kSystemFonts;
+    }
+    for (const char* name : {"/DejaVuSans.ttf", "/DejaVuSans-Bold.ttf"})
+        if (!readable(fontDir + name))
+            return fail("cannot read the font " + fontDir + name + " (install fonts-dejavu-core)");
 #ifdef __GLIBC__
     // SDL's threads (audio, X11) would each get a malloc arena: the game allocates little
     // once running, and one arena is a few hundred kilobytes less.
@@ -230,11 +244,7 @@ std::unique_ptr<Window> Window::open(const WindowOptions& options, runtime::Runt
     } else {
         impl->ttfReady = true;
     }
-    impl->fontDir = options.fontDir;
-    if (impl->fontDir.empty()) {
-        impl->fontDir = engine.assetDir() + "/fonts";
-        if (!isDir(impl->fontDir)) impl->fontDir = "/usr/share/fonts/truetype/dejavu";
-    }
+    impl->fontDir = fontDir;
 
 #ifndef __EMSCRIPTEN__
     // A browser tab has no window icon: the page and its manifest carry the game's icons.
@@ -294,7 +304,7 @@ void Window::draw(runtime::Runtime& engine, std::optional<double> drawAt) {
         // milliseconds); the game runs the same without it.
         // It is rasterised at a size of ours, never the one the file asks for (a
         // 30000x30000 document would take gigabytes).
-        constexpr int kIconPixels = 256;
+        constexpr int kIconPixels = 64;
         const std::string why = engine::checkReadable(m.iconPath, 1024 * 1024);
         SDL_RWops* rw = why.empty() ? SDL_RWFromFile(m.iconPath.c_str(), "rb") : nullptr;
         SDL_Surface* icon = rw ? IMG_LoadSizedSVG_RW(rw, kIconPixels, kIconPixels) : nullptr;

@@ -424,6 +424,9 @@ void TweenSystem::clear() {
 }
 
 size_t TweenSystem::count() const {
+    // Dead tweens are erased at once outside a step: asked several times a frame, this is
+    // then the list's length.
+    if (!stepping_) return tweens_.size();
     return size_t(std::count_if(tweens_.begin(), tweens_.end(), [](auto& t) { return !t->dead; }));
 }
 
