@@ -59,6 +59,8 @@ def main():
                 v == 0 and prev["state"]["steps"][k] > 0 for k, v in l["state"]["steps"].items()):
             shot("capture-before.png", 4, seed, l["t"] - 0.35)
             shot("capture.png", 4, seed, l["t"] + 0.05)
+            # The frame the capture lands: the mover on top of the piece it sends home.
+            shot("capture-landing.png", 4, seed, l["t"])
             break
         prev = l
 

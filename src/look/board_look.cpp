@@ -238,22 +238,28 @@ void BoardLook::layPieces(double now) {
             touch[i] = b->size.x > 0 ? s.spacing / b->size.x : 1;
         }
     }
+    // The mover stays on top while its victims lift off its square.
+    const std::optional<int> mover = game_->mover();
     for (int i = 0; i < kPieces; ++i) {
         const PieceState& p = game_->pieces[i];
         const Homeward& h = homeward_[i];
+        if (walking[i] || (homewardNow && mover == i)) drawn[i].raise = kMovingRaise;
         if (h.start >= 0 && now < h.start + kHomewardSeconds) {
             const float t = static_cast<float>((now - h.start) / kHomewardSeconds);
             const float e = smoothstep(t);
             const engine::Vec3 at = h.from + (pos[i] - h.from) * e;
-            drawn[i] = {
-                {at.x - pos[i].x, at.y - pos[i].y + 0.6f * cell_ * std::sin(kPi * t)}, 1, 1};
+            drawn[i] = {{at.x - pos[i].x, at.y - pos[i].y + 0.6f * cell_ * std::sin(kPi * t)},
+                        1,
+                        1,
+                        0,
+                        kHomewardRaise};
         } else if (walking[i]) {
             // A hop per square: up between two squares, down on each one.
             float nearest = cell_;
             for (const engine::GameObject* b : game_->colours[index(pieceColour(i))].movementBlocks)
                 nearest = std::min(nearest, (b->position() - pos[i]).length());
             const float up = std::sin(0.5f * kPi * std::min(nearest / (0.5f * cell_), 1.f));
-            drawn[i] = {{0, 0.22f * cell_ * up}, 1 + 0.18f * up, 1};
+            drawn[i] = {{0, 0.22f * cell_ * up}, 1 + 0.18f * up, 1, 0, kMovingRaise};
         }
         if (engine::Sprite* s = sprites_[i].token) s->hint = drawn[i];
         if (engine::Sprite* s = sprites_[i].border) s->hint = drawn[i];

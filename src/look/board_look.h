@@ -46,6 +46,11 @@ public:
 
     static constexpr double kTumbleSeconds = 0.6; // lands well inside the 0.8 s wait
     static constexpr double kHomewardSeconds = 0.45;
+    // Draw-order lifts: pieces rest at 10, the board's dice and labels reach 32 and the win
+    // screens start at 50. A captured piece flies home over the board; the piece that walks
+    // or has just landed is drawn over that flight, so it never vanishes under its victim.
+    static constexpr int kHomewardRaise = 37;
+    static constexpr int kMovingRaise = 39;
 
     // The colours in the order their win screens first showed.
     const std::vector<Colour>& finishOrder() const { return order_; }

@@ -8,6 +8,7 @@
 #include "menus/main_menu.h"
 #include "platform/engine/random.h"
 #include "platform/ui/button.h"
+#include "tracking/piece_tracker.h"
 #include <cmath>
 #include <functional>
 
@@ -208,6 +209,88 @@ TEST(SdlBoard, PiecesSharingASquareAreAllDrawnAndEachTakesItsOwnClick) {
                 EXPECT_EQ(ops[0], g.pieces[p].button->operation);
             }
         }
+    }
+}
+
+// A generator whose next dice draw (range(1, 7)) is `value`.
+engine::Random rollingA(int value) {
+    for (uint64_t seed = 0;; ++seed) {
+        engine::Random probe(seed);
+        if (probe.range(1, 7) == value) return engine::Random(seed);
+    }
+}
+
+// Puts a piece on block steps-1 of its path, its tracker's record with it.
+void placeOnPath(ludo::GameScript& g, int piece, int steps) {
+    const auto& path = g.colours[ludo::index(ludo::pieceColour(piece))].movementBlocks;
+    g.pieces[piece].steps = steps;
+    g.pieces[piece].object->setPosition(path[steps - 1]->position());
+    ludo::PieceTracker::colName[piece] = path[steps - 1]->name();
+}
+
+TEST(SdlBoard, APieceThatWalksOrLandsOnACaptureIsDrawnOverThePiecesItMeets) {
+    // Red II walks three squares onto green I, passing yellow II on the way: red stays on top
+    // while it walks over yellow, on the frame it lands, and while green flies home.
+    constexpr int kRed = 1, kGreen = 4, kYellow = 13;
+    for (const Size& size : {Size{"360x640", 360, 640, 0, 0}, kSizes[0]}) {
+        SCOPED_TRACE(size.name);
+        Board b(size.w, size.h);
+        auto& g = *b.engine->scene()->first<ludo::GameScript>();
+        placeOnPath(g, kRed, 20);
+        placeOnPath(g, kGreen, 49); // red's block 22
+        // Yellow II on red's block 21, stepped over.
+        const auto& yellowPath = g.colours[ludo::index(ludo::Colour::Yellow)].movementBlocks;
+        const auto stepped =
+            std::find(yellowPath.begin(), yellowPath.end(),
+                      g.colours[ludo::index(ludo::Colour::Red)].movementBlocks[21]);
+        ASSERT_NE(stepped, yellowPath.end());
+        placeOnPath(g, kYellow, static_cast<int>(stepped - yellowPath.begin()) + 1);
+        const engine::Vec3 landing = g.pieces[kGreen].object->position();
+        const engine::Vec3 passed = g.pieces[kYellow].object->position();
+        const float half = g.pieces[kRed].object->get<engine::Sprite>()->size.x * 0.5f;
+        const View v = b.window->view(*b.engine);
+        // Red's body on both sides of its symbol, at this spot.
+        auto redAt = [&](const Image& img, engine::Vec3 at, engine::Vec2 drawnOffset) {
+            for (float side : {-1.f, 1.f}) {
+                bool seen = false;
+                for (float k : {0.64f, 0.72f, 0.8f}) {
+                    const engine::Vec2 px = v.worldToPixel(
+                        {at.x + drawnOffset.x + side * k * half, at.y + drawnOffset.y});
+                    seen = seen || looksLike(img.at(static_cast<int>(px.x), static_cast<int>(px.y)),
+                                             ludo::Colour::Red);
+                }
+                if (!seen) return false;
+            }
+            return true;
+        };
+        b.window->capture(*b.engine);
+        g.randomNo = rollingA(3);
+        g.DiceRoll();
+        for (int f = 0; f < 40 && !g.pieces[kRed].button->pressable(); ++f)
+            b.engine->frame(1.0 / 30);
+        ASSERT_TRUE(b.engine->pressObjectNow("Red Player II"));
+        int overYellow = 0, landed = -1, flying = 0;
+        for (int f = 0; f < 120 && flying < 6; ++f) {
+            b.engine->frame(1.0 / 30);
+            const Image img = b.window->capture(*b.engine);
+            const engine::Vec3 red = g.pieces[kRed].object->position();
+            const engine::Vec2 hop = g.pieces[kRed].object->get<engine::Sprite>()->hint.offset;
+            if (b.engine->animating()) {
+                if ((red - passed).length() < 0.5f * half) {
+                    EXPECT_TRUE(redAt(img, red, hop)) << "frame " << f << ": over yellow";
+                    ++overYellow;
+                }
+                continue;
+            }
+            if (g.pieces[kGreen].steps != 0) continue;
+            if (landed < 0) landed = f;
+            ASSERT_LT((red - landing).length(), 0.2f * half);
+            EXPECT_TRUE(redAt(img, landing, hop)) << "frame " << f - landed << " after landing";
+            ++flying;
+        }
+        EXPECT_GT(overYellow, 0) << "the walk stood on yellow's square in a drawn frame";
+        ASSERT_GE(landed, 0) << "green was captured";
+        EXPECT_EQ(flying, 6);
     }
 }
 

@@ -406,9 +406,9 @@ void Window::Impl::collectItems(const runtime::Runtime& engine) {
             const engine::Component* c = comps[j].get();
             if (!c->enabled) continue;
             if (auto* s = dynamic_cast<const engine::Sprite*>(c))
-                items.push_back({s->order, i, 0, j, c});
+                items.push_back({s->order + s->hint.raise, i, 0, j, c});
             else if (auto* t = dynamic_cast<const ui::TextLabel*>(c))
-                items.push_back({t->order, i, 1, j, c});
+                items.push_back({t->order + t->hint.raise, i, 1, j, c});
         }
     }
     // Higher orders later; ties in scene order, an object's sprites before its text.
