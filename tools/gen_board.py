@@ -456,8 +456,8 @@ def add_board_look(s, dice, completed, screens):
         sprite("die", (34, 34), Z_DIE, color="#eceff1", color2="#37474f", pips=1)],
         active=False)
     note = s.add("Turn Note", (0, 0), [
-        sprite("rect", (230, 34), Z_RANK, color="#263238e0", radius=17),
-        text("", 20, Z_RANK + 1, color="#ffffff", bold=True)], active=False)
+        sprite("rect", (230, 30), Z_RANK, color="#263238e0", radius=15),
+        text("", 18, Z_RANK + 1, color="#ffffff", bold=True)], active=False)
     places, counts = [], []
     for col in table_colours():
         bx, by = base_centre(col)

@@ -1,6 +1,7 @@
 #include "board_look.h"
 
 #include "match/game_script.h"
+#include "match/rules.h"
 #include "platform/engine/sprite.h"
 #include "platform/runtime/runtime.h"
 #include "platform/ui/button.h"
@@ -38,6 +39,20 @@ void setText(engine::GameObject* o, const std::string& text) {
 const char* ordinal(size_t rank) {
     static const char* const names[] = {"1st", "2nd", "3rd", "4th"};
     return rank < 4 ? names[rank] : "";
+}
+
+// Why the side's turn passed, short enough for one line under the board.
+std::string stuckNote(Colour c, const NoMoveReason& why, int dice) {
+    const std::string side(colourWord(c));
+    switch (why.kind) {
+    case NoMoveReason::Kind::NeedSix:
+        return side + " needs a 6 to come out";
+    case NoMoveReason::Kind::NeedExact:
+        return side + " needs exactly " + std::to_string(why.need) + " to reach the house";
+    case NoMoveReason::Kind::NoneCanMove:
+        break;
+    }
+    return side + ": no piece can move " + std::to_string(dice);
 }
 
 float smoothstep(float t) {
@@ -115,7 +130,23 @@ void BoardLook::afterOperation(std::string_view op) {
         bool any = false;
         for (int n = 0; n < kPiecesPerColour; ++n)
             any = any || game_->pieces[rollSide_ * kPiecesPerColour + n].border->showing();
-        if (!any) stuckSide_ = rollSide_;
+        if (!any) {
+            stuckSide_ = rollSide_;
+            const Colour c = static_cast<Colour>(rollSide_);
+            std::array<int, kPiecesPerColour> steps{};
+            for (int n = 0; n < kPiecesPerColour; ++n)
+                steps[n] = game_->pieces[pieceIndex(c, n)].steps;
+            const std::string note =
+                stuckNote(c, whyNoMove(game_->pathLength(c), steps, rollValue_), rollValue_);
+            setText(turnNote, note);
+            // The pill fits its line: bold characters are about two thirds of the glyph height
+            // wide.
+            engine::Sprite* pill = turnNote->get<engine::Sprite>();
+            const ui::TextLabel* line = turnNote->get<ui::TextLabel>();
+            if (pill && line)
+                pill->size.x =
+                    0.66f * line->size * static_cast<float>(note.size()) + 1.4f * line->size;
+        }
     }
     refresh(now);
 }
@@ -316,12 +347,9 @@ void BoardLook::drawDice(double now) {
 
     turnNote->setActive(stuckSide_ >= 0 && !faceUp);
     if (stuckSide_ >= 0) {
-        if (noteFor_ != stuckSide_)
-            setText(turnNote,
-                    std::string(colourWord(static_cast<Colour>(stuckSide_))) + " cannot move");
-        noteFor_ = stuckSide_;
         const engine::Vec3 spot = game_->colours[stuckSide_].diceRollPos->position();
-        drawAt(*turnNote, {0, std::copysign(std::fabs(spot.y) - 1.1f * cell_, spot.y)});
+        // On the board's edge, clear of the dice spots' rings.
+        drawAt(*turnNote, {0, std::copysign(std::fabs(spot.y) - 1.3f * cell_, spot.y)});
     }
 
     // A still ring on the dice while it waits for the side to move to tap it.

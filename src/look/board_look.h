@@ -16,7 +16,7 @@ namespace ludo {
 class GameScript;
 
 // The board's living look, drawn over the match without touching it: a tumbling dice, the
-// last roll beside the side that made it, "BLUE cannot move", a still highlight on the dice
+// last roll beside the side that made it, why a side could not move, a still highlight on the dice
 // that waits for a tap, pieces that share a square fanned out (their touch areas with
 // them), a hop per square on a walk, a captured piece travelling home, the finishing order
 // on the win screens and in the game-completed dialog, the pieces each colour has in the
@@ -39,7 +39,7 @@ public:
     engine::GameObject* tumble = nullptr;         // a die drawn over the dice while it rolls
     engine::GameObject* invite = nullptr;         // the still highlight on a dice to tap
     engine::GameObject* lastRoll = nullptr;       // a small die showing the last roll
-    engine::GameObject* turnNote = nullptr;       // "BLUE cannot move"
+    engine::GameObject* turnNote = nullptr;       // "BLUE needs a 6 to come out"
     std::vector<engine::GameObject*> placeLabels; // on the win screens: red, green, blue, yellow
     std::vector<engine::GameObject*> houseCounts; // by the colour names, same order
     std::vector<engine::GameObject*> standings;   // lines of the finishing order in the dialog
@@ -88,7 +88,6 @@ private:
     // What the labels were last set to, so they are written only when it changes.
     std::array<int, kColours> houseShown_{-1, -1, -1, -1};
     size_t standingsFor_ = ~size_t{0}; // the length of order_ the standings were written for
-    int noteFor_ = -1;                 // the side "cannot move" was written for
 };
 
 } // namespace ludo

@@ -49,9 +49,9 @@ TEST(BoardLook, ARollTumblesOnTheFaceThenAStuckSideIsToldAndItsRollStaysBesideIt
     ASSERT_EQ(g.playerTurn, "BLUE");
     engine::GameObject& note = game.object("Turn Note");
     EXPECT_TRUE(note.showing());
-    EXPECT_EQ(textOf(game, "Turn Note"), "RED cannot move");
+    EXPECT_EQ(textOf(game, "Turn Note"), "RED needs a 6 to come out");
     for (const std::string& line : game.log->lines)
-        EXPECT_EQ(line.find("cannot move"), std::string::npos) << line;
+        EXPECT_EQ(line.find("needs a 6"), std::string::npos) << line;
     engine::GameObject& last = game.object("Last Roll");
     ASSERT_TRUE(last.showing());
     const engine::Sprite& die = *last.get<engine::Sprite>();
@@ -69,6 +69,39 @@ TEST(BoardLook, ARollTumblesOnTheFaceThenAStuckSideIsToldAndItsRollStaysBesideIt
     drawnFrames(game, kFrame);
     EXPECT_FALSE(note.showing());
     EXPECT_FALSE(last.showing());
+}
+
+TEST(BoardLook, AStuckSideIsToldWhyOnScreenOnly) {
+    // Red's step counts, counted back from its path length L (0: in the base, L: home).
+    constexpr int kBase = -1000;
+    const struct Case {
+        const char* note;
+        std::array<int, 4> fromHouse; // L minus the steps; kBase for a piece in the base
+        int roll;
+    } cases[] = {
+        {"RED needs a 6 to come out", {kBase, kBase, 0, kBase}, 4},
+        {"RED needs exactly 2 to reach the house", {2, 0, 0, 2}, 5},
+        {"RED needs exactly 1 to reach the house", {0, 1, 0, 0}, 6},
+        {"RED: no piece can move 5", {2, 3, kBase, kBase}, 5},
+        {"RED: no piece can move 3", {kBase, 2, 0, 0}, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.note);
+        Game game;
+        GameScript& g = game.board(4);
+        const int length = g.pathLength(Colour::Red);
+        for (int n = 0; n < 4; ++n)
+            placePiece(g, pieceIndex(Colour::Red, n),
+                       c.fromHouse[n] == kBase ? 0 : length - c.fromHouse[n]);
+        g.randomNo = rolling({c.roll});
+        ASSERT_TRUE(game.press("Dice"));
+        drawnFrames(game, GameScript::kEligibilityWait + kFrame);
+        ASSERT_EQ(g.playerTurn, "BLUE") << "red had no move";
+        EXPECT_TRUE(game.object("Turn Note").showing());
+        EXPECT_EQ(textOf(game, "Turn Note"), c.note);
+        for (const std::string& line : game.log->lines)
+            EXPECT_EQ(line.find(c.note), std::string::npos) << line;
+    }
 }
 
 TEST(BoardLook, RanksFollowTheOrderTheWinScreensFirstShowed) {
