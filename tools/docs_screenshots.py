@@ -74,6 +74,22 @@ def main():
     shot("game-completed.png", 4, seed, done["t"] + 0.05)
     shot("exit-dialog.png", 4, seed, 30, ["--press", "Exit Button"])
     look_shots(ops, seed, done)
+    fan_shot()
+
+
+def fan_shot():
+    """Two yellow pieces fanned on their starting star on a small phone: numerals and star."""
+    entry = {"RED": 1, "BLUE": 14, "GREEN": 27, "YELLOW": 40}
+    seed = 1
+    for l in record(4, seed):
+        on = {}
+        for piece, steps in l["state"].get("steps", {}).items():
+            if 1 <= steps <= 51:
+                on.setdefault((entry[piece.split()[0]] + steps - 1) % 52, []).append(piece)
+        if l["op"] == "InitializeDice" and any(len(p) > 1 and t in entry.values()
+                                               for t, p in on.items()):
+            shot("look-fan-360x640.png", 4, seed, l["t"], ["--window", "360x640"])
+            return
 
 
 def look_shots(ops, seed, done):

@@ -56,7 +56,7 @@ COLOURS = [
          base=(0, 9), entry=14, home=((1, 7), (1, 0)), tri=("tl", "tr"), dice_side=+1),
     dict(key="green", name="Green", hex="#43a047", symbol="triangle", ink="#ffffff",
          base=(9, 9), entry=27, home=((7, 13), (0, -1)), tri=("tr", "br"), dice_side=-1),
-    dict(key="yellow", name="Yellow", hex="#fdd835", symbol="diamond", ink="#5d4400",
+    dict(key="yellow", name="Yellow", hex="#fdd835", symbol="diamond", ink="#ffffff",
          base=(9, 0), entry=40, home=((13, 7), (-1, 0)), tri=("bl", "br"), dice_side=-1),
 ]
 ROMAN = ["I", "II", "III", "IV"]

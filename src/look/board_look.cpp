@@ -6,6 +6,7 @@
 #include "platform/runtime/runtime.h"
 #include "platform/ui/button.h"
 #include "platform/ui/text_label.h"
+#include "tracking/block_names.h"
 
 #include <algorithm>
 #include <cmath>
@@ -114,6 +115,12 @@ void BoardLook::start() {
     for (int i = 0; i < kPieces; ++i)
         sprites_[i] = {game_->pieces[i].object->get<engine::Sprite>(),
                        game_->pieces[i].border->get<engine::Sprite>()};
+    for (const ColourState& c : game_->colours)
+        for (engine::GameObject* b : c.movementBlocks)
+            if (engine::Sprite* star = b->get<engine::Sprite>();
+                star && b->name() == kSafeSquare &&
+                std::find(stars_.begin(), stars_.end(), star) == stars_.end())
+                stars_.push_back(star);
     for (engine::GameObject* f : game_->diceFaces)
         diceSprites_.push_back(f->get<engine::Sprite>());
     diceSprites_.push_back(game_->diceRoll->get<engine::Sprite>());
@@ -245,6 +252,8 @@ void BoardLook::layPieces(double now) {
         spot[i] = {std::lround(pos[i].x * 2), std::lround(pos[i].y * 2)};
     }
     std::array<engine::DrawHint, kPieces> drawn{};
+    for (engine::Sprite* star : stars_)
+        star->hint = {};
     std::array<float, kPieces> touch{};
     touch.fill(1);
     // The pieces at rest by spot, each spot's in piece order: a run of n is fanned out.
@@ -259,6 +268,12 @@ void BoardLook::layPieces(double now) {
             ++end;
         const int n = end - first;
         if (n < 2) continue;
+        // A star under the fan is drawn small over it, between the pieces: the square
+        // stays a safe one to see.
+        const engine::Vec3 at = pos[still[first]];
+        for (engine::Sprite* star : stars_)
+            if ((star->owner().position() - at).length() < 0.25f * cell_)
+                star->hint = {{}, kFannedStarScale, 1, 0, kFannedStarRaise};
         for (int k = 0; k < n; ++k) {
             const int i = still[first + k];
             const Slot s = fanSlot(k, n, cell_);

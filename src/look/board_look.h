@@ -51,6 +51,9 @@ public:
     // or has just landed is drawn over that flight, so it never vanishes under its victim.
     static constexpr int kHomewardRaise = 37;
     static constexpr int kMovingRaise = 39;
+    // A star square's star (drawn at 3) over the pieces fanned on it.
+    static constexpr int kFannedStarRaise = 8;
+    static constexpr float kFannedStarScale = 0.5f;
 
     // The colours in the order their win screens first showed.
     const std::vector<Colour>& finishOrder() const { return order_; }
@@ -85,6 +88,7 @@ private:
     };
     std::array<PieceSprites, kPieces> sprites_{};
     std::vector<engine::Sprite*> diceSprites_; // the faces', then the dice's own
+    std::vector<engine::Sprite*> stars_;       // of the star squares on the paths
     // What the labels were last set to, so they are written only when it changes.
     std::array<int, kColours> houseShown_{-1, -1, -1, -1};
     size_t standingsFor_ = ~size_t{0}; // the length of order_ the standings were written for

@@ -7,6 +7,7 @@
 #include "match/game_script.h"
 #include "menus/main_menu.h"
 #include "platform/engine/random.h"
+#include "platform/sdl/raster.h"
 #include "platform/ui/button.h"
 #include "tracking/piece_tracker.h"
 #include <cmath>
@@ -291,6 +292,65 @@ TEST(SdlBoard, APieceThatWalksOrLandsOnACaptureIsDrawnOverThePiecesItMeets) {
         EXPECT_GT(overYellow, 0) << "the walk stood on yellow's square in a drawn frame";
         ASSERT_GE(landed, 0) << "green was captured";
         EXPECT_EQ(flying, 6);
+    }
+}
+
+// WCAG's contrast ratio of two colours, 1 to 21.
+double contrast(engine::Color a, engine::Color b) {
+    auto lum = [](engine::Color c) {
+        auto lin = [](int v) {
+            const double x = v / 255.0;
+            return x <= 0.04045 ? x / 12.92 : std::pow((x + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * lin(c.r) + 0.7152 * lin(c.g) + 0.0722 * lin(c.b);
+    };
+    const double la = lum(a), lb = lum(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+TEST(SdlBoard, OnASmallPhoneEveryNumeralIsElevenPixelsTallFannedOrNotAndTheStarShows) {
+    for (const ludo::Colour colour : ludo::kAllColours) {
+        SCOPED_TRACE(ludo::colourWord(colour));
+        for (int fanned : {2, 4}) {
+            SCOPED_TRACE(std::to_string(fanned) + " on the start square");
+            Board b(360, 640);
+            auto& g = *b.engine->scene()->first<ludo::GameScript>();
+            const int first = ludo::pieceIndex(colour, 0);
+            // `fanned` pieces share the colour's starting star, one more stands alone.
+            for (int n = 0; n < fanned; ++n)
+                placeOnPath(g, first + n, 1);
+            if (fanned < 4) placeOnPath(g, first + fanned, 6);
+            b.window->capture(*b.engine); // where they arrive, then at rest there
+            const Image img = b.window->capture(*b.engine);
+            const View v = b.window->view(*b.engine);
+            for (int n = 0; n < std::min(fanned + 1, 4); ++n) {
+                SCOPED_TRACE(ludo::pieceName(first + n));
+                const engine::Sprite& token = *g.pieces[first + n].object->get<engine::Sprite>();
+                const engine::Color ink = raster::tokenLabelColor(token.color, token.color2);
+                EXPECT_GE(contrast(ink, raster::tokenLabelHalo(token.color, token.color2)), 7);
+                const engine::Vec3 at = token.owner().position();
+                const engine::Vec2 c =
+                    v.worldToPixel({at.x + token.hint.offset.x, at.y + token.hint.offset.y});
+                const int r = static_cast<int>(token.size.x * token.hint.scale * v.scale / 2);
+                // The rows the numeral's ink reaches inside the piece's rim.
+                int top = 1 << 20, bottom = -1;
+                for (int y = static_cast<int>(c.y) - r; y <= static_cast<int>(c.y) + r; ++y)
+                    for (int x = static_cast<int>(c.x) - r; x <= static_cast<int>(c.x) + r; ++x)
+                        if (std::hypot(static_cast<float>(x) + 0.5f - c.x,
+                                       static_cast<float>(y) + 0.5f - c.y) <
+                                0.8f * static_cast<float>(r) &&
+                            near(img.at(x, y), {ink.r, ink.g, ink.b}, 24)) {
+                            top = std::min(top, y);
+                            bottom = std::max(bottom, y);
+                        }
+                EXPECT_GE(bottom - top + 1, 11) << "numeral rows " << top << " to " << bottom;
+            }
+            // The star of the square the pieces share is drawn over them.
+            const engine::Vec3 square =
+                g.colours[ludo::index(colour)].movementBlocks[0]->position();
+            const engine::Color star = b.at(img, square);
+            EXPECT_TRUE(near(star, {255, 255, 255}, 20)) << describe(star);
+        }
     }
 }
 
