@@ -413,6 +413,11 @@ def build_board():
     return s.data()
 
 
+# The game-completed dialog is taller: the finishing order sits between its message and
+# its buttons with room on both sides.
+PANEL_HEIGHTS = {"Exit Dialog": 260, "Game Completed Dialog": 300}
+
+
 def add_dialogs(s):
     """The two dialogs, each modal by a cover on its dim layer (see the Z_ constants)."""
     bw, bh = BACKGROUND
@@ -428,13 +433,14 @@ def add_dialogs(s):
         s.add("Dim", (0, 0), [sprite("rect", (bw * 3, bh * 3), z_cover, color="#000000a0"),
                               {"type": "Cover", "size": [bw * 3, bh * 3], "order": z_cover}],
               parent=d)
-        s.add("Panel", (0, 0), [sprite("panel", (460, 260), z_panel, color="#fafafa",
+        high = PANEL_HEIGHTS[name]
+        s.add("Panel", (0, 0), [sprite("panel", (460, high), z_panel, color="#fafafa",
                                        radius=20)], parent=d)
-        s.add("Message", (0, 50), [text(message, 32, z_panel + 1, color="#263238",
-                                        bold=True)], parent=d)
+        s.add("Message", (0, high / 2 - 80), [text(message, 32, z_panel + 1, color="#263238",
+                                                   bold=True)], parent=d)
         for k, (label, op, colour, w, key) in enumerate(buttons):
             x = (-1 if k == 0 else 1) * (w / 2 + 15)
-            add_text_button(s, label, (x, -55), (w, 64), label, colour, CONTROLLER, op,
+            add_text_button(s, label, (x, 75 - high / 2), (w, 64), label, colour, CONTROLLER, op,
                             z_panel + 2, parent=d, key=key)
         dialogs[name] = d
     return dialogs
@@ -467,12 +473,28 @@ def add_board_look(s, dice, completed, screens):
         lx = rx - math.copysign(100, rx)
         counts.append(s.add("%s House Count" % col["name"], (lx, ry - 24), [
             text("", 15, Z_RANK, color=tint(col["hex"], 0.35), bold=True)]))
+    # A burst of sparks over each win screen's star when its colour finishes.
+    bursts = []
+    for col in table_colours():
+        bx, by = base_centre(col)
+        burst = s.add("Burst", (bx, by + 22), [], parent=screens[col["key"]], active=False)
+        sparks = ("#ffc400", "#ff7043", col["hex"], "#ffab00")
+        for k in range(BURST_SPARKS):
+            shape = "star" if k % 2 == 0 else "circle"
+            s.add("Spark %d" % (k + 1), (bx, by + 22), [
+                sprite(shape, (24, 24) if shape == "star" else (13, 13), Z_WIN + 4,
+                       color=sparks[k % len(sparks)])], parent=burst)
+        bursts.append(burst)
     lines = [s.add("Standings %d" % (k + 1), (0, y), [
         text("", 20, Z_DIALOG + 2, color="#37474f", bold=True)], parent=completed)
-        for k, y in enumerate((16, -6))]
+        for k, y in enumerate((28, 4))]
     s.add("Board Look", (0, 0), [script("BoardLook", {
         "game": CONTROLLER, "tumble": tumble, "invite": invite, "lastRoll": last,
-        "turnNote": note, "placeLabels": places, "houseCounts": counts, "standings": lines})])
+        "turnNote": note, "placeLabels": places, "houseCounts": counts, "standings": lines,
+        "bursts": bursts})])
+
+
+BURST_SPARKS = 20
 
 
 def table_colours():

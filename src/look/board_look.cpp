@@ -90,6 +90,7 @@ BoardLook::BoardLook() {
     field("placeLabels", &placeLabels);
     field("houseCounts", &houseCounts);
     field("standings", &standings);
+    field("bursts", &bursts);
 }
 
 std::string BoardLook::validate() const {
@@ -100,6 +101,7 @@ std::string BoardLook::validate() const {
     for (const auto* list : {&placeLabels, &houseCounts, &standings})
         for (const engine::GameObject* o : *list)
             if (!o->get<ui::TextLabel>()) return "BoardLook: '" + o->path() + "' has no text";
+    if (bursts.size() != kColours) return "BoardLook needs four bursts (red, green, blue, yellow)";
     if (!tumble->get<engine::Sprite>() || !lastRoll->get<engine::Sprite>())
         return "BoardLook: the tumbling die and the last roll need a sprite";
     return {};
@@ -123,6 +125,9 @@ void BoardLook::start() {
                 stars_.push_back(star);
     for (engine::GameObject* f : game_->diceFaces)
         diceSprites_.push_back(f->get<engine::Sprite>());
+    for (int c = 0; c < kColours; ++c)
+        for (engine::GameObject* spark : bursts[c]->children())
+            if (engine::Sprite* sprite = spark->get<engine::Sprite>()) sparks_[c].push_back(sprite);
     diceSprites_.push_back(game_->diceRoll->get<engine::Sprite>());
     engine().addObserver(*this);
     refresh(engine().time());
@@ -164,6 +169,8 @@ void BoardLook::beforeDraw(double now) {
 
 double BoardLook::busyUntil() const {
     double until = rollAt_ + kTumbleSeconds;
+    for (double at : burstAt_)
+        if (at >= 0) until = std::max(until, at + kBurstSeconds);
     for (const Homeward& h : homeward_)
         until = std::max(until, h.start + kHomewardSeconds);
     return until;
@@ -179,12 +186,13 @@ void BoardLook::noteRoll(double now) {
 }
 
 void BoardLook::refresh(double now) {
-    noteStandings();
+    noteStandings(now);
     layPieces(now);
     drawDice(now);
+    drawBursts(now);
 }
 
-void BoardLook::noteStandings() {
+void BoardLook::noteStandings(double now) {
     const std::vector<Colour>& seated = game_->seating->seated;
     auto isSeated = [&](Colour c) {
         return std::find(seated.begin(), seated.end(), c) != seated.end();
@@ -194,6 +202,7 @@ void BoardLook::noteStandings() {
         if (s.screen->showing() && std::find(order_.begin(), order_.end(), c) == order_.end()) {
             order_.push_back(c);
             setText(placeLabels[index(c)], ordinal(order_.size() - 1));
+            burstAt_[index(c)] = now;
         }
         // The labels of colours nobody plays stay, dimmed.
         s.rankText->hint.fade = isSeated(c) ? 1.f : 0.35f;
@@ -370,6 +379,31 @@ void BoardLook::drawDice(double now) {
     // A still ring on the dice while it waits for the side to move to tap it.
     invite->setActive(!faceUp && game_->DiceRollButton->pressable() &&
                       colourFromWord(game_->playerTurn).has_value());
+}
+
+void BoardLook::drawBursts(double now) {
+    for (int c = 0; c < kColours; ++c) {
+        const double at = burstAt_[c];
+        const bool on = at >= 0 && now >= at && now < at + kBurstSeconds;
+        bursts[c]->setActive(on);
+        if (!on) continue;
+        const float t = static_cast<float>((now - at) / kBurstSeconds);
+        const auto n = static_cast<float>(sparks_[c].size());
+        for (size_t k = 0; k < sparks_[c].size(); ++k) {
+            // Each spark its own direction and reach, the same at every finish: out fast, slowing,
+            // falling a little, and fading over the last third.
+            const uint32_t h = static_cast<uint32_t>(k + 1) * 2654435761u;
+            const float jitter = static_cast<float>((h >> 8) & 0xff) / 255.f;
+            const float angle = 2 * kPi * (static_cast<float>(k) + 0.6f * jitter) / n;
+            const float reach =
+                (3.2f + 1.6f * static_cast<float>((h >> 16) & 0xff) / 255.f) * cell_;
+            const float out = reach * (1 - (1 - t) * (1 - t));
+            const float fall = 1.5f * cell_ * t * t;
+            sparks_[c][k]->hint = {{out * std::cos(angle), out * std::sin(angle) - fall},
+                                   1.2f - 0.5f * t,
+                                   t < 0.66f ? 1.f : (1 - t) / 0.34f};
+        }
+    }
 }
 
 } // namespace ludo

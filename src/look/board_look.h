@@ -19,8 +19,9 @@ class GameScript;
 // last roll beside the side that made it, why a side could not move, a still highlight on the dice
 // that waits for a tap, pieces that share a square fanned out (their touch areas with
 // them), a hop per square on a walk, a captured piece travelling home, the finishing order
-// on the win screens and in the game-completed dialog, the pieces each colour has in the
-// house, and the labels of colours nobody plays dimmed.
+// on the win screens and in the game-completed dialog, a burst of sparks over a win screen
+// as it shows, the pieces each colour has in the house, and the labels of colours nobody
+// plays dimmed.
 //
 // It reads the controller and writes only draw hints and the objects
 // bound below, which nothing else uses: a record is the same with or without it.
@@ -43,8 +44,10 @@ public:
     std::vector<engine::GameObject*> placeLabels; // on the win screens: red, green, blue, yellow
     std::vector<engine::GameObject*> houseCounts; // by the colour names, same order
     std::vector<engine::GameObject*> standings;   // lines of the finishing order in the dialog
+    std::vector<engine::GameObject*> bursts;      // sparks over each win screen, colour order
 
     static constexpr double kTumbleSeconds = 0.6; // lands well inside the 0.8 s wait
+    static constexpr double kBurstSeconds = 1.5;  // a finish's sparks, over before the dialog
     static constexpr double kHomewardSeconds = 0.45;
     // Draw-order lifts: pieces rest at 10, the board's dice and labels reach 32 and the win
     // screens start at 50. A captured piece flies home over the board; the piece that walks
@@ -61,7 +64,8 @@ public:
 private:
     void refresh(double now);
     void noteRoll(double now);
-    void noteStandings();
+    void noteStandings(double now);
+    void drawBursts(double now);
     void layPieces(double now);
     void drawDice(double now);
 
@@ -87,8 +91,10 @@ private:
         engine::Sprite* border = nullptr;
     };
     std::array<PieceSprites, kPieces> sprites_{};
-    std::vector<engine::Sprite*> diceSprites_; // the faces', then the dice's own
-    std::vector<engine::Sprite*> stars_;       // of the star squares on the paths
+    std::vector<engine::Sprite*> diceSprites_;             // the faces', then the dice's own
+    std::vector<engine::Sprite*> stars_;                   // of the star squares on the paths
+    std::array<double, kColours> burstAt_{-1, -1, -1, -1}; // when each colour's screen showed
+    std::array<std::vector<engine::Sprite*>, kColours> sparks_{};
     // What the labels were last set to, so they are written only when it changes.
     std::array<int, kColours> houseShown_{-1, -1, -1, -1};
     size_t standingsFor_ = ~size_t{0}; // the length of order_ the standings were written for

@@ -4,6 +4,7 @@
 #include "app/autoplay.h"
 #include "app/game_scripts.h"
 
+#include "look/board_look.h"
 #include "match/game_script.h"
 #include "menus/main_menu.h"
 #include "platform/engine/random.h"
@@ -375,6 +376,49 @@ TEST(SdlBoard, ATumbleKeepsTheWindowDrawingThenTheBoardSleepsAgain) {
     EXPECT_GT(Window::idleWait(e), 0) << "the face is down: sleep until the routine is due";
 }
 
+TEST(SdlBoard, AFinishBurstsOverItsWinScreenThenTheBoardSleepsAgain) {
+    Board b(540, 960);
+    runtime::Runtime& e = *b.engine;
+    auto& g = *e.scene()->first<ludo::GameScript>();
+    const engine::Random untouched = g.randomNo;
+    b.window->draw(e);
+    ASSERT_FALSE(b.window->needsRedraw(e));
+    // Red's fourth piece is home: its win screen shows at the end of the turn.
+    g.colour(ludo::Colour::Red).totalInHouse = 4;
+    g.setSide(ludo::Colour::Red);
+    ASSERT_TRUE(e.invoke(g.owner(), "InitializeDice"));
+    ASSERT_TRUE(g.colour(ludo::Colour::Red).screen->showing());
+    engine::GameObject& burst = b.object("Red Win/Burst");
+    const engine::Sprite& spark = *burst.children().front()->get<engine::Sprite>();
+    const double start = e.time();
+    int drawn = 0, sparkSeen = 0;
+    while (b.window->needsRedraw(e) && drawn < 100) {
+        b.window->draw(e);
+        const Image img = b.window->shown();
+        ++drawn;
+        // Drawing only: no tween, no routine, nothing drawn from the match's generator.
+        EXPECT_FALSE(e.animating());
+        EXPECT_EQ(e.routineCount(), 0u);
+        if (e.time() - start > 0.2 && e.time() - start < 0.8) {
+            EXPECT_TRUE(burst.showing());
+            const engine::Vec3 p = spark.owner().position();
+            const engine::Vec3 at{p.x + spark.hint.offset.x, p.y + spark.hint.offset.y, 0};
+            sparkSeen += near(b.at(img, at), {spark.color.r, spark.color.g, spark.color.b}, 40);
+            EXPECT_GT((at - p).length(), 20) << "the spark flew out";
+        }
+        e.frame(1.0 / 30);
+    }
+    EXPECT_NEAR(e.time() - start, ludo::BoardLook::kBurstSeconds, 0.1);
+    EXPECT_GT(drawn, 40) << "a frame for each step of the burst";
+    EXPECT_GT(sparkSeen, 10);
+    EXPECT_FALSE(burst.showing());
+    EXPECT_FALSE(e.effectsRunning());
+    EXPECT_FALSE(e.nextDue().has_value()) << "nothing to wake the board";
+    engine::Random a = g.randomNo, want = untouched;
+    for (int k = 0; k < 8; ++k)
+        EXPECT_EQ(a.range(1, 7), want.range(1, 7));
+}
+
 // The window redraws only the rectangles that changed since its last frame: at any moment of
 // a match (pieces walking and hopping, the die tumbling, rings, dialogs, a letterboxed view)
 // it must show what a whole redraw shows. The whole redraws are of a twin match, so that each
@@ -437,7 +481,14 @@ TEST(SdlBoard, DialogsAreDrawnWithTheirButtons) {
                 << child->name();
         }
         EXPECT_EQ(buttons, 2);
+        // The page round a browser's canvas takes the edge's colour: dimmed like the frame.
+        const engine::Color edge = img.at(0, 0);
+        EXPECT_TRUE(near(b.window->edgeColour(), {edge.r, edge.g, edge.b}, 1))
+            << describe(b.window->edgeColour()) << " for " << describe(edge);
         dialog->setActive(false);
+        const engine::Color plain = b.window->capture(*b.engine).at(0, 0);
+        EXPECT_TRUE(near(b.window->edgeColour(), {plain.r, plain.g, plain.b}, 1));
+        EXPECT_FALSE(near(plain, {edge.r, edge.g, edge.b}, 10)) << "the dim darkens the edge";
     }
 }
 
