@@ -415,7 +415,7 @@ def build_board():
 
 # The game-completed dialog is taller: the finishing order sits between its message and
 # its buttons with room on both sides.
-PANEL_HEIGHTS = {"Exit Dialog": 260, "Game Completed Dialog": 300}
+PANEL_HEIGHTS = {"Exit Dialog": 260, "Game Completed Dialog": 390}
 
 
 def add_dialogs(s):
@@ -487,11 +487,30 @@ def add_board_look(s, dice, completed, screens):
         bursts.append(burst)
     lines = [s.add("Standings %d" % (k + 1), (0, y), [
         text("", 20, Z_DIALOG + 2, color="#37474f", bold=True)], parent=completed)
-        for k, y in enumerate((28, 4))]
+        for k, y in enumerate((75, 51))]
+    # How often each face came up in the match: a bar over a small die, the count under it.
+    face_bars, face_counts = [], []
+    for k in range(6):
+        x = (k - 2.5) * FACE_COLUMN
+        face_bars.append(s.add("Face Bar %d" % (k + 1), (x, FACE_BAR_BOTTOM + FACE_BAR_HIGH / 2), [
+            sprite("rect", (18, FACE_BAR_HIGH), Z_DIALOG + 2, color="#43a047", radius=3)],
+            parent=completed))
+        s.add("Face %d" % (k + 1), (x, FACE_BAR_BOTTOM - 13), [
+            sprite("die", (20, 20), Z_DIALOG + 2, color="#eceff1", color2="#37474f",
+                   pips=k + 1)], parent=completed)
+        face_counts.append(s.add("Face Count %d" % (k + 1), (x, FACE_BAR_BOTTOM - 34), [
+            text("", 15, Z_DIALOG + 2, color="#37474f", bold=True)], parent=completed))
     s.add("Board Look", (0, 0), [script("BoardLook", {
         "game": CONTROLLER, "tumble": tumble, "invite": invite, "lastRoll": last,
         "turnNote": note, "placeLabels": places, "houseCounts": counts, "standings": lines,
-        "bursts": bursts})])
+        "bursts": bursts, "faceBars": face_bars, "faceCounts": face_counts})])
+
+
+# The face bars of the game-completed dialog: column spacing, the bars' common bottom and
+# the height of the tallest.
+FACE_COLUMN = 44
+FACE_BAR_BOTTOM = -22
+FACE_BAR_HIGH = 48
 
 
 BURST_SPARKS = 20

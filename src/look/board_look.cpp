@@ -91,6 +91,8 @@ BoardLook::BoardLook() {
     field("houseCounts", &houseCounts);
     field("standings", &standings);
     field("bursts", &bursts);
+    field("faceBars", &faceBars);
+    field("faceCounts", &faceCounts);
 }
 
 std::string BoardLook::validate() const {
@@ -102,6 +104,12 @@ std::string BoardLook::validate() const {
         for (const engine::GameObject* o : *list)
             if (!o->get<ui::TextLabel>()) return "BoardLook: '" + o->path() + "' has no text";
     if (bursts.size() != kColours) return "BoardLook needs four bursts (red, green, blue, yellow)";
+    if (faceBars.size() != 6 || faceCounts.size() != 6)
+        return "BoardLook needs six face bars and six face counts";
+    for (const engine::GameObject* o : faceBars)
+        if (!o->get<engine::Sprite>()) return "BoardLook: '" + o->path() + "' has no sprite";
+    for (const engine::GameObject* o : faceCounts)
+        if (!o->get<ui::TextLabel>()) return "BoardLook: '" + o->path() + "' has no text";
     if (!tumble->get<engine::Sprite>() || !lastRoll->get<engine::Sprite>())
         return "BoardLook: the tumbling die and the last roll need a sprite";
     return {};
@@ -129,6 +137,8 @@ void BoardLook::start() {
         for (engine::GameObject* spark : bursts[c]->children())
             if (engine::Sprite* sprite = spark->get<engine::Sprite>()) sparks_[c].push_back(sprite);
     diceSprites_.push_back(game_->diceRoll->get<engine::Sprite>());
+    barHigh_ = faceBars[0]->get<engine::Sprite>()->size.y;
+    noteFaces();
     engine().addObserver(*this);
     refresh(engine().time());
 }
@@ -183,6 +193,22 @@ void BoardLook::noteRoll(double now) {
     const auto side = colourFromWord(game_->playerTurn);
     rollSide_ = side ? index(*side) : -1;
     stuckSide_ = -1;
+    if (rollValue_ >= 1 && rollValue_ <= 6) {
+        ++faces_[rollValue_ - 1];
+        noteFaces();
+    }
+}
+
+void BoardLook::noteFaces() {
+    const int most = std::max(1, *std::max_element(faces_.begin(), faces_.end()));
+    for (size_t k = 0; k < faces_.size(); ++k) {
+        // Bars grow up from a common bottom: the tallest is the face that came up most.
+        engine::Sprite& bar = *faceBars[k]->get<engine::Sprite>();
+        const float high = barHigh_ * static_cast<float>(faces_[k]) / static_cast<float>(most);
+        bar.size.y = high;
+        bar.hint = {{0, 0.5f * (high - barHigh_)}, 1, faces_[k] > 0 ? 1.f : 0.f};
+        setText(faceCounts[k], std::to_string(faces_[k]));
+    }
 }
 
 void BoardLook::refresh(double now) {

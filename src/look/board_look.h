@@ -19,9 +19,9 @@ class GameScript;
 // last roll beside the side that made it, why a side could not move, a still highlight on the dice
 // that waits for a tap, pieces that share a square fanned out (their touch areas with
 // them), a hop per square on a walk, a captured piece travelling home, the finishing order
-// on the win screens and in the game-completed dialog, a burst of sparks over a win screen
-// as it shows, the pieces each colour has in the house, and the labels of colours nobody
-// plays dimmed.
+// on the win screens and in the game-completed dialog with how often each face came up, a burst of
+// sparks over a win screen as it shows, the pieces each colour has in the house, and the labels of
+// colours nobody plays dimmed.
 //
 // It reads the controller and writes only draw hints and the objects
 // bound below, which nothing else uses: a record is the same with or without it.
@@ -45,6 +45,8 @@ public:
     std::vector<engine::GameObject*> houseCounts; // by the colour names, same order
     std::vector<engine::GameObject*> standings;   // lines of the finishing order in the dialog
     std::vector<engine::GameObject*> bursts;      // sparks over each win screen, colour order
+    std::vector<engine::GameObject*> faceBars;    // in the dialog: a bar for each face, 1 to 6
+    std::vector<engine::GameObject*> faceCounts;  // and its count under it
 
     static constexpr double kTumbleSeconds = 0.6; // lands well inside the 0.8 s wait
     static constexpr double kBurstSeconds = 1.5;  // a finish's sparks, over before the dialog
@@ -60,12 +62,15 @@ public:
 
     // The colours in the order their win screens first showed.
     const std::vector<Colour>& finishOrder() const { return order_; }
+    // How often each face, 1 to 6, came up in this match.
+    const std::array<int, 6>& faces() const { return faces_; }
 
 private:
     void refresh(double now);
     void noteRoll(double now);
     void noteStandings(double now);
     void drawBursts(double now);
+    void noteFaces();
     void layPieces(double now);
     void drawDice(double now);
 
@@ -95,6 +100,8 @@ private:
     std::vector<engine::Sprite*> stars_;                   // of the star squares on the paths
     std::array<double, kColours> burstAt_{-1, -1, -1, -1}; // when each colour's screen showed
     std::array<std::vector<engine::Sprite*>, kColours> sparks_{};
+    std::array<int, 6> faces_{};
+    float barHigh_ = 0; // the tallest face bar, as the scene draws it
     // What the labels were last set to, so they are written only when it changes.
     std::array<int, kColours> houseShown_{-1, -1, -1, -1};
     size_t standingsFor_ = ~size_t{0}; // the length of order_ the standings were written for

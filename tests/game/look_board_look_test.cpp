@@ -104,6 +104,40 @@ TEST(BoardLook, AStuckSideIsToldWhyOnScreenOnly) {
     }
 }
 
+TEST(BoardLook, TheDialogCountsTheFacesOfTheMatchsOwnRolls) {
+    Game game;
+    GameScript& g = game.board(4);
+    g.randomNo = rolling({3, 5, 5, 1});
+    engine::Random untouched = g.randomNo;
+    // Nobody has a piece out: each roll hands the turn on.
+    for (int roll = 0; roll < 3; ++roll) {
+        ASSERT_TRUE(game.press("Dice"));
+        drawnFrames(game, GameScript::kEligibilityWait + kFrame);
+    }
+    const BoardLook& look = *game.engine->scene()->first<BoardLook>();
+    EXPECT_EQ(look.faces(), (std::array<int, 6>{0, 0, 1, 0, 2, 0}));
+    // The face that came up most has the scene's full bar.
+    const float full =
+        game.object("Game Completed Dialog/Face Bar 5").get<engine::Sprite>()->size.y;
+    ASSERT_GT(full, 20);
+    for (int face = 1; face <= 6; ++face) {
+        SCOPED_TRACE(face);
+        const std::string k = std::to_string(face);
+        EXPECT_EQ(textOf(game, "Game Completed Dialog/Face Count " + k),
+                  std::to_string(look.faces()[face - 1]));
+        const engine::Sprite& bar =
+            *game.object("Game Completed Dialog/Face Bar " + k).get<engine::Sprite>();
+        // Scaled to the face that came up most, from a common bottom.
+        EXPECT_FLOAT_EQ(bar.size.y, face == 5 ? full : face == 3 ? full / 2 : 0);
+        EXPECT_EQ(bar.hint.fade, look.faces()[face - 1] > 0 ? 1 : 0);
+        EXPECT_FLOAT_EQ(bar.hint.offset.y, 0.5f * (bar.size.y - full));
+    }
+    // Counting took nothing from the generator: the next roll is the fourth value.
+    for (int k = 0; k < 3; ++k)
+        untouched.range(1, 7);
+    EXPECT_EQ(g.randomNo.range(1, 7), untouched.range(1, 7));
+}
+
 TEST(BoardLook, RanksFollowTheOrderTheWinScreensFirstShowed) {
     Game game;
     GameScript& g = game.board(4);
