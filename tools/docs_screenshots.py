@@ -70,6 +70,10 @@ def main():
     for k in range(4):
         shot("walk-%d.png" % (k + 1), 4, seed, walk["t"] + 0.25 + k * 0.45)
 
+    # A colour finishing: the burst over its win screen, 0.4 s in.
+    win = next(l for l in ops if l["state"].get("winScreens"))
+    shot("look-finish-360x640.png", 4, seed, win["t"] + 0.4, ["--window", "360x640"])
+
     done = next(l for l in ops if l["op"] == "GameCompletedRoutine")
     shot("game-completed.png", 4, seed, done["t"] + 0.05)
     shot("exit-dialog.png", 4, seed, 30, ["--press", "Exit Button"])

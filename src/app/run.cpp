@@ -5,6 +5,7 @@
 #include "console_log.h"
 #include "game_scripts.h"
 #include "match_record.h"
+#include "match_stats.h"
 #include "monkey.h"
 #include "platform/ads/ads.h"
 #include "platform/engine/scene.h"
@@ -17,6 +18,7 @@
 #include <cstdio>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <random>
 #include <thread>
 
@@ -275,9 +277,16 @@ int runMode(runtime::Runtime& e, const Options& o, uint64_t seed,
 #endif
     }
     startRecording();
+    std::optional<MatchStats> stats;
+    if (o.stats) stats.emplace(e);
     if (!e.loadSceneNow("Main Menu")) return 2;
     Stepper stepper = makeStepper(e, o, seed);
-    return runHeadless(e, stepper, true);
+    const int code = runHeadless(e, stepper, true);
+    if (stats && (std::fputs(stats->report().c_str(), stdout) < 0 || std::fflush(stdout) != 0)) {
+        std::fprintf(stderr, "ludo: cannot print the statistics\n");
+        return 1;
+    }
+    return code;
 }
 
 } // namespace

@@ -133,10 +133,10 @@ void BoardLook::start() {
                 stars_.push_back(star);
     for (engine::GameObject* f : game_->diceFaces)
         diceSprites_.push_back(f->get<engine::Sprite>());
+    diceSprites_.push_back(game_->diceRoll->get<engine::Sprite>());
     for (int c = 0; c < kColours; ++c)
         for (engine::GameObject* spark : bursts[c]->children())
             if (engine::Sprite* sprite = spark->get<engine::Sprite>()) sparks_[c].push_back(sprite);
-    diceSprites_.push_back(game_->diceRoll->get<engine::Sprite>());
     barHigh_ = faceBars[0]->get<engine::Sprite>()->size.y;
     noteFaces();
     engine().addObserver(*this);
