@@ -59,6 +59,8 @@ def main():
                 v == 0 and prev["state"]["steps"][k] > 0 for k, v in l["state"]["steps"].items()):
             shot("capture-before.png", 4, seed, l["t"] - 0.35)
             shot("capture.png", 4, seed, l["t"] + 0.05)
+            # The frame the capture lands: the mover on top of the piece it sends home.
+            shot("capture-landing.png", 4, seed, l["t"])
             break
         prev = l
 
@@ -68,11 +70,16 @@ def main():
     for k in range(4):
         shot("walk-%d.png" % (k + 1), 4, seed, walk["t"] + 0.25 + k * 0.45)
 
+    # A colour finishing: the burst over its win screen, 0.4 s in.
+    win = next(l for l in ops if l["state"].get("winScreens"))
+    shot("look-finish-360x640.png", 4, seed, win["t"] + 0.4, ["--window", "360x640"])
+
     done = next(l for l in ops if l["op"] == "GameCompletedRoutine")
     shot("game-completed.png", 4, seed, done["t"] + 0.05)
     shot("exit-dialog.png", 4, seed, 30, ["--press", "Exit Button"])
     look_shots(ops, seed, done)
     control_shots(seed)
+    fan_shot()
 
 
 def control_shots(seed):
@@ -82,6 +89,21 @@ def control_shots(seed):
              ["--window", "%dx%d" % (w, h), "--press", "Help Button"])
     shot("help-menu.png", 0, 1, 0.5, ["--press", "How To Play"])
     shot("muted.png", 4, seed, 30, ["--press", "Sound Button"])
+
+
+def fan_shot():
+    """Two yellow pieces fanned on their starting star on a small phone: numerals and star."""
+    entry = {"RED": 1, "BLUE": 14, "GREEN": 27, "YELLOW": 40}
+    seed = 1
+    for l in record(4, seed):
+        on = {}
+        for piece, steps in l["state"].get("steps", {}).items():
+            if 1 <= steps <= 51:
+                on.setdefault((entry[piece.split()[0]] + steps - 1) % 52, []).append(piece)
+        if l["op"] == "InitializeDice" and any(len(p) > 1 and t in entry.values()
+                                               for t, p in on.items()):
+            shot("look-fan-360x640.png", 4, seed, l["t"], ["--window", "360x640"])
+            return
 
 
 def look_shots(ops, seed, done):

@@ -56,7 +56,7 @@ COLOURS = [
          base=(0, 9), entry=14, home=((1, 7), (1, 0)), tri=("tl", "tr"), dice_side=+1),
     dict(key="green", name="Green", hex="#43a047", symbol="triangle", ink="#ffffff",
          base=(9, 9), entry=27, home=((7, 13), (0, -1)), tri=("tr", "br"), dice_side=-1),
-    dict(key="yellow", name="Yellow", hex="#fdd835", symbol="diamond", ink="#5d4400",
+    dict(key="yellow", name="Yellow", hex="#fdd835", symbol="diamond", ink="#ffffff",
          base=(9, 0), entry=40, home=((13, 7), (-1, 0)), tri=("bl", "br"), dice_side=-1),
 ]
 ROMAN = ["I", "II", "III", "IV"]
@@ -506,6 +506,11 @@ def add_help_card(s):
     return holder
 
 
+# The game-completed dialog is taller: the finishing order sits between its message and
+# its buttons with room on both sides.
+PANEL_HEIGHTS = {"Exit Dialog": 260, "Game Completed Dialog": 390}
+
+
 def add_dialogs(s):
     """The two dialogs, each modal by a cover on its dim layer (see the Z_ constants). Each
     answer has its own key, shown on its button; the roll keys answer neither, and neither
@@ -525,13 +530,14 @@ def add_dialogs(s):
                               {"type": "Cover", "size": [bw * 3, bh * 3], "order": z_cover,
                                "keyDelay": DIALOG_KEY_DELAY}],
               parent=d)
-        s.add("Panel", (0, 0), [sprite("panel", (490, 260), z_panel, color="#fafafa",
+        high = PANEL_HEIGHTS[name]
+        s.add("Panel", (0, 0), [sprite("panel", (490, high), z_panel, color="#fafafa",
                                        radius=20)], parent=d)
-        s.add("Message", (0, 50), [text(message, 32, z_panel + 1, color="#263238",
-                                        bold=True)], parent=d)
+        s.add("Message", (0, high / 2 - 80), [text(message, 32, z_panel + 1, color="#263238",
+                                                   bold=True)], parent=d)
         for k, (label, op, colour, w, key, cap) in enumerate(buttons):
             x = (-1 if k == 0 else 1) * (w / 2 + 15)
-            add_key_button(s, label, (x, -55), (w, 64), label, colour, CONTROLLER, op,
+            add_key_button(s, label, (x, 75 - high / 2), (w, 64), label, colour, CONTROLLER, op,
                            z_panel + 2, d, key, cap)
         dialogs[name] = d
     return dialogs
@@ -574,8 +580,8 @@ def add_board_look(s, dice, completed, screens):
         sprite("die", (34, 34), Z_DIE, color="#eceff1", color2="#37474f", pips=1)],
         active=False)
     note = s.add("Turn Note", (0, 0), [
-        sprite("rect", (230, 34), Z_RANK, color="#263238e0", radius=17),
-        text("", 20, Z_RANK + 1, color="#ffffff", bold=True)], active=False)
+        sprite("rect", (230, 30), Z_RANK, color="#263238e0", radius=15),
+        text("", 18, Z_RANK + 1, color="#ffffff", bold=True)], active=False)
     places, counts = [], []
     for col in table_colours():
         bx, by = base_centre(col)
@@ -585,12 +591,47 @@ def add_board_look(s, dice, completed, screens):
         lx = rx - math.copysign(100, rx)
         counts.append(s.add("%s House Count" % col["name"], (lx, ry - 24), [
             text("", 15, Z_RANK, color=tint(col["hex"], 0.35), bold=True)]))
+    # A burst of sparks over each win screen's star when its colour finishes.
+    bursts = []
+    for col in table_colours():
+        bx, by = base_centre(col)
+        burst = s.add("Burst", (bx, by + 22), [], parent=screens[col["key"]], active=False)
+        sparks = ("#ffc400", "#ff7043", col["hex"], "#ffab00")
+        for k in range(BURST_SPARKS):
+            shape = "star" if k % 2 == 0 else "circle"
+            s.add("Spark %d" % (k + 1), (bx, by + 22), [
+                sprite(shape, (24, 24) if shape == "star" else (13, 13), Z_WIN + 4,
+                       color=sparks[k % len(sparks)])], parent=burst)
+        bursts.append(burst)
     lines = [s.add("Standings %d" % (k + 1), (0, y), [
         text("", 20, Z_DIALOG + 2, color="#37474f", bold=True)], parent=completed)
-        for k, y in enumerate((16, -6))]
+        for k, y in enumerate((75, 51))]
+    # How often each face came up in the match: a bar over a small die, the count under it.
+    face_bars, face_counts = [], []
+    for k in range(6):
+        x = (k - 2.5) * FACE_COLUMN
+        face_bars.append(s.add("Face Bar %d" % (k + 1), (x, FACE_BAR_BOTTOM + FACE_BAR_HIGH / 2), [
+            sprite("rect", (18, FACE_BAR_HIGH), Z_DIALOG + 2, color="#43a047", radius=3)],
+            parent=completed))
+        s.add("Face %d" % (k + 1), (x, FACE_BAR_BOTTOM - 13), [
+            sprite("die", (20, 20), Z_DIALOG + 2, color="#eceff1", color2="#37474f",
+                   pips=k + 1)], parent=completed)
+        face_counts.append(s.add("Face Count %d" % (k + 1), (x, FACE_BAR_BOTTOM - 34), [
+            text("", 15, Z_DIALOG + 2, color="#37474f", bold=True)], parent=completed))
     s.add("Board Look", (0, 0), [script("BoardLook", {
         "game": CONTROLLER, "tumble": tumble, "invite": invite, "lastRoll": last,
-        "turnNote": note, "placeLabels": places, "houseCounts": counts, "standings": lines})])
+        "turnNote": note, "placeLabels": places, "houseCounts": counts, "standings": lines,
+        "bursts": bursts, "faceBars": face_bars, "faceCounts": face_counts})])
+
+
+# The face bars of the game-completed dialog: column spacing, the bars' common bottom and
+# the height of the tallest.
+FACE_COLUMN = 44
+FACE_BAR_BOTTOM = -22
+FACE_BAR_HIGH = 48
+
+
+BURST_SPARKS = 20
 
 
 def table_colours():
@@ -701,7 +742,8 @@ SCRIPT_FIELDS = {
     "MuteButton": {"soundOn": "path", "soundOff": "path"},
     "BoardLook": {"game": "path", "tumble": "path", "invite": "path", "lastRoll": "path",
                   "turnNote": "path", "placeLabels": "paths", "houseCounts": "paths",
-                  "standings": "paths"},
+                  "standings": "paths", "bursts": "paths", "faceBars": "paths",
+                  "faceCounts": "paths"},
 }
 for _c in COLOURS:
     for _r in ROMAN:

@@ -67,6 +67,10 @@ std::optional<Options> parseOptions(int argc, char** argv, int& exitCode) {
     app.add_option("--games", o.games, "With --autoplay: matches to play, answering play again")
         ->check(CLI::Range(1, 1000000))
         ->capture_default_str();
+    app.add_flag("--stats", o.stats,
+                 "With --headless --autoplay: after the matches print how often each face came "
+                 "up, the chi-square test of a fair die, each seat's share of wins and the mean "
+                 "match length in rolls");
     app.add_option("--record", o.record, "Write the match record (JSON lines) to FILE")
         ->option_text("FILE");
     app.add_option("--screenshot", o.screenshot,
@@ -190,6 +194,8 @@ std::optional<Options> parseOptions(int argc, char** argv, int& exitCode) {
         return bad("--share prints a code alone; it cannot take --record or --headless");
     if (o.watch && o.headless)
         return bad("--watch shows the match in a window; not with --headless");
+    if (o.stats && (!o.autoplay || !o.headless || !o.screenshot.empty()))
+        return bad("--stats needs --headless and --autoplay, without --screenshot");
     if (given("--press") && o.screenshot.empty()) return bad("--press needs --screenshot");
     if (given("--at") && o.screenshot.empty()) return bad("--at needs --screenshot");
     if (o.quiet && o.verbose) return bad("--quiet and --verbose cannot be used together");

@@ -12,6 +12,7 @@ struct Options {
     std::optional<uint64_t> seed;
     bool autoplay = false;
     int games = 1;
+    bool stats = false; // after the matches: faces, the fair-die test, wins, match lengths
     std::string record;
     std::string screenshot;
     std::vector<std::string> presses; // pressed just before the screenshot

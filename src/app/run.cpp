@@ -6,6 +6,7 @@
 #include "game_scripts.h"
 #include "loop.h"
 #include "match_record.h"
+#include "match_stats.h"
 #include "monkey.h"
 #include "platform/ads/ads.h"
 #include "platform/engine/scene.h"
@@ -21,6 +22,7 @@
 #include <cstdio>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <random>
 #include <thread>
 
@@ -280,6 +282,8 @@ int runMode(runtime::Runtime& e, const Options& o, uint64_t seed, const ShareCod
 #endif
     }
     startRecording();
+    std::optional<MatchStats> stats;
+    if (o.stats) stats.emplace(e);
     if (!e.loadSceneNow("Main Menu")) return 2;
     if (code) {
         DecisionSource decisions(e, *code, o.maxSeconds);
@@ -290,7 +294,12 @@ int runMode(runtime::Runtime& e, const Options& o, uint64_t seed, const ShareCod
         return 2;
     }
     Stepper stepper = makeStepper(o, seed);
-    return runHeadless(e, stepper, &stepper);
+    const int exit = runHeadless(e, stepper, &stepper);
+    if (stats && (std::fputs(stats->report().c_str(), stdout) < 0 || std::fflush(stdout) != 0)) {
+        std::fprintf(stderr, "ludo: cannot print the statistics\n");
+        return 1;
+    }
+    return exit;
 }
 
 WatchSetup watchSetup(const Options& o, const char* argv0) {

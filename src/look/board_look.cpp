@@ -1,10 +1,12 @@
 #include "board_look.h"
 
 #include "match/game_script.h"
+#include "match/rules.h"
 #include "platform/engine/sprite.h"
 #include "platform/runtime/runtime.h"
 #include "platform/ui/button.h"
 #include "platform/ui/text_label.h"
+#include "tracking/block_names.h"
 
 #include <algorithm>
 #include <cmath>
@@ -38,6 +40,20 @@ void setText(engine::GameObject* o, const std::string& text) {
 const char* ordinal(size_t rank) {
     static const char* const names[] = {"1st", "2nd", "3rd", "4th"};
     return rank < 4 ? names[rank] : "";
+}
+
+// Why the side's turn passed, short enough for one line under the board.
+std::string stuckNote(Colour c, const NoMoveReason& why, int dice) {
+    const std::string side(colourWord(c));
+    switch (why.kind) {
+    case NoMoveReason::Kind::NeedSix:
+        return side + " needs a 6 to come out";
+    case NoMoveReason::Kind::NeedExact:
+        return side + " needs exactly " + std::to_string(why.need) + " to reach the house";
+    case NoMoveReason::Kind::NoneCanMove:
+        break;
+    }
+    return side + ": no piece can move " + std::to_string(dice);
 }
 
 float smoothstep(float t) {
@@ -74,6 +90,9 @@ BoardLook::BoardLook() {
     field("placeLabels", &placeLabels);
     field("houseCounts", &houseCounts);
     field("standings", &standings);
+    field("bursts", &bursts);
+    field("faceBars", &faceBars);
+    field("faceCounts", &faceCounts);
 }
 
 std::string BoardLook::validate() const {
@@ -84,6 +103,13 @@ std::string BoardLook::validate() const {
     for (const auto* list : {&placeLabels, &houseCounts, &standings})
         for (const engine::GameObject* o : *list)
             if (!o->get<ui::TextLabel>()) return "BoardLook: '" + o->path() + "' has no text";
+    if (bursts.size() != kColours) return "BoardLook needs four bursts (red, green, blue, yellow)";
+    if (faceBars.size() != 6 || faceCounts.size() != 6)
+        return "BoardLook needs six face bars and six face counts";
+    for (const engine::GameObject* o : faceBars)
+        if (!o->get<engine::Sprite>()) return "BoardLook: '" + o->path() + "' has no sprite";
+    for (const engine::GameObject* o : faceCounts)
+        if (!o->get<ui::TextLabel>()) return "BoardLook: '" + o->path() + "' has no text";
     if (!tumble->get<engine::Sprite>() || !lastRoll->get<engine::Sprite>())
         return "BoardLook: the tumbling die and the last roll need a sprite";
     return {};
@@ -99,9 +125,20 @@ void BoardLook::start() {
     for (int i = 0; i < kPieces; ++i)
         sprites_[i] = {game_->pieces[i].object->get<engine::Sprite>(),
                        game_->pieces[i].border->get<engine::Sprite>()};
+    for (const ColourState& c : game_->colours)
+        for (engine::GameObject* b : c.movementBlocks)
+            if (engine::Sprite* star = b->get<engine::Sprite>();
+                star && b->name() == kSafeSquare &&
+                std::find(stars_.begin(), stars_.end(), star) == stars_.end())
+                stars_.push_back(star);
     for (engine::GameObject* f : game_->diceFaces)
         diceSprites_.push_back(f->get<engine::Sprite>());
     diceSprites_.push_back(game_->diceRoll->get<engine::Sprite>());
+    for (int c = 0; c < kColours; ++c)
+        for (engine::GameObject* spark : bursts[c]->children())
+            if (engine::Sprite* sprite = spark->get<engine::Sprite>()) sparks_[c].push_back(sprite);
+    barHigh_ = faceBars[0]->get<engine::Sprite>()->size.y;
+    noteFaces();
     engine().addObserver(*this);
     refresh(engine().time());
 }
@@ -115,7 +152,23 @@ void BoardLook::afterOperation(std::string_view op) {
         bool any = false;
         for (int n = 0; n < kPiecesPerColour; ++n)
             any = any || game_->pieces[rollSide_ * kPiecesPerColour + n].border->showing();
-        if (!any) stuckSide_ = rollSide_;
+        if (!any) {
+            stuckSide_ = rollSide_;
+            const Colour c = static_cast<Colour>(rollSide_);
+            std::array<int, kPiecesPerColour> steps{};
+            for (int n = 0; n < kPiecesPerColour; ++n)
+                steps[n] = game_->pieces[pieceIndex(c, n)].steps;
+            const std::string note =
+                stuckNote(c, whyNoMove(game_->pathLength(c), steps, rollValue_), rollValue_);
+            setText(turnNote, note);
+            // The pill fits its line: bold characters are about two thirds of the glyph height
+            // wide.
+            engine::Sprite* pill = turnNote->get<engine::Sprite>();
+            const ui::TextLabel* line = turnNote->get<ui::TextLabel>();
+            if (pill && line)
+                pill->size.x =
+                    0.66f * line->size * static_cast<float>(note.size()) + 1.4f * line->size;
+        }
     }
     refresh(now);
 }
@@ -126,6 +179,8 @@ void BoardLook::beforeDraw(double now) {
 
 double BoardLook::busyUntil() const {
     double until = rollAt_ + kTumbleSeconds;
+    for (double at : burstAt_)
+        if (at >= 0) until = std::max(until, at + kBurstSeconds);
     for (const Homeward& h : homeward_)
         until = std::max(until, h.start + kHomewardSeconds);
     return until;
@@ -138,15 +193,32 @@ void BoardLook::noteRoll(double now) {
     const auto side = colourFromWord(game_->playerTurn);
     rollSide_ = side ? index(*side) : -1;
     stuckSide_ = -1;
+    if (rollValue_ >= 1 && rollValue_ <= 6) {
+        ++faces_[rollValue_ - 1];
+        noteFaces();
+    }
+}
+
+void BoardLook::noteFaces() {
+    const int most = std::max(1, *std::max_element(faces_.begin(), faces_.end()));
+    for (size_t k = 0; k < faces_.size(); ++k) {
+        // Bars grow up from a common bottom: the tallest is the face that came up most.
+        engine::Sprite& bar = *faceBars[k]->get<engine::Sprite>();
+        const float high = barHigh_ * static_cast<float>(faces_[k]) / static_cast<float>(most);
+        bar.size.y = high;
+        bar.hint = {{0, 0.5f * (high - barHigh_)}, 1, faces_[k] > 0 ? 1.f : 0.f};
+        setText(faceCounts[k], std::to_string(faces_[k]));
+    }
 }
 
 void BoardLook::refresh(double now) {
-    noteStandings();
+    noteStandings(now);
     layPieces(now);
     drawDice(now);
+    drawBursts(now);
 }
 
-void BoardLook::noteStandings() {
+void BoardLook::noteStandings(double now) {
     const std::vector<Colour>& seated = game_->seating->seated;
     auto isSeated = [&](Colour c) {
         return std::find(seated.begin(), seated.end(), c) != seated.end();
@@ -156,6 +228,7 @@ void BoardLook::noteStandings() {
         if (s.screen->showing() && std::find(order_.begin(), order_.end(), c) == order_.end()) {
             order_.push_back(c);
             setText(placeLabels[index(c)], ordinal(order_.size() - 1));
+            burstAt_[index(c)] = now;
         }
         // The labels of colours nobody plays stay, dimmed.
         s.rankText->hint.fade = isSeated(c) ? 1.f : 0.35f;
@@ -214,6 +287,8 @@ void BoardLook::layPieces(double now) {
         spot[i] = {std::lround(pos[i].x * 2), std::lround(pos[i].y * 2)};
     }
     std::array<engine::DrawHint, kPieces> drawn{};
+    for (engine::Sprite* star : stars_)
+        star->hint = {};
     std::array<float, kPieces> touch{};
     touch.fill(1);
     // The pieces at rest by spot, each spot's in piece order: a run of n is fanned out.
@@ -228,6 +303,12 @@ void BoardLook::layPieces(double now) {
             ++end;
         const int n = end - first;
         if (n < 2) continue;
+        // A star under the fan is drawn small over it, between the pieces: the square
+        // stays a safe one to see.
+        const engine::Vec3 at = pos[still[first]];
+        for (engine::Sprite* star : stars_)
+            if ((star->owner().position() - at).length() < 0.25f * cell_)
+                star->hint = {{}, kFannedStarScale, 1, 0, kFannedStarRaise};
         for (int k = 0; k < n; ++k) {
             const int i = still[first + k];
             const Slot s = fanSlot(k, n, cell_);
@@ -238,22 +319,28 @@ void BoardLook::layPieces(double now) {
             touch[i] = b->size.x > 0 ? s.spacing / b->size.x : 1;
         }
     }
+    // The mover stays on top while its victims lift off its square.
+    const std::optional<int> mover = game_->mover();
     for (int i = 0; i < kPieces; ++i) {
         const PieceState& p = game_->pieces[i];
         const Homeward& h = homeward_[i];
+        if (walking[i] || (homewardNow && mover == i)) drawn[i].raise = kMovingRaise;
         if (h.start >= 0 && now < h.start + kHomewardSeconds) {
             const float t = static_cast<float>((now - h.start) / kHomewardSeconds);
             const float e = smoothstep(t);
             const engine::Vec3 at = h.from + (pos[i] - h.from) * e;
-            drawn[i] = {
-                {at.x - pos[i].x, at.y - pos[i].y + 0.6f * cell_ * std::sin(kPi * t)}, 1, 1};
+            drawn[i] = {{at.x - pos[i].x, at.y - pos[i].y + 0.6f * cell_ * std::sin(kPi * t)},
+                        1,
+                        1,
+                        0,
+                        kHomewardRaise};
         } else if (walking[i]) {
             // A hop per square: up between two squares, down on each one.
             float nearest = cell_;
             for (const engine::GameObject* b : game_->colours[index(pieceColour(i))].movementBlocks)
                 nearest = std::min(nearest, (b->position() - pos[i]).length());
             const float up = std::sin(0.5f * kPi * std::min(nearest / (0.5f * cell_), 1.f));
-            drawn[i] = {{0, 0.22f * cell_ * up}, 1 + 0.18f * up, 1};
+            drawn[i] = {{0, 0.22f * cell_ * up}, 1 + 0.18f * up, 1, 0, kMovingRaise};
         }
         if (engine::Sprite* s = sprites_[i].token) s->hint = drawn[i];
         if (engine::Sprite* s = sprites_[i].border) s->hint = drawn[i];
@@ -310,17 +397,39 @@ void BoardLook::drawDice(double now) {
 
     turnNote->setActive(stuckSide_ >= 0 && !faceUp);
     if (stuckSide_ >= 0) {
-        if (noteFor_ != stuckSide_)
-            setText(turnNote,
-                    std::string(colourWord(static_cast<Colour>(stuckSide_))) + " cannot move");
-        noteFor_ = stuckSide_;
         const engine::Vec3 spot = game_->colours[stuckSide_].diceRollPos->position();
-        drawAt(*turnNote, {0, std::copysign(std::fabs(spot.y) - 1.1f * cell_, spot.y)});
+        // On the board's edge, clear of the dice spots' rings.
+        drawAt(*turnNote, {0, std::copysign(std::fabs(spot.y) - 1.3f * cell_, spot.y)});
     }
 
     // A still ring on the dice while it waits for the side to move to tap it.
     invite->setActive(!faceUp && game_->DiceRollButton->pressable() &&
                       colourFromWord(game_->playerTurn).has_value());
+}
+
+void BoardLook::drawBursts(double now) {
+    for (int c = 0; c < kColours; ++c) {
+        const double at = burstAt_[c];
+        const bool on = at >= 0 && now >= at && now < at + kBurstSeconds;
+        bursts[c]->setActive(on);
+        if (!on) continue;
+        const float t = static_cast<float>((now - at) / kBurstSeconds);
+        const auto n = static_cast<float>(sparks_[c].size());
+        for (size_t k = 0; k < sparks_[c].size(); ++k) {
+            // Each spark its own direction and reach, the same at every finish: out fast, slowing,
+            // falling a little, and fading over the last third.
+            const uint32_t h = static_cast<uint32_t>(k + 1) * 2654435761u;
+            const float jitter = static_cast<float>((h >> 8) & 0xff) / 255.f;
+            const float angle = 2 * kPi * (static_cast<float>(k) + 0.6f * jitter) / n;
+            const float reach =
+                (3.2f + 1.6f * static_cast<float>((h >> 16) & 0xff) / 255.f) * cell_;
+            const float out = reach * (1 - (1 - t) * (1 - t));
+            const float fall = 1.5f * cell_ * t * t;
+            sparks_[c][k]->hint = {{out * std::cos(angle), out * std::sin(angle) - fall},
+                                   1.2f - 0.5f * t,
+                                   t < 0.66f ? 1.f : (1 - t) / 0.34f};
+        }
+    }
 }
 
 } // namespace ludo

@@ -49,9 +49,9 @@ TEST(BoardLook, ARollTumblesOnTheFaceThenAStuckSideIsToldAndItsRollStaysBesideIt
     ASSERT_EQ(g.playerTurn, "BLUE");
     engine::GameObject& note = game.object("Turn Note");
     EXPECT_TRUE(note.showing());
-    EXPECT_EQ(textOf(game, "Turn Note"), "RED cannot move");
+    EXPECT_EQ(textOf(game, "Turn Note"), "RED needs a 6 to come out");
     for (const std::string& line : game.log->lines)
-        EXPECT_EQ(line.find("cannot move"), std::string::npos) << line;
+        EXPECT_EQ(line.find("needs a 6"), std::string::npos) << line;
     engine::GameObject& last = game.object("Last Roll");
     ASSERT_TRUE(last.showing());
     const engine::Sprite& die = *last.get<engine::Sprite>();
@@ -69,6 +69,73 @@ TEST(BoardLook, ARollTumblesOnTheFaceThenAStuckSideIsToldAndItsRollStaysBesideIt
     drawnFrames(game, kFrame);
     EXPECT_FALSE(note.showing());
     EXPECT_FALSE(last.showing());
+}
+
+TEST(BoardLook, AStuckSideIsToldWhyOnScreenOnly) {
+    // Red's step counts, counted back from its path length L (0: in the base, L: home).
+    constexpr int kBase = -1000;
+    const struct Case {
+        const char* note;
+        std::array<int, 4> fromHouse; // L minus the steps; kBase for a piece in the base
+        int roll;
+    } cases[] = {
+        {"RED needs a 6 to come out", {kBase, kBase, 0, kBase}, 4},
+        {"RED needs exactly 2 to reach the house", {2, 0, 0, 2}, 5},
+        {"RED needs exactly 1 to reach the house", {0, 1, 0, 0}, 6},
+        {"RED: no piece can move 5", {2, 3, kBase, kBase}, 5},
+        {"RED: no piece can move 3", {kBase, 2, 0, 0}, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.note);
+        Game game;
+        GameScript& g = game.board(4);
+        const int length = g.pathLength(Colour::Red);
+        for (int n = 0; n < 4; ++n)
+            placePiece(g, pieceIndex(Colour::Red, n),
+                       c.fromHouse[n] == kBase ? 0 : length - c.fromHouse[n]);
+        g.randomNo = rolling({c.roll});
+        ASSERT_TRUE(game.press("Dice"));
+        drawnFrames(game, GameScript::kEligibilityWait + kFrame);
+        ASSERT_EQ(g.playerTurn, "BLUE") << "red had no move";
+        EXPECT_TRUE(game.object("Turn Note").showing());
+        EXPECT_EQ(textOf(game, "Turn Note"), c.note);
+        for (const std::string& line : game.log->lines)
+            EXPECT_EQ(line.find(c.note), std::string::npos) << line;
+    }
+}
+
+TEST(BoardLook, TheDialogCountsTheFacesOfTheMatchsOwnRolls) {
+    Game game;
+    GameScript& g = game.board(4);
+    g.randomNo = rolling({3, 5, 5, 1});
+    engine::Random untouched = g.randomNo;
+    // Nobody has a piece out: each roll hands the turn on.
+    for (int roll = 0; roll < 3; ++roll) {
+        ASSERT_TRUE(game.press("Dice"));
+        drawnFrames(game, GameScript::kEligibilityWait + kFrame);
+    }
+    const BoardLook& look = *game.engine->scene()->first<BoardLook>();
+    EXPECT_EQ(look.faces(), (std::array<int, 6>{0, 0, 1, 0, 2, 0}));
+    // The face that came up most has the scene's full bar.
+    const float full =
+        game.object("Game Completed Dialog/Face Bar 5").get<engine::Sprite>()->size.y;
+    ASSERT_GT(full, 20);
+    for (int face = 1; face <= 6; ++face) {
+        SCOPED_TRACE(face);
+        const std::string k = std::to_string(face);
+        EXPECT_EQ(textOf(game, "Game Completed Dialog/Face Count " + k),
+                  std::to_string(look.faces()[face - 1]));
+        const engine::Sprite& bar =
+            *game.object("Game Completed Dialog/Face Bar " + k).get<engine::Sprite>();
+        // Scaled to the face that came up most, from a common bottom.
+        EXPECT_FLOAT_EQ(bar.size.y, face == 5 ? full : face == 3 ? full / 2 : 0);
+        EXPECT_EQ(bar.hint.fade, look.faces()[face - 1] > 0 ? 1 : 0);
+        EXPECT_FLOAT_EQ(bar.hint.offset.y, 0.5f * (bar.size.y - full));
+    }
+    // Counting took nothing from the generator: the next roll is the fourth value.
+    for (int k = 0; k < 3; ++k)
+        untouched.range(1, 7);
+    EXPECT_EQ(g.randomNo.range(1, 7), untouched.range(1, 7));
 }
 
 TEST(BoardLook, RanksFollowTheOrderTheWinScreensFirstShowed) {

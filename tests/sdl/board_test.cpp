@@ -4,11 +4,14 @@
 #include "app/autoplay.h"
 #include "app/game_scripts.h"
 
+#include "look/board_look.h"
 #include "match/game_script.h"
 #include "menus/main_menu.h"
 #include "platform/engine/random.h"
 #include "platform/engine/sprite.h"
+#include "platform/sdl/raster.h"
 #include "platform/ui/button.h"
+#include "tracking/piece_tracker.h"
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -214,6 +217,147 @@ TEST(SdlBoard, PiecesSharingASquareAreAllDrawnAndEachTakesItsOwnClick) {
     }
 }
 
+// A generator whose next dice draw (range(1, 7)) is `value`.
+engine::Random rollingA(int value) {
+    for (uint64_t seed = 0;; ++seed) {
+        engine::Random probe(seed);
+        if (probe.range(1, 7) == value) return engine::Random(seed);
+    }
+}
+
+// Puts a piece on block steps-1 of its path, its tracker's record with it.
+void placeOnPath(ludo::GameScript& g, int piece, int steps) {
+    const auto& path = g.colours[ludo::index(ludo::pieceColour(piece))].movementBlocks;
+    g.pieces[piece].steps = steps;
+    g.pieces[piece].object->setPosition(path[steps - 1]->position());
+    ludo::PieceTracker::colName[piece] = path[steps - 1]->name();
+}
+
+TEST(SdlBoard, APieceThatWalksOrLandsOnACaptureIsDrawnOverThePiecesItMeets) {
+    // Red II walks three squares onto green I, passing yellow II on the way: red stays on top
+    // while it walks over yellow, on the frame it lands, and while green flies home.
+    constexpr int kRed = 1, kGreen = 4, kYellow = 13;
+    for (const Size& size : {Size{"360x640", 360, 640, 0, 0}, kSizes[0]}) {
+        SCOPED_TRACE(size.name);
+        Board b(size.w, size.h);
+        auto& g = *b.engine->scene()->first<ludo::GameScript>();
+        placeOnPath(g, kRed, 20);
+        placeOnPath(g, kGreen, 49); // red's block 22
+        // Yellow II on red's block 21, stepped over.
+        const auto& yellowPath = g.colours[ludo::index(ludo::Colour::Yellow)].movementBlocks;
+        const auto stepped =
+            std::find(yellowPath.begin(), yellowPath.end(),
+                      g.colours[ludo::index(ludo::Colour::Red)].movementBlocks[21]);
+        ASSERT_NE(stepped, yellowPath.end());
+        placeOnPath(g, kYellow, static_cast<int>(stepped - yellowPath.begin()) + 1);
+        const engine::Vec3 landing = g.pieces[kGreen].object->position();
+        const engine::Vec3 passed = g.pieces[kYellow].object->position();
+        const float half = g.pieces[kRed].object->get<engine::Sprite>()->size.x * 0.5f;
+        const View v = b.window->view(*b.engine);
+        // Red's body on both sides of its symbol, at this spot.
+        auto redAt = [&](const Image& img, engine::Vec3 at, engine::Vec2 drawnOffset) {
+            for (float side : {-1.f, 1.f}) {
+                bool seen = false;
+                for (float k : {0.64f, 0.72f, 0.8f}) {
+                    const engine::Vec2 px = v.worldToPixel(
+                        {at.x + drawnOffset.x + side * k * half, at.y + drawnOffset.y});
+                    seen = seen || looksLike(img.at(static_cast<int>(px.x), static_cast<int>(px.y)),
+                                             ludo::Colour::Red);
+                }
+                if (!seen) return false;
+            }
+            return true;
+        };
+        b.window->capture(*b.engine);
+        g.randomNo = rollingA(3);
+        g.DiceRoll();
+        for (int f = 0; f < 40 && !g.pieces[kRed].button->pressable(); ++f)
+            b.engine->frame(1.0 / 30);
+        ASSERT_TRUE(b.engine->pressObjectNow("Red Player II"));
+        int overYellow = 0, landed = -1, flying = 0;
+        for (int f = 0; f < 120 && flying < 6; ++f) {
+            b.engine->frame(1.0 / 30);
+            const Image img = b.window->capture(*b.engine);
+            const engine::Vec3 red = g.pieces[kRed].object->position();
+            const engine::Vec2 hop = g.pieces[kRed].object->get<engine::Sprite>()->hint.offset;
+            if (b.engine->animating()) {
+                if ((red - passed).length() < 0.5f * half) {
+                    EXPECT_TRUE(redAt(img, red, hop)) << "frame " << f << ": over yellow";
+                    ++overYellow;
+                }
+                continue;
+            }
+            if (g.pieces[kGreen].steps != 0) continue;
+            if (landed < 0) landed = f;
+            ASSERT_LT((red - landing).length(), 0.2f * half);
+            EXPECT_TRUE(redAt(img, landing, hop)) << "frame " << f - landed << " after landing";
+            ++flying;
+        }
+        EXPECT_GT(overYellow, 0) << "the walk stood on yellow's square in a drawn frame";
+        ASSERT_GE(landed, 0) << "green was captured";
+        EXPECT_EQ(flying, 6);
+    }
+}
+
+// WCAG's contrast ratio of two colours, 1 to 21.
+double contrast(engine::Color a, engine::Color b) {
+    auto lum = [](engine::Color c) {
+        auto lin = [](int v) {
+            const double x = v / 255.0;
+            return x <= 0.04045 ? x / 12.92 : std::pow((x + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * lin(c.r) + 0.7152 * lin(c.g) + 0.0722 * lin(c.b);
+    };
+    const double la = lum(a), lb = lum(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+TEST(SdlBoard, OnASmallPhoneEveryNumeralIsElevenPixelsTallFannedOrNotAndTheStarShows) {
+    for (const ludo::Colour colour : ludo::kAllColours) {
+        SCOPED_TRACE(ludo::colourWord(colour));
+        for (int fanned : {2, 4}) {
+            SCOPED_TRACE(std::to_string(fanned) + " on the start square");
+            Board b(360, 640);
+            auto& g = *b.engine->scene()->first<ludo::GameScript>();
+            const int first = ludo::pieceIndex(colour, 0);
+            // `fanned` pieces share the colour's starting star, one more stands alone.
+            for (int n = 0; n < fanned; ++n)
+                placeOnPath(g, first + n, 1);
+            if (fanned < 4) placeOnPath(g, first + fanned, 6);
+            b.window->capture(*b.engine); // where they arrive, then at rest there
+            const Image img = b.window->capture(*b.engine);
+            const View v = b.window->view(*b.engine);
+            for (int n = 0; n < std::min(fanned + 1, 4); ++n) {
+                SCOPED_TRACE(ludo::pieceName(first + n));
+                const engine::Sprite& token = *g.pieces[first + n].object->get<engine::Sprite>();
+                const engine::Color ink = raster::tokenLabelColor(token.color, token.color2);
+                EXPECT_GE(contrast(ink, raster::tokenLabelHalo(token.color, token.color2)), 7);
+                const engine::Vec3 at = token.owner().position();
+                const engine::Vec2 c =
+                    v.worldToPixel({at.x + token.hint.offset.x, at.y + token.hint.offset.y});
+                const int r = static_cast<int>(token.size.x * token.hint.scale * v.scale / 2);
+                // The rows the numeral's ink reaches inside the piece's rim.
+                int top = 1 << 20, bottom = -1;
+                for (int y = static_cast<int>(c.y) - r; y <= static_cast<int>(c.y) + r; ++y)
+                    for (int x = static_cast<int>(c.x) - r; x <= static_cast<int>(c.x) + r; ++x)
+                        if (std::hypot(static_cast<float>(x) + 0.5f - c.x,
+                                       static_cast<float>(y) + 0.5f - c.y) <
+                                0.8f * static_cast<float>(r) &&
+                            near(img.at(x, y), {ink.r, ink.g, ink.b}, 24)) {
+                            top = std::min(top, y);
+                            bottom = std::max(bottom, y);
+                        }
+                EXPECT_GE(bottom - top + 1, 11) << "numeral rows " << top << " to " << bottom;
+            }
+            // The star of the square the pieces share is drawn over them.
+            const engine::Vec3 square =
+                g.colours[ludo::index(colour)].movementBlocks[0]->position();
+            const engine::Color star = b.at(img, square);
+            EXPECT_TRUE(near(star, {255, 255, 255}, 20)) << describe(star);
+        }
+    }
+}
+
 TEST(SdlBoard, ATumbleKeepsTheWindowDrawingThenTheBoardSleepsAgain) {
     Board b(540, 960);
     runtime::Runtime& e = *b.engine;
@@ -233,6 +377,49 @@ TEST(SdlBoard, ATumbleKeepsTheWindowDrawingThenTheBoardSleepsAgain) {
     EXPECT_GT(drawn, 10) << "a frame for each step of the tumble";
     EXPECT_FALSE(e.effectsRunning());
     EXPECT_GT(Window::idleWait(e), 0) << "the face is down: sleep until the routine is due";
+}
+
+TEST(SdlBoard, AFinishBurstsOverItsWinScreenThenTheBoardSleepsAgain) {
+    Board b(540, 960);
+    runtime::Runtime& e = *b.engine;
+    auto& g = *e.scene()->first<ludo::GameScript>();
+    const engine::Random untouched = g.randomNo;
+    b.window->draw(e);
+    ASSERT_FALSE(b.window->needsRedraw(e));
+    // Red's fourth piece is home: its win screen shows at the end of the turn.
+    g.colour(ludo::Colour::Red).totalInHouse = 4;
+    g.setSide(ludo::Colour::Red);
+    ASSERT_TRUE(e.invoke(g.owner(), "InitializeDice"));
+    ASSERT_TRUE(g.colour(ludo::Colour::Red).screen->showing());
+    engine::GameObject& burst = b.object("Red Win/Burst");
+    const engine::Sprite& spark = *burst.children().front()->get<engine::Sprite>();
+    const double start = e.time();
+    int drawn = 0, sparkSeen = 0;
+    while (b.window->needsRedraw(e) && drawn < 100) {
+        b.window->draw(e);
+        const Image img = b.window->shown();
+        ++drawn;
+        // Drawing only: no tween, no routine, nothing drawn from the match's generator.
+        EXPECT_FALSE(e.animating());
+        EXPECT_EQ(e.routineCount(), 0u);
+        if (e.time() - start > 0.2 && e.time() - start < 0.8) {
+            EXPECT_TRUE(burst.showing());
+            const engine::Vec3 p = spark.owner().position();
+            const engine::Vec3 at{p.x + spark.hint.offset.x, p.y + spark.hint.offset.y, 0};
+            sparkSeen += near(b.at(img, at), {spark.color.r, spark.color.g, spark.color.b}, 40);
+            EXPECT_GT((at - p).length(), 20) << "the spark flew out";
+        }
+        e.frame(1.0 / 30);
+    }
+    EXPECT_NEAR(e.time() - start, ludo::BoardLook::kBurstSeconds, 0.1);
+    EXPECT_GT(drawn, 40) << "a frame for each step of the burst";
+    EXPECT_GT(sparkSeen, 10);
+    EXPECT_FALSE(burst.showing());
+    EXPECT_FALSE(e.effectsRunning());
+    EXPECT_FALSE(e.nextDue().has_value()) << "nothing to wake the board";
+    engine::Random a = g.randomNo, want = untouched;
+    for (int k = 0; k < 8; ++k)
+        EXPECT_EQ(a.range(1, 7), want.range(1, 7));
 }
 
 // The window redraws only the rectangles that changed since its last frame: at any moment of
@@ -297,7 +484,14 @@ TEST(SdlBoard, DialogsAreDrawnWithTheirButtons) {
                 << child->name();
         }
         EXPECT_EQ(buttons, 2);
+        // The page round a browser's canvas takes the edge's colour: dimmed like the frame.
+        const engine::Color edge = img.at(0, 0);
+        EXPECT_TRUE(near(b.window->edgeColour(), {edge.r, edge.g, edge.b}, 1))
+            << describe(b.window->edgeColour()) << " for " << describe(edge);
         dialog->setActive(false);
+        const engine::Color plain = b.window->capture(*b.engine).at(0, 0);
+        EXPECT_TRUE(near(b.window->edgeColour(), {plain.r, plain.g, plain.b}, 1));
+        EXPECT_FALSE(near(plain, {edge.r, edge.g, edge.b}, 10)) << "the dim darkens the edge";
     }
 }
 

@@ -15,8 +15,8 @@ import os from 'node:os';
 import path from 'node:path';
 import zlib from 'node:zlib';
 import {
-  PHONE, ROOT, SHOTS, WEB_DIR, decodePng, launchBrowser, phoneGame, serveBuild, sleep, stayInWindow,
-  watchErrors,
+  PHONE, ROOT, SHOTS, WEB_DIR, decodePng, launchBrowser, near, phoneGame, serveBuild, sleep,
+  stayInWindow, watchErrors,
 } from './phone.mjs';
 
 const SEED = 7;
@@ -340,6 +340,26 @@ test('offline, a reload starts from the cache on a notched phone, and taps play'
   await notched.tapWorld(notched.menu, notched.buttonPos(notched.menuObjects, '4 Players'));
   await notched.waitFor('the board offline', notched.boardShowing);
   await notched.closeAdvertAfter('"4 Players"', 1);
+
+  // The leave dialog dims the whole screen: the strips by the notch and the home bar take the
+  // colour the canvas's edge has, and get it back with the dialog gone.
+  const dpr = PHONE.deviceScaleFactor;
+  const strips = (s) => [s.at(30, 10 * dpr), s.at(30, (PHONE.height - 10) * dpr)];
+  const edge = (s) => s.at(30, (NOTCH.top + 2) * dpr);
+  const exitDialog = (s) => notched.dialogShowing(s, 'Exit Dialog', 'Yes', 'No');
+  const plain = await notched.grab();
+  await notched.tapWorld(notched.board, notched.buttonPos(notched.boardObjects, 'Exit Button'));
+  await notched.waitFor('the leave dialog', exitDialog, 10000);
+  const dimmed = await notched.grab();
+  await notched.saveShot('web-notch-dialog.png');
+  for (const strip of strips(dimmed)) assert.ok(near(strip, edge(dimmed), 2), `${strip} by ${edge(dimmed)}`);
+  assert.ok(Math.max(...edge(dimmed)) + 10 < Math.max(...edge(plain)), 'the dim darkens the edge');
+  const ads = notched.adsClosed;
+  await notched.tapWorld(notched.board, notched.buttonPos(notched.boardObjects, 'No', 'Exit Dialog'));
+  await notched.waitFor('the board again', (s) => notched.boardShowing(s) && !exitDialog(s), 10000);
+  await notched.closeAdvertAfter('"No"', ads);
+  for (const strip of strips(await notched.grab())) assert.ok(near(strip, edge(plain), 2), `${strip}`);
+
   let saved = false;
   const r = await notched.play(OFFLINE_MOVES, async (lit) => {
     if (!saved && lit.length > 1) {

@@ -11,6 +11,7 @@ struct DrawHint {
     float scale = 1; // of the drawn size
     float fade = 1;  // 0 hides, 1 draws as the component says
     float angle = 0; // radians anticlockwise; only a die turns
+    int raise = 0;   // added to the component's draw order: a moving piece is drawn on top
     friend bool operator==(const DrawHint&, const DrawHint&) = default;
 };
 

@@ -12,6 +12,10 @@
 #include <cmath>
 #include <cstring>
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
+
 namespace sdl {
 
 using raster::Kind;
@@ -410,9 +414,9 @@ void Window::Impl::collectItems(const runtime::Runtime& engine) {
             const engine::Component* c = comps[j].get();
             if (!c->enabled) continue;
             if (auto* s = dynamic_cast<const engine::Sprite*>(c))
-                items.push_back({s->order, i, 0, j, c});
+                items.push_back({s->order + s->hint.raise, i, 0, j, c});
             else if (auto* t = dynamic_cast<const ui::TextLabel*>(c))
-                items.push_back({t->order, i, 1, j, c});
+                items.push_back({t->order + t->hint.raise, i, 1, j, c});
         }
     }
     // Higher orders later; ties in scene order, an object's sprites before its text.
@@ -424,6 +428,40 @@ void Window::Impl::collectItems(const runtime::Runtime& engine) {
     });
     for (const Item& it : items)
         sigs.push_back(signature(it.component, it.kind));
+}
+
+void Window::Impl::notePageEdge(engine::Color bg) {
+    // What the canvas shows at its edge: its background under every plain layer that covers
+    // the whole of it (a dialog's dim).
+    engine::Color edge = bg;
+    for (size_t i = 0; i < items.size(); ++i) {
+        if (items[i].kind != 0) continue;
+        const auto& s = *static_cast<const engine::Sprite*>(items[i].component);
+        const SDL_Rect& b = boxes[i];
+        if (s.shape != engine::Shape::Rect || s.radius > 0 || s.hasColor2 || b.x > 0 || b.y > 0 ||
+            b.x + b.w < outW || b.y + b.h < outH)
+            continue;
+        const engine::Color c = faded(s.color, s.hint.fade);
+        auto mixIn = [&](uint8_t under, uint8_t top) {
+            return static_cast<uint8_t>((top * c.a + under * (255 - c.a) + 127) / 255);
+        };
+        edge = {mixIn(edge.r, c.r), mixIn(edge.g, c.g), mixIn(edge.b, c.b), 255};
+    }
+    if (edge == pageEdge) return;
+    pageEdge = edge;
+#ifdef __EMSCRIPTEN__
+    // The page round the canvas (the safe-area strips of a notched screen) shows the same, so
+    // a dialog dims the whole screen.
+    EM_ASM(
+        {
+            var c = 'rgb(' + $0 + ',' + $1 + ',' + $2 + ')';
+            document.documentElement.style.background = c;
+            document.body.style.background = c;
+            var meta = document.querySelector('meta[name=theme-color]');
+            if (meta) meta.content = c;
+        },
+        edge.r, edge.g, edge.b);
+#endif
 }
 
 void Window::Impl::cover(const SDL_Rect& r) {
@@ -583,6 +621,7 @@ void Window::Impl::renderFrame(runtime::Runtime& engine, std::optional<double> d
             {sigs[i], boxes[i], key0, static_cast<uint32_t>(drawingKeys.size()) - key0});
     }
     std::sort(drawing.begin(), drawing.end());
+    notePageEdge(bg);
 
     // What changed: the boxes of items gone or changed, and of items new or changed.
     damage.clear();

@@ -166,6 +166,10 @@ struct Window::Impl {
     bool measuring = false;
     SDL_Rect covered{};
     void cover(const SDL_Rect& r);
+    // Works out pageEdge, the colour the canvas shows at its edge, and in a browser gives it
+    // to the page round the canvas.
+    void notePageEdge(engine::Color bg);
+    engine::Color pageEdge{0, 0, 0, 0};
     void collectItems(const runtime::Runtime& engine);
     void drawItem(size_t i, const View& view);
     // `drawAt`: the game time the drawing-only effects are shown at (default: the engine's).

@@ -500,6 +500,16 @@ LabelBox tokenLabel(Symbol symbol, float halfSize) {
         b.pixelSize = 1.55f * k;
         break;
     }
+    // On a small token the numeral outgrows its symbol, up to most of the body's height:
+    // digits of 11 px (a 16 px font) read at a glance on a phone, the halo keeps them clear of
+    // the body where they spill over.
+    constexpr float kLeastPixels = 16;
+    const float body = halfSize - ow;
+    if (b.pixelSize < kLeastPixels) {
+        b.pixelSize = std::min(kLeastPixels, 2.4f * body);
+        b.maxWidth = std::max(b.maxWidth, 1.7f * body);
+        b.dy *= 0.5f;
+    }
     return b;
 }
 

@@ -265,6 +265,9 @@ int Window::pixelWidth() const {
 int Window::pixelHeight() const {
     return impl_->outH;
 }
+engine::Color Window::edgeColour() const {
+    return impl_->pageEdge;
+}
 bool Window::minimized() const {
     return impl_->minimized;
 }

@@ -147,6 +147,9 @@ public:
     View view(const runtime::Runtime& engine) const;
     int pixelWidth() const;
     int pixelHeight() const;
+    // The colour the last frame showed at its edge; in a browser the page round the canvas
+    // (a notch's safe-area strips) takes it, so a dialog's dim covers the whole screen.
+    engine::Color edgeColour() const;
     bool minimized() const;
     // Asks for a new window size in window coordinates (the drawable follows).
     void resize(int width, int height);
