@@ -1,5 +1,6 @@
 #include "match_record.h"
 
+#include "announce_out.h"
 #include "game_scripts.h"
 #include "match/game_script.h"
 #include "menus/main_menu.h"
@@ -225,7 +226,8 @@ std::optional<ParsedRecord> readRecord(std::istream& in, std::string* error) {
     return r;
 }
 
-int replayRecord(const std::string& path, const std::string& assetDir, ConsoleLog::Mode mode) {
+int replayRecord(const std::string& path, const std::string& assetDir, ConsoleLog::Mode mode,
+                 bool announce) {
     auto refuse = [&](const std::string& why) {
         std::fprintf(stderr, "ludo: --replay: '%s' %s\n", path.c_str(), why.c_str());
         return 2;
@@ -252,6 +254,7 @@ int replayRecord(const std::string& path, const std::string& assetDir, ConsoleLo
     registerGameScripts(e);
     e.ads().setServing(header.ads);
     MainMenuScript::howManyPlayers = 0;
+    const std::unique_ptr<Announcer> announcer = announce ? startAnnouncer(e, true) : nullptr;
 
     size_t next = 0;
     std::string firstDifference;

@@ -25,7 +25,8 @@ struct Options {
     bool quiet = false;   // no log copy on stderr; errors are still printed
     bool verbose = false; // the console copy keeps per-move diagnostics and every repeat
     std::string replay;
-    int monkey = 0; // sessions of random input, 0 for none
+    int monkey = 0;            // sessions of random input, 0 for none
+    bool announce = false;     // say what happens on stdout, one sentence a line
 };
 
 // Parses the command line. Returns nullopt when the process should exit with `exitCode`

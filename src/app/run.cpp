@@ -1,5 +1,6 @@
 #include "run.h"
 
+#include "announce_out.h"
 #include "assets_dir.h"
 #include "autoplay.h"
 #include "console_log.h"
@@ -285,7 +286,7 @@ int runMode(runtime::Runtime& e, const Options& o, uint64_t seed,
 int run(const Options& o, const char* argv0) {
     catchStopSignals();
     if (!o.replay.empty())
-        return replayRecord(o.replay, findAssetDir(o.assets, argv0), consoleMode(o));
+        return replayRecord(o.replay, findAssetDir(o.assets, argv0), consoleMode(o), o.announce);
     if (o.monkey > 0) return runMonkeyCommand(o, argv0);
     const uint64_t seed = chooseSeed(o);
     runtime::RuntimeConfig config;
@@ -298,6 +299,7 @@ int run(const Options& o, const char* argv0) {
     ConsoleLog console(e.log(), consoleMode(o));
     registerGameScripts(e);
     e.ads().setServing(o.ads);
+    const std::unique_ptr<Announcer> announcer = startAnnouncer(e, o.announce);
 
     RecordFile recordFile(o.record);
     std::unique_ptr<MatchRecorder> recorder;

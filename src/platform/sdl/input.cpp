@@ -37,6 +37,10 @@ const char* keyName(SDL_Keycode k) {
     case SDLK_4:
     case SDLK_KP_4:
         return "4";
+    case SDLK_q:
+        return "q";
+    case SDLK_w:
+        return "w";
     default:
         return nullptr;
     }
@@ -47,6 +51,8 @@ SDL_Keycode keyCode(const std::string& name) {
     if (name == "return") return SDLK_RETURN;
     if (name == "escape") return SDLK_ESCAPE;
     if (name.size() == 1 && name[0] >= '1' && name[0] <= '4') return SDLK_1 + (name[0] - '1');
+    if (name == "q") return SDLK_q;
+    if (name == "w") return SDLK_w;
     return SDLK_UNKNOWN;
 }
 
@@ -150,9 +156,10 @@ bool Window::pollEvents(runtime::Runtime& engine, double maxWaitSeconds) {
             const char* k = keyName(e.key.keysym.sym);
             if (!k) break;
             if (engine.ads().interstitialShowing()) {
-                // Escape closes the ad as its close button would; other keys wait.
+                // Escape or Enter closes the ad as its close button would; other keys wait.
                 m.noteAd(engine);
-                if (std::string_view(k) == "escape" && !m.adJustAppeared()) {
+                const std::string_view key(k);
+                if ((key == "escape" || key == "return") && !m.adJustAppeared()) {
                     engine.closeAd();
                 }
             } else {
