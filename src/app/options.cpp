@@ -97,6 +97,7 @@ std::optional<Options> parseOptions(int argc, char** argv, int& exitCode) {
         ->option_text("N")
         ->check(CLI::Range(1, 100000000));
     app.add_flag("--announce", o.announce, "Say what happens on stdout, one sentence a line");
+    app.add_flag("--high-contrast", o.highContrast, "Draw the board in high contrast");
     app.add_option("--replay", o.replay,
                    "Play a match record's inputs back and check every line matches")
         ->option_text("FILE");

@@ -27,6 +27,7 @@ struct Options {
     std::string replay;
     int monkey = 0;            // sessions of random input, 0 for none
     bool announce = false;     // say what happens on stdout, one sentence a line
+    bool highContrast = false; // draw the board in the high-contrast theme
 };
 
 // Parses the command line. Returns nullopt when the process should exit with `exitCode`

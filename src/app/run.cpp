@@ -176,6 +176,7 @@ int runWindow(runtime::Runtime& e, const Options& o, uint64_t seed,
     wo.width = o.windowWidth;
     wo.height = o.windowHeight;
     wo.fullscreen = o.fullscreen;
+    wo.highContrast = o.highContrast;
     wo.visible = !shot;
     std::string error;
     const sdl::Backend* backend = windowBackend(&error);

@@ -231,6 +231,7 @@ std::unique_ptr<Window> Window::open(const WindowOptions& options, runtime::Runt
         impl->ttfReady = true;
     }
     impl->fontDir = options.fontDir;
+    impl->highContrast = options.highContrast;
     if (impl->fontDir.empty()) {
         impl->fontDir = engine.assetDir() + "/fonts";
         if (!isDir(impl->fontDir)) impl->fontDir = "/usr/share/fonts/truetype/dejavu";
