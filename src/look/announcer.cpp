@@ -6,6 +6,7 @@
 #include "platform/ads/ads.h"
 #include "platform/engine/scene.h"
 #include "platform/ui/button.h"
+#include "platform/ui/text_label.h"
 #include "tracking/block_names.h"
 #include "tracking/piece_tracker.h"
 
@@ -65,7 +66,28 @@ void Announcer::say(const std::string& sentence, Urgency urgency) {
     if (!sentence.empty()) sink_(sentence, urgency);
 }
 
+void Announcer::dialogChanged(const engine::GameObject* dialog) {
+    if (!onDialog) return;
+    Dialog d;
+    const auto textOn = [](const engine::GameObject& o) {
+        const ui::TextLabel* t = o.get<ui::TextLabel>();
+        return t ? t->text : std::string();
+    };
+    // Its message is the text that is on no button, its buttons are those inside it.
+    const std::function<void(const engine::GameObject&)> visit = [&](const engine::GameObject& o) {
+        if (const ui::Button* b = o.get<ui::Button>())
+            d.buttons.push_back({textOn(o), b->key, o.path()});
+        else if (d.message.empty())
+            d.message = textOn(o);
+        for (const engine::GameObject* child : o.children())
+            visit(*child);
+    };
+    if (dialog) visit(*dialog);
+    onDialog(d);
+}
+
 void Announcer::sceneStarted(engine::Scene& scene) {
+    if (confirm_ || completed_) dialogChanged(nullptr); // it went with the old board
     game_ = scene.first<GameScript>();
     roll_.reset();
     walking_.reset();
@@ -109,10 +131,13 @@ void Announcer::afterOperation(std::string_view op) {
         sayMove(*p);
     }
     sayTurnChanges();
-    if (g.confirmScreen->showing() && !confirm_)
+    if (g.confirmScreen->showing() && !confirm_) {
         say("Leave this match? Y for yes, N for no.", Urgency::Assertive);
-    else if (!g.confirmScreen->showing() && confirm_ && !engine_.loadPending())
+        dialogChanged(g.confirmScreen);
+    } else if (!g.confirmScreen->showing() && confirm_ && !engine_.loadPending()) {
         say("Back to the match.");
+        dialogChanged(g.gameCompletedScreen->showing() ? g.gameCompletedScreen : nullptr);
+    }
     if (g.gameCompletedScreen->showing() && !completed_) {
         std::vector<std::string> ranks;
         std::vector<Colour> order = finished_;
@@ -125,6 +150,7 @@ void Announcer::afterOperation(std::string_view op) {
             ranking += (ranking.empty() ? "" : ", ") + r;
         say("Game completed: " + ranking + ". P to play again, Escape for the menu.",
             Urgency::Assertive);
+        dialogChanged(g.gameCompletedScreen);
     }
     remember();
 }
@@ -224,8 +250,9 @@ void Announcer::input(const runtime::Runtime::Input& in) {
     if (in.kind == runtime::Runtime::Input::Key && in.text == "w") say(wherePieces());
     if (in.kind == runtime::Runtime::Input::CloseAd && advert_) {
         advert_ = false;
-        const std::string turn = game_ && rollReady_ ? turnSentence() : std::string();
-        say(turn.empty() ? "Advert closed." : "Advert closed. " + turn);
+        // Where the advert was said, then the match's own news again: whose roll it is.
+        say("Advert closed.", Urgency::Assertive);
+        if (game_ && rollReady_) say(turnSentence());
     }
 }
 

@@ -10,8 +10,9 @@
 #include <vector>
 
 namespace engine {
+class GameObject;
 class Scene;
-}
+} // namespace engine
 
 namespace ludo {
 
@@ -44,6 +45,18 @@ public:
     // Where the side to move's four pieces are, as W says it.
     std::string wherePieces() const;
 
+    // A dialog on the board as a page outside the canvas can offer it: its message and its
+    // buttons (the text on each, its key, the object to press).
+    struct DialogButton {
+        std::string label, key, path;
+    };
+    struct Dialog {
+        std::string message;
+        std::vector<DialogButton> buttons;
+    };
+    // Told whenever the dialog showing changes; an empty message: none shows any more.
+    std::function<void(const Dialog&)> onDialog;
+
 private:
     void sceneStarted(engine::Scene& scene);
     void afterOperation(std::string_view op);
@@ -54,6 +67,7 @@ private:
     void sayTurnChanges();
     void remember();
     std::string turnSentence() const;
+    void dialogChanged(const engine::GameObject* dialog);
 
     runtime::Runtime& engine_;
     Sink sink_;

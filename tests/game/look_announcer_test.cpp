@@ -170,7 +170,7 @@ TEST(Announcer, SaysEachKindOfSentenceInTheOrderItHappens) {
              h.game.frames(1);
          },
          {"!Leave this match? Y for yes, N for no.", "Back to the match.",
-          "!Advert. Escape to close.", "Advert closed. Red's turn. Roll with Space."}},
+          "!Advert. Escape to close.", "!Advert closed.", "Red's turn. Roll with Space."}},
         {"W: where the side to move's pieces are",
          4,
          [](Heard& h) {
