@@ -170,6 +170,15 @@ test('a whole two-player match by keyboard and by ear', { timeout: MATCH_GUARD_M
   const buttons = (done.childIds ?? []).map((id) => t.byId.get(id))
     .filter((n) => n?.role?.value === 'button').map((n) => n.name?.value);
   assert.deepEqual(buttons, ['Play again', 'Menu']);
+
+  // A screen reader presses a dialog's button by its name: "Play again" starts a new match.
+  const again = await page.$('::-p-aria(Play again)');
+  assert.ok(again, 'the button is found by its accessible name');
+  const was = heard(t);
+  await again.evaluate((b) => b.click());
+  t = await until('a new match', (n) => heard(n) !== was &&
+    (n.polite ?? []).slice(-3).some((l) => l.startsWith('2 players: Red and Green.')));
+  t = await until('the dialog gone', (n) => !n.nodes.some((x) => x.role?.value === 'dialog' && !x.ignored));
 });
 
 test('the console shows no errors', () => {
