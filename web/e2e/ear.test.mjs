@@ -181,6 +181,14 @@ test('a whole two-player match by keyboard and by ear', { timeout: MATCH_GUARD_M
   t = await until('the dialog gone', (n) => !n.nodes.some((x) => x.role?.value === 'dialog' && !x.ignored));
 });
 
+test('Q on the menu quits, and the page says how to play again', { timeout: 120000 }, async () => {
+  await page.goto(`${server.url}?seed=${SEED}`, { waitUntil: 'load' });
+  let t = await until('the menu', (n) => last(n.polite).startsWith('Main menu.'), 60000);
+  t = await until('the menu\'s advert', advertUp);
+  t = await closeAdvert(t);
+  t = await pressUntilHeard('KeyQ', t, (n) => last(n.assertive).startsWith('Thanks for playing.'));
+});
+
 test('the console shows no errors', () => {
   assert.deepEqual(consoleErrors, []);
 });
