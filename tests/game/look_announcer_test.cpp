@@ -152,11 +152,13 @@ TEST(Announcer, SaysEachKindOfSentenceInTheOrderItHappens) {
              h.g().colour(Colour::Red).totalInHouse = 3;
              placePiece(h.g(), R1, kLength - 1);
              h.roll(1);
-             h.move(R1);
-             h.game.seconds(GameScript::kGameCompletedWait + 0.1);
+             ASSERT_TRUE(h.game.press(piecePath(R1)));
+             h.game.seconds(0.4); // the one square's walk, well before the dialog shows
+             h.roll(3);           // the dice still takes a roll: it moves nobody
+             h.game.seconds(GameScript::kGameCompletedWait);
          },
          {"Red rolled 1. Piece 1 can move.", "Red 1 reached the house, 4 in the house.",
-          "Red finished, 1st.",
+          "Red finished, 1st.", "Rolled 3.",
           "!Game completed: 1st Red, 2nd Green. P to play again, Escape for the menu."}},
         {"the exit dialog, then back to the match and its advert",
          4,
