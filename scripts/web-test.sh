@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The browser build's end-to-end tests: builds build/web if needed (scripts/web-build.sh), then
-# in headless Chromium (node's test runner) plays it by touch (web/e2e/play.test.mjs) and tries
-# it as an installed phone app: offline, full screen, idle, on its side (web/e2e/app.test.mjs).
+# in headless Chromium (node's test runner) plays it by touch (web/e2e/play.test.mjs), a whole
+# two-player match by keyboard and by ear (web/e2e/ear.test.mjs), and tries it as an installed
+# phone app: offline, full screen, idle, on its side (web/e2e/app.test.mjs).
 # Skips, with exit code 0 and a line saying why, when emscripten, chromium or node is missing.
 #
 #   scripts/web-test.sh              menu, board, dialog, then 40 taps on pieces (a few minutes)
@@ -19,7 +20,7 @@ for a in "$@"; do
   case "$a" in
     --no-build) build=0 ;;
     --full-match) LUDO_WEB_TURNS=0 ;;
-    -h|--help) sed -n 2,12p "$0"; exit 0 ;;
+    -h|--help) sed -n 2,13p "$0"; exit 0 ;;
     *) echo "web-test: unknown option $a" >&2; exit 2 ;;
   esac
 done
@@ -49,4 +50,4 @@ if [ ! -d "$E2E/node_modules/puppeteer-core" ]; then
 fi
 
 cd "$E2E"
-exec node --test --test-reporter=tap play.test.mjs app.test.mjs match.test.mjs
+exec node --test --test-reporter=tap play.test.mjs ear.test.mjs app.test.mjs match.test.mjs

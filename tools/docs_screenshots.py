@@ -108,7 +108,7 @@ def fan_shot():
 
 def look_shots(ops, seed, done):
     """The board's look at three phone sizes: a shared square, a tumbling dice, a side that
-    cannot move, and the winner's dialog."""
+    cannot move, and the winner's dialog; and the high-contrast board."""
     def shared(l):
         names = [v for k, v in l["state"]["recorded"].items()
                  if v.startswith("Track") and 0 < l["state"]["steps"][k]]
@@ -124,6 +124,9 @@ def look_shots(ops, seed, done):
         shot("look-tumble-%dx%d.png" % (w, h), 4, seed, roll["t"] + 0.25, size)
         shot("look-cannot-move-%dx%d.png" % (w, h), 4, seed, stuck["t"], size)
         shot("look-winner-%dx%d.png" % (w, h), 4, seed, done["t"] + 0.05, size)
+    # The high-contrast theme on the smallest phone.
+    shot("look-high-contrast-360x640.png", 4, seed, stacked["t"],
+         ["--window", "360x640", "--high-contrast"])
 
 
 if __name__ == "__main__":

@@ -1,12 +1,12 @@
 // The page's half of the game's idle loop; runs inside the game's module before main().
 //
 // After a frame with nothing to do the game calls Module.ludoSleep(seconds, quiet): the main
-// loop pauses, so the page asks the browser for no animation frames at all, until one of
-// these wakes it: a touch, click or key (SDL has queued the event; the next frame takes it),
-// a resize, the time the game said its next routine or advert is due, or the tab showing
-// again. When no sound plays (quiet) the sound output rests too: the browser then stops
-// mixing silence many times a second. While the tab is hidden the loop stays stopped and
-// the sound output is suspended, whatever plays.
+// loop pauses, so the page asks the browser for no animation frames at all, until one of these
+// wakes it: a touch, click or key (SDL or the page has queued the input; the next frame takes
+// it), a resize, the time the game said its next routine or advert is due, or the tab showing
+// again. When no sound plays (quiet) the sound output rests too: the browser then stops mixing
+// silence many times a second. While the tab is hidden the loop stays stopped and the sound
+// output is suspended, whatever plays.
 // Module.ludoHold(true) keeps the loop stopped while the page changes the screen (going
 // full screen), so that a tap made meanwhile is taken on the screen it ends on.
 (function () {
@@ -75,8 +75,9 @@
     return asleep;
   };
 
+  // A click also comes from a screen reader pressing one of the page's own buttons.
   ['pointerdown', 'pointerup', 'touchstart', 'touchend', 'mousedown', 'mouseup', 'keydown',
-   'keyup'].forEach(function (type) {
+   'keyup', 'click'].forEach(function (type) {
     window.addEventListener(type, wake, { capture: true, passive: true });
   });
   window.addEventListener('resize', wake);

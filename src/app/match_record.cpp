@@ -1,5 +1,6 @@
 #include "match_record.h"
 
+#include "announce_out.h"
 #include "game_scripts.h"
 #include "match/game_script.h"
 #include "menus/main_menu.h"
@@ -305,7 +306,8 @@ void LineCheck::finish() {
     }
 }
 
-int replayRecord(const std::string& path, const std::string& assetDir, ConsoleLog::Mode mode) {
+int replayRecord(const std::string& path, const std::string& assetDir, ConsoleLog::Mode mode,
+                 bool announce) {
     std::string why;
     std::optional<ParsedRecord> parsed = readRecordFile(path, &why);
     if (!parsed) {
@@ -324,6 +326,7 @@ int replayRecord(const std::string& path, const std::string& assetDir, ConsoleLo
     registerGameScripts(e);
     e.ads().setServing(header.ads);
     MainMenuScript::howManyPlayers = 0;
+    const std::unique_ptr<Announcer> announcer = announce ? startAnnouncer(e, true) : nullptr;
 
     LineCheck check(parsed->lines);
     {

@@ -120,7 +120,8 @@ private:
 // a record of this version, holds no operations, or the game's scenes fail to load.
 // A record larger than this is refused rather than read.
 constexpr std::uintmax_t kMaxRecordBytes = 256 * 1024 * 1024;
+// With `announce` the announcer's sentences go to stdout as the replay plays.
 int replayRecord(const std::string& path, const std::string& assetDir,
-                 ConsoleLog::Mode mode = ConsoleLog::Mode::Quiet);
+                 ConsoleLog::Mode mode = ConsoleLog::Mode::Quiet, bool announce = false);
 
 } // namespace ludo

@@ -100,6 +100,8 @@ std::optional<Options> parseOptions(int argc, char** argv, int& exitCode) {
                    "Soak test: N sessions of seeded random input (from --seed), checking the rules")
         ->option_text("N")
         ->check(CLI::Range(1, 100000000));
+    app.add_flag("--announce", o.announce, "Say what happens on stdout, one sentence a line");
+    app.add_flag("--high-contrast", o.highContrast, "Draw the board in high contrast");
     app.add_option("--replay", o.replay,
                    "Play a match record's inputs back and check every line matches")
         ->option_text("FILE");
@@ -178,7 +180,8 @@ std::optional<Options> parseOptions(int argc, char** argv, int& exitCode) {
                 return bad(std::string("--replay plays a record back alone; it cannot take ") +
                            other);
     if (given("--monkey"))
-        for (const char* other : {"--record", "--screenshot", "--autoplay", "--players"})
+        for (const char* other :
+             {"--record", "--screenshot", "--autoplay", "--players", "--announce"})
             if (given(other))
                 return bad(std::string("--monkey plays its own sessions; it cannot take ") + other);
     if (given("--games") && !o.autoplay) return bad("--games needs --autoplay");

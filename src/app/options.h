@@ -26,10 +26,12 @@ struct Options {
     bool quiet = false;   // no log copy on stderr; errors are still printed
     bool verbose = false; // the console copy keeps per-move diagnostics and every repeat
     std::string replay;
-    bool watch = false; // with --replay: in the window, at the record's pace
-    std::string share;  // a record to print as a share code
-    std::string match;  // a share code to play (watched, or headless)
-    int monkey = 0;     // sessions of random input, 0 for none
+    bool watch = false;        // with --replay: in the window, at the record's pace
+    std::string share;         // a record to print as a share code
+    std::string match;         // a share code to play (watched, or headless)
+    int monkey = 0;            // sessions of random input, 0 for none
+    bool announce = false;     // say what happens on stdout, one sentence a line
+    bool highContrast = false; // draw the board in the high-contrast theme
 };
 
 // Parses the command line. Returns nullopt when the process should exit with `exitCode`

@@ -1,5 +1,6 @@
 #include "run.h"
 
+#include "announce_out.h"
 #include "assets_dir.h"
 #include "autoplay.h"
 #include "console_log.h"
@@ -180,6 +181,7 @@ int runWindow(runtime::Runtime& e, const Options& o, uint64_t seed,
     wo.width = o.windowWidth;
     wo.height = o.windowHeight;
     wo.fullscreen = o.fullscreen;
+    wo.highContrast = o.highContrast;
     wo.visible = !shot;
     std::string error;
     const sdl::Backend* backend = windowBackend(&error);
@@ -307,6 +309,7 @@ WatchSetup watchSetup(const Options& o, const char* argv0) {
     setup.assetDir = findAssetDir(o.assets, argv0);
     setup.log = consoleMode(o);
     setup.fullscreen = o.fullscreen;
+    setup.announce = o.announce;
     return setup;
 }
 
@@ -329,7 +332,7 @@ int run(const Options& o, const char* argv0) {
     catchStopSignals();
     if (!o.replay.empty() && o.watch) return watchRecord(o.replay, watchSetup(o, argv0));
     if (!o.replay.empty())
-        return replayRecord(o.replay, findAssetDir(o.assets, argv0), consoleMode(o));
+        return replayRecord(o.replay, findAssetDir(o.assets, argv0), consoleMode(o), o.announce);
     if (o.monkey > 0) return runMonkeyCommand(o, argv0);
     if (!o.share.empty()) return printShareCode(o.share);
     std::optional<ShareCode> code;
@@ -359,6 +362,7 @@ int run(const Options& o, const char* argv0) {
     ConsoleLog console(e.log(), consoleMode(o));
     registerGameScripts(e);
     e.ads().setServing(ads);
+    const std::unique_ptr<Announcer> announcer = startAnnouncer(e, o.announce);
 
     RecordFile recordFile(o.record);
     std::unique_ptr<MatchRecorder> recorder;

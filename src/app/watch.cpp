@@ -1,5 +1,7 @@
 #include "watch.h"
 
+#include "announce_out.h"
+
 #include "game_scripts.h"
 #include "menus/main_menu.h"
 #include "platform/ads/ads.h"
@@ -210,6 +212,7 @@ int watchMatch(const Watched& match, const WatchSetup& setup) {
     registerGameScripts(e);
     e.ads().setServing(match.header.ads);
     MainMenuScript::howManyPlayers = 0;
+    const std::unique_ptr<Announcer> announcer = startAnnouncer(e, setup.announce);
 
     sdl::WindowOptions wo;
     wo.width = match.header.width;

@@ -33,6 +33,7 @@ struct WatchSetup {
     std::string assetDir;
     ConsoleLog::Mode log = ConsoleLog::Mode::Normal;
     bool fullscreen = false;
+    bool announce = false; // say what happens on stdout, as the match plays back
     // After every window frame (tests): what the viewer sees and the window to press keys on.
     struct View {
         runtime::Runtime& engine;

@@ -46,5 +46,18 @@ TEST(Keys, TheMenuTakesTheFirstDigitOfEachChoiceAndEscapeDoesNotQuit) {
     EXPECT_EQ(MainMenuScript::howManyPlayers, 3);
 }
 
+TEST(Keys, QQuitsFromTheMenuOnly) {
+    Game game;
+    game.board(2);
+    game.engine->pressKey("q");
+    game.frames(1);
+    EXPECT_FALSE(game.engine->quitRequested()) << "the board has no quitting";
+    ASSERT_TRUE(game.engine->loadSceneNow("Main Menu"));
+    game.engine->pressKey("q");
+    game.frames(1);
+    EXPECT_TRUE(game.engine->quitRequested());
+    EXPECT_EQ(game.plays("button"), 1) << "as the Quit button does";
+}
+
 } // namespace
 } // namespace ludo::test

@@ -16,12 +16,13 @@
 #include <cmath>
 #include <cstdlib>
 #include <functional>
+#include <set>
 
 namespace sdl::test {
 namespace {
 
 struct Board {
-    Board(int w, int h, int sceneW = 0, int sceneH = 0) {
+    Board(int w, int h, int sceneW = 0, int sceneH = 0, bool highContrast = false) {
         useOffscreenVideo();
         runtime::RuntimeConfig config;
         config.assetDir = LUDO_SOURCE_ASSETS;
@@ -36,6 +37,7 @@ struct Board {
         options.width = w;
         options.height = h;
         options.visible = false;
+        options.highContrast = highContrast;
         std::string error;
         window = Window::open(options, *engine, &error);
         if (!window) throw std::runtime_error(error);
@@ -52,6 +54,33 @@ struct Board {
     std::unique_ptr<runtime::Runtime> engine;
     std::unique_ptr<Window> window;
 };
+
+TEST(SdlBoard, HighContrastDrawsWhiteSquaresInBlackLinesPureSidesOnBlack) {
+    Board plain(360, 640), high(360, 640, 0, 0, true);
+    const Image a = plain.window->capture(*plain.engine), b = high.window->capture(*high.engine);
+    auto is = [](engine::Color c, int r, int g, int bl) {
+        return std::abs(c.r - r) <= 8 && std::abs(c.g - g) <= 8 && std::abs(c.b - bl) <= 8;
+    };
+    const engine::Vec3 white = high.object("Board/Cell 06-02").position();
+    const engine::Vec3 red = high.object("Board/Cell 07-02").position(); // red's home column
+    const engine::Vec3 edge = white + engine::Vec3{19, 0, 0}; // the line to the next square
+    const engine::Vec3 outside{0, -330, 0};                   // below the board, above the banner
+    EXPECT_TRUE(is(high.at(b, white), 255, 255, 255));
+    EXPECT_TRUE(is(high.at(b, red), 255, 0, 0)) << "red at full strength";
+    EXPECT_TRUE(is(high.at(b, edge), 0, 0, 0)) << "squares are lined in black";
+    EXPECT_TRUE(is(high.at(b, outside), 0, 0, 0)) << "on black";
+    EXPECT_FALSE(is(plain.at(a, red), 255, 0, 0)) << "the usual look is the scene's own";
+    EXPECT_FALSE(is(plain.at(a, edge), 0, 0, 0));
+    EXPECT_FALSE(is(plain.at(a, outside), 0, 0, 0));
+    // A piece keeps its numeral: the token's middle is drawn in two colours, not one.
+    const engine::Vec3 piece = high.object("Red Player I").position();
+    std::set<uint32_t> inks;
+    for (int dx = -6; dx <= 6; ++dx) {
+        const engine::Color c = high.at(b, piece + engine::Vec3{float(dx), 0, 0});
+        inks.insert(uint32_t(c.r) << 16 | uint32_t(c.g) << 8 | c.b);
+    }
+    EXPECT_GE(inks.size(), 2u);
+}
 
 TEST(SdlBoard, TheCentreShowsTheFourHouseColours) {
     for (const Size& size : kSizes) {

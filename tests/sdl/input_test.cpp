@@ -177,6 +177,7 @@ TEST(SdlInput, AnInterstitialJustUpIgnoresTheTapsAndKeysMeantForTheGame) {
         {"click", [&] { s.window->pushClick(close.x, close.y); }},
         {"touch", [&] { s.window->pushTouch(close.x, close.y); }},
         {"escape", [&] { s.window->pushKey("escape"); }},
+        {"enter", [&] { s.window->pushKey("return"); }},
     };
     for (const Way& way : ways) {
         SCOPED_TRACE(way.what);

@@ -225,8 +225,8 @@ void Window::Impl::tumblingDie(Look look, float cx, float cy, float angle, float
 
 void Window::Impl::drawSprite(const engine::Sprite& s, const View& view) {
     if (s.hint.fade <= 0 || s.hint.scale <= 0) return;
-    const engine::Color color = faded(s.color, s.hint.fade);
-    const engine::Color color2 = faded(s.color2, s.hint.fade);
+    const engine::Color color = faded(themed(s.color), s.hint.fade);
+    const engine::Color color2 = faded(themedOutline(s.color, s.color2), s.hint.fade);
     if (color.a == 0 && !(s.hasColor2 && color2.a > 0)) return;
     const engine::Vec3 pos = s.owner().position();
     engine::Vec2 c = view.worldToPixel({pos.x + s.hint.offset.x, pos.y + s.hint.offset.y});
@@ -479,7 +479,7 @@ void Window::Impl::drawItem(size_t i, const View& view) {
             return;
         }
         const auto& t = *static_cast<const ui::TextLabel*>(it.component);
-        const engine::Color color = faded(t.color, t.hint.fade);
+        const engine::Color color = faded(themed(t.color), t.hint.fade);
         if (t.text.empty() || color.a == 0) return;
         const engine::Vec3 p = t.owner().position();
         const engine::Vec2 at = view.worldToPixel({p.x + t.hint.offset.x, p.y + t.hint.offset.y});
@@ -570,6 +570,7 @@ void Window::Impl::renderFrame(runtime::Runtime& engine, std::optional<double> d
     if (engine.scene())
         if (const engine::Camera* cam = engine.scene()->mainCamera()) bg = cam->background;
     bg.a = 255;
+    if (highContrast) bg = {0, 0, 0, 255};
     const View::PixelRect vp = view.viewport();
     const SDL_Rect viewport{vp.x, vp.y, vp.w, vp.h};
     const SDL_Rect all{0, 0, outW, outH};

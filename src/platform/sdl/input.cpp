@@ -186,9 +186,10 @@ bool Window::pollEvents(runtime::Runtime& engine, double maxWaitSeconds) {
             const char* k = keyName(e.key.keysym.sym);
             if (!k) break;
             if (engine.ads().interstitialShowing()) {
-                // Escape closes the ad as its close button would; other keys wait.
+                // Escape or Enter closes the ad as its close button would; other keys wait.
                 m.noteAd(engine);
-                if (std::string_view(k) == "escape" && !m.adJustAppeared()) {
+                const std::string_view key(k);
+                if ((key == "escape" || key == "return") && !m.adJustAppeared()) {
                     engine.closeAd();
                 }
             } else {

@@ -1,5 +1,6 @@
 #pragma once
 // Shared by the window's source files; nothing outside src/platform/sdl includes this.
+#include "contrast.h"
 #include "raster.h"
 #include "window.h"
 
@@ -35,6 +36,11 @@ struct Window::Impl {
     SDL_Window* window = nullptr;
     SDL_Renderer* renderer = nullptr;
     bool software = false;
+    bool highContrast = false; // the high-contrast palette (contrast.h) over the scene's
+    engine::Color themed(engine::Color c) const { return highContrast ? highContrastFill(c) : c; }
+    engine::Color themedOutline(engine::Color fill, engine::Color c) const {
+        return highContrast ? highContrastOutline(fill, c) : c;
+    }
     int vsync = -1; // what the renderer was last told
     bool ttfReady = false;
     std::string iconPath; // set until the icon is loaded after the first frame

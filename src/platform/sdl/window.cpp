@@ -245,6 +245,7 @@ std::unique_ptr<Window> Window::open(const WindowOptions& options, runtime::Runt
         impl->ttfReady = true;
     }
     impl->fontDir = fontDir;
+    impl->highContrast = options.highContrast;
 
 #ifndef __EMSCRIPTEN__
     // A browser tab has no window icon: the page and its manifest carry the game's icons.

@@ -37,6 +37,7 @@ struct WindowOptions {
     // a video driver named in the environment still wins.
     bool offscreen = false;
     std::string fontDir; // empty: <assetDir>/fonts, then the system's DejaVu fonts
+    bool highContrast = false;
 };
 
 // How the camera's view sits in the drawable: the view (world height 2*orthographicSize, the
