@@ -67,6 +67,17 @@ TEST(BadInput, EveryBadOptionIsOneLineAndExitTwo) {
         {"--record", "same.png", "--screenshot", "./same.png"},
         {"--quiet", "--verbose"},
         {"--no-such-option"},
+        // The record is UTF-8: anything else would have no way into it.
+        {"--screenshot", "x.png", "--press", "\xff\xfe", "--record", "r.jsonl"},
+        {"--screenshot", "x.png", "--press", "Board/\xc0\xaf"},
+        // Nobody could pick the number of players: the menu would wait forever.
+        {"--autoplay", "--seed", "1"},
+        {"--window", "8193x960"},
+        // Options the mode would ignore without a word.
+        {"--replay", "r.jsonl", "--seed", "5"},
+        {"--replay", "r.jsonl", "--window", "600x900"},
+        {"--monkey", "2", "--max-seconds", "1"},
+        {"--monkey", "2", "--ads", "off"},
     };
     for (const auto& args : cases) {
         std::string shown;
@@ -162,20 +173,59 @@ TEST(BadInput, ADamagedSceneIsRefusedInOneLineEvenWhenQuiet) {
     }
 }
 
+// A silent 8-bit WAV at `rate`: at 1 Hz its conversion to 44.1 kHz once took gigabytes.
+std::string wavAt(uint32_t rate) {
+    auto u32 = [](uint32_t v) {
+        return std::string{char(v & 0xff), char(v >> 8 & 0xff), char(v >> 16 & 0xff),
+                           char(v >> 24)};
+    };
+    const std::string data(10000, '\x80');
+    const std::string body = "WAVEfmt " + u32(16) + std::string("\x01\x00\x01\x00", 4) + u32(rate) +
+                             u32(rate) + std::string("\x01\x00\x08\x00", 4) + "data" +
+                             u32(uint32_t(data.size())) + data;
+    return "RIFF" + u32(uint32_t(body.size())) + body;
+}
+
 TEST(BadInput, ABrokenSoundIsSilentWithOneLineAndTheMatchStillEnds) {
-    for (bool fifo : {false, true}) {
-        SCOPED_TRACE(fifo ? "a FIFO" : "missing");
+    struct Case {
+        const char* what;
+        std::function<void(const std::string& path)> damage;
+        bool window; // decoded by the window's mixer; headless runs only look for the file
+        const char* says;
+    };
+    const std::vector<Case> cases = {
+        {"missing", [](const std::string& p) { fs::remove(p); }, false, "cannot open the file"},
+        {"a FIFO",
+         [](const std::string& p) {
+             fs::remove(p);
+             ASSERT_EQ(::mkfifo(p.c_str(), 0644), 0);
+         },
+         false, "not a regular file"},
+        {"a FIFO in a window",
+         [](const std::string& p) {
+             fs::remove(p);
+             ASSERT_EQ(::mkfifo(p.c_str(), 0644), 0);
+         },
+         true, "not a regular file"},
+        {"a sample rate of 1 Hz", [](const std::string& p) { writeFile(p, wavAt(1)); }, true,
+         "its sample rate is 1 Hz"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
         const std::string assets = assetCopy("sound");
         const std::string dice = assets + "/sounds/dice.wav";
-        fs::remove(dice);
-        if (fifo) {
-            ASSERT_EQ(::mkfifo(dice.c_str(), 0644), 0);
-        }
-        const Outcome r = runLudo(
-            {"--headless", "--players", "2", "--seed", "1", "--autoplay", "--assets", assets});
+        c.damage(dice);
+        std::vector<std::string> args{"--players",  "2",        "--seed", "1",
+                                      "--autoplay", "--assets", assets};
+        if (!c.window) args.push_back("--headless");
+        // A window plays at the real clock's pace: a few seconds of it are enough.
+        if (c.window) args.insert(args.end(), {"--max-seconds", "1"});
+        const Outcome r = runLudo(args);
         EXPECT_EQ(r.exit, 0) << r.err;
-        EXPECT_NE(r.out.find("game completed"), std::string::npos);
-        EXPECT_NE(r.err.find("cannot load " + dice), std::string::npos) << r.err;
+        if (!c.window) {
+            EXPECT_NE(r.out.find("game completed"), std::string::npos);
+        }
+        EXPECT_NE(r.err.find("cannot load " + dice + " (" + c.says), std::string::npos) << r.err;
     }
 }
 

@@ -57,6 +57,55 @@ TEST(SdlMixer, ADamagedSoundFileIsASilentClip) {
     }
 }
 
+// A PCM WAV file of `frames` silent 8-bit frames; `claimed` overrides the data chunk's length.
+std::string pcmWav(uint32_t rate, uint16_t channels, uint32_t frames, int64_t claimed = -1) {
+    auto u16 = [](uint16_t v) { return std::string{char(v & 0xff), char(v >> 8)}; };
+    auto u32 = [&](uint32_t v) { return u16(uint16_t(v & 0xffff)) + u16(uint16_t(v >> 16)); };
+    const uint32_t bytes = frames * channels;
+    const std::string data(bytes, '\x80');
+    std::string body = "WAVEfmt " + u32(16) + u16(1) + u16(channels) + u32(rate) +
+                       u32(rate * channels) + u16(channels) + u16(8) + "data" +
+                       u32(claimed < 0 ? bytes : uint32_t(claimed)) + data;
+    return "RIFF" + u32(uint32_t(body.size())) + body;
+}
+
+// The sample rate decides how large a clip becomes once converted: a rate no sound has, or
+// a chunk longer than the file, is refused before anything that size is allocated.
+TEST(SdlMixer, AWavIsRefusedBeforeItsConversionCouldOutgrowMemory) {
+    engine::Log log;
+    auto mixer = openDummy(log);
+    ASSERT_TRUE(mixer);
+    struct Case {
+        const char* what;
+        std::string bytes;
+        const char* says; // nullptr: it loads
+    };
+    const std::vector<Case> cases = {
+        {"1 Hz", pcmWav(1, 1, 10000), "sample rate is 1 Hz"},
+        {"999 Hz", pcmWav(999, 2, 100), "sample rate is 999 Hz"},
+        {"4 MHz", pcmWav(4000000, 1, 100), "sample rate is 4000000 Hz"},
+        {"a data chunk claiming 4 GB", pcmWav(8000, 1, 100, 0xfffffff0), "cut short"},
+        {"a minute at 1 kHz", pcmWav(1000, 1, 60000), nullptr},
+        {"8 kHz stereo", pcmWav(8000, 2, 8000), nullptr},
+    };
+    const std::string path = ::testing::TempDir() + "ludo-mixer-rate.wav";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::FILE* f = std::fopen(path.c_str(), "wb");
+        ASSERT_TRUE(f);
+        ASSERT_EQ(std::fwrite(c.bytes.data(), 1, c.bytes.size(), f), c.bytes.size());
+        std::fclose(f);
+        const int clip = mixer->load(path);
+        if (c.says) {
+            EXPECT_EQ(clip, -1);
+            EXPECT_NE(mixer->lastError().find(c.says), std::string::npos) << mixer->lastError();
+        } else {
+            EXPECT_GE(clip, 0) << mixer->lastError();
+        }
+    }
+    std::remove(path.c_str());
+}
+
 TEST(SdlMixer, ASourcePlayingAgainRestartsItsVoiceAndOthersMix) {
     engine::Log log;
     auto mixer = openDummy(log);

@@ -17,10 +17,15 @@ struct AudioClip {
 class Mixer {
 public:
     virtual ~Mixer() = default;
-    // Loads a clip file; -1 on failure (the caller logs it).
+    // Loads a clip file; -1 on failure (the caller logs it, with lastError()).
     virtual int load(const std::string& path) = 0;
+    // Why the last load failed, one phrase.
+    const std::string& lastError() const { return lastError_; }
     // `source` identifies the playing AudioSource, for mixers that track voices.
     virtual void play(const AudioClip& clip, uint64_t source, float volume, bool loop) = 0;
+
+protected:
+    std::string lastError_;
 };
 
 // Makes no sound: headless runs and tests. A test's mixer keeps every play request; the

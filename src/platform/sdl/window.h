@@ -161,12 +161,10 @@ public:
     SdlMixer(const SdlMixer&) = delete;
     SdlMixer& operator=(const SdlMixer&) = delete;
 
-    // -1 when the file cannot be loaded; the reason is in lastError().
     int load(const std::string& path) override;
     // Playing a source again while its sound still plays restarts it.
     void play(const audio::AudioClip& clip, uint64_t source, float volume, bool loop) override;
 
-    const std::string& lastError() const { return lastError_; }
     // Voices playing now.
     int playing() const;
 
@@ -196,7 +194,6 @@ private:
     Voice voices_[kVoices];                   // touched by the audio thread under its lock
     bool warnedReopen_ = false;
     double silentSince_ = -1;
-    std::string lastError_;
     bool warnedFull_ = false;
 };
 
