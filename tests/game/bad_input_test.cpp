@@ -248,6 +248,47 @@ TEST(BadInput, ABrokenFontDrawsNoTextAndABoundlessIconIsNotRasterised) {
     EXPECT_LT(window.peakKb, 1024 * 1024) << "the icon was drawn at the size the file asks for";
 }
 
+// A FIFO in place of an asset would block the very open() of it, where no signal is
+// looked at; a huge icon would hold the window while it is drawn.
+TEST(BadInput, AFifoOrAnOversizedAssetIsSkippedWithoutWaiting) {
+    auto fifo = [](const std::string& p) {
+        fs::remove(p);
+        ASSERT_EQ(::mkfifo(p.c_str(), 0644), 0);
+    };
+    struct Case {
+        const char* what;
+        const char* file;
+        std::function<void(const std::string& path)> damage;
+        bool shot; // a screenshot, else a short window run (which sets the icon)
+        const char* says;
+    };
+    const std::vector<Case> cases = {
+        {"the font a FIFO", "fonts/DejaVuSans.ttf", fifo, true, "not a regular file"},
+        {"the bold font a FIFO", "fonts/DejaVuSans-Bold.ttf", fifo, true, "not a regular file"},
+        {"the icon a FIFO", "icon.svg", fifo, false, "not a regular file"},
+        {"a 100 KB icon", "icon.svg",
+         [](const std::string& p) {
+             writeFile(p, "<svg xmlns=\"http://www.w3.org/2000/svg\"><path d=\"M0 0" +
+                              std::string(100 * 1024, ' ') + "\"/></svg>");
+         },
+         false, "the file is larger than 64 KB"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string assets = assetCopy("fifo");
+        c.damage(assets + "/" + c.file);
+        const std::string png = assets + "/shot.png";
+        const Outcome r =
+            c.shot ? runLudo({"--players", "2", "--screenshot", png, "--assets", assets})
+                   : runLudo({"--players", "2", "--max-seconds", "0.2", "--assets", assets});
+        EXPECT_EQ(r.exit, 0) << r.err;
+        EXPECT_NE(r.err.find(assets + "/" + c.file + " (" + c.says), std::string::npos) << r.err;
+        if (c.shot) {
+            EXPECT_GT(fs::file_size(png), 0u);
+        }
+    }
+}
+
 TEST(BadInput, ADamagedRecordIsRefusedNamingItsLine) {
     const std::string dir = tempDir("records");
     const std::string good = dir + "/good.jsonl";

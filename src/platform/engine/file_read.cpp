@@ -20,7 +20,9 @@ int openRegular(const std::string& path, std::uintmax_t maxBytes, std::string* w
     if (::fstat(fd, &st) != 0) return fail("cannot open the file", fd);
     if (!S_ISREG(st.st_mode)) return fail("not a regular file", fd);
     if (static_cast<std::uintmax_t>(st.st_size) > maxBytes)
-        return fail("the file is larger than " + std::to_string(maxBytes / (1024 * 1024)) + " MB",
+        return fail("the file is larger than " + (maxBytes >= 1024 * 1024
+                                                      ? std::to_string(maxBytes >> 20) + " MB"
+                                                      : std::to_string(maxBytes >> 10) + " KB"),
                     fd);
     const int flags = ::fcntl(fd, F_GETFL);
     if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0)

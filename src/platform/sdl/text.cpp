@@ -33,8 +33,9 @@ Window::Impl::Font* Window::Impl::font(int px, bool bold) {
             return &f;
         }
     const std::string path = fontDir + (bold ? "/DejaVuSans-Bold.ttf" : "/DejaVuSans.ttf");
-    const std::string why = engine::checkReadable(path, 64 * 1024 * 1024);
-    TTF_Font* tf = why.empty() ? TTF_OpenFont(path.c_str(), px) : nullptr;
+    std::string why;
+    SDL_RWops* rw = openRegularFile(path, 64 * 1024 * 1024, &why);
+    TTF_Font* tf = rw ? TTF_OpenFontRW(rw, 1, px) : nullptr;
     if (!tf) {
         if (!fontMissingLogged && log)
             log->error("window: cannot open the font " + path + " (" +

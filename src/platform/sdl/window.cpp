@@ -13,8 +13,12 @@
 #ifdef __GLIBC__
 #include <malloc.h>
 #endif
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+
+#include <unistd.h>
 
 namespace sdl {
 
@@ -122,14 +126,28 @@ bool envSet(const char* name) {
     return v && *v && std::strcmp(v, "0") != 0;
 }
 
-bool isDir(const std::string& path) {
-    SDL_RWops* rw = SDL_RWFromFile((path + "/DejaVuSans.ttf").c_str(), "rb");
-    if (!rw) return false;
-    SDL_RWclose(rw);
-    return true;
+// Whether the folder has the game's font, in whatever state: looked up, never opened.
+bool hasFont(const std::string& dir) {
+    std::error_code ec;
+    return std::filesystem::exists(dir + "/DejaVuSans.ttf", ec);
 }
 
 } // namespace
+
+SDL_RWops* openRegularFile(const std::string& path, std::uintmax_t maxBytes, std::string* why) {
+    const int fd = engine::openRegular(path, maxBytes, why);
+    std::FILE* f = fd >= 0 ? fdopen(fd, "rb") : nullptr;
+    if (fd >= 0 && !f) {
+        ::close(fd);
+        if (why) *why = "cannot open the file";
+    }
+    SDL_RWops* rw = f ? SDL_RWFromFP(f, SDL_TRUE) : nullptr;
+    if (f && !rw) {
+        std::fclose(f);
+        if (why) *why = SDL_GetError();
+    }
+    return rw;
+}
 
 std::unique_ptr<Window> Window::open(const WindowOptions& options, runtime::Runtime& engine,
                                      std::string* error) {
@@ -233,7 +251,7 @@ std::unique_ptr<Window> Window::open(const WindowOptions& options, runtime::Runt
     impl->fontDir = options.fontDir;
     if (impl->fontDir.empty()) {
         impl->fontDir = engine.assetDir() + "/fonts";
-        if (!isDir(impl->fontDir)) impl->fontDir = "/usr/share/fonts/truetype/dejavu";
+        if (!hasFont(impl->fontDir)) impl->fontDir = "/usr/share/fonts/truetype/dejavu";
     }
 
 #ifndef __EMSCRIPTEN__
@@ -295,8 +313,10 @@ void Window::draw(runtime::Runtime& engine, std::optional<double> drawAt) {
         // It is rasterised at a size of ours, never the one the file asks for (a
         // 30000x30000 document would take gigabytes).
         constexpr int kIconPixels = 256;
-        const std::string why = engine::checkReadable(m.iconPath, 1024 * 1024);
-        SDL_RWops* rw = why.empty() ? SDL_RWFromFile(m.iconPath.c_str(), "rb") : nullptr;
+        // Drawing time grows with the file: a 1 MB single path held the window for 24 s.
+        constexpr std::uintmax_t kMaxIconBytes = 64 * 1024;
+        std::string why;
+        SDL_RWops* rw = openRegularFile(m.iconPath, kMaxIconBytes, &why);
         SDL_Surface* icon = rw ? IMG_LoadSizedSVG_RW(rw, kIconPixels, kIconPixels) : nullptr;
         if (rw) SDL_RWclose(rw);
         if (icon) {
