@@ -317,8 +317,10 @@ int run(const Options& o, const char* argv0) {
     const int code = runMode(e, o, seed, startRecording);
     recorder.reset(); // its last frame times
     if (o.record.empty()) return code;
-    // A run that could not start leaves an existing record as it was.
-    if (recordFile.error().empty() && code != 2) recordFile.finish();
+    // A run that could not start, or that a signal cut short, leaves an existing record as
+    // it was.
+    if (recordFile.error().empty() && code != 2 && !(stopSignal() && recordFile.replacing()))
+        recordFile.finish();
     if (!recordFile.error().empty()) {
         std::fprintf(stderr, "ludo: %s\n", recordFile.error().c_str());
         return 2;

@@ -8,6 +8,10 @@
 #include <filesystem>
 #include <fstream>
 
+#include <csignal>
+
+#include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 namespace ludo::test {
@@ -346,6 +350,64 @@ TEST(BadInput, AFullDiskIsOneLineAndANonZeroExit) {
                 "/dev/full"),
         "No space left on device");
     expectOneLineRefusal(runLudo({"--version"}, "/dev/full"), "No space left on device");
+}
+
+// A disk that fills up under a file: no write beyond `bytes` succeeds (EFBIG, SIGXFSZ
+// ignored as the child inherits it).
+Outcome runWithDiskRoom(const std::vector<std::string>& args, rlim_t bytes) {
+    rlimit old{};
+    ::getrlimit(RLIMIT_FSIZE, &old);
+    const rlimit room{bytes, old.rlim_max};
+    const auto previous = std::signal(SIGXFSZ, SIG_IGN);
+    ::setrlimit(RLIMIT_FSIZE, &room);
+    LudoProcess p(args);
+    ::setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, previous);
+    return p.wait();
+}
+
+TEST(BadInput, AnOutputThatCannotBeWrittenLeavesWhatWasThere) {
+    const std::string dir = tempDir("outputs");
+    const std::string fifo = dir + "/fifo";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+    // Nobody reads the FIFO: opening it would wait for ever, where no signal is looked at.
+    expectOneLineRefusal(runLudo({"--headless", "--players", "2", "--seed", "1", "--max-seconds",
+                                  "1", "--record", fifo}),
+                         "a FIFO that nobody reads");
+    expectOneLineRefusal(runLudo({"--players", "2", "--quiet", "--screenshot", fifo}),
+                         "a FIFO that nobody reads");
+    // The disk fills up while an older screenshot or record is there: it stays.
+    const std::string png = dir + "/shot.png", record = dir + "/r.jsonl";
+    writeFile(png, "an older screenshot");
+    writeFile(record, "an older record\n");
+    expectOneLineRefusal(
+        runWithDiskRoom({"--players", "2", "--quiet", "--screenshot", png, "--at", "1"}, 4096),
+        "File too large");
+    expectOneLineRefusal(runWithDiskRoom({"--headless", "--quiet", "--players", "2", "--seed", "1",
+                                          "--autoplay", "--record", record},
+                                         4096),
+                         "File too large");
+    EXPECT_EQ(slurp(png), "an older screenshot");
+    EXPECT_EQ(slurp(record), "an older record\n");
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 3)
+        << "no temporary file left behind";
+}
+
+// `ludo --version | true`: what the game prints meets a closed pipe; it says so and fails
+// instead of dying of SIGPIPE without a word.
+TEST(BadInput, AClosedStdoutIsOneLineAndExitTwo) {
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"--version"},
+          {"--headless", "--quiet", "--players", "2", "--seed", "1", "--autoplay"}}) {
+        SCOPED_TRACE(args.back());
+        int fds[2];
+        ASSERT_EQ(::pipe2(fds, O_CLOEXEC), 0);
+        // The child opens the pipe as its stdout before it runs; then the last reader goes.
+        LudoProcess p(args, "/proc/self/fd/" + std::to_string(fds[1]));
+        ::close(fds[0]);
+        ::close(fds[1]);
+        expectOneLineRefusal(p.wait(), "cannot write the output");
+    }
 }
 
 TEST(BadInput, ARunThatCannotStartLeavesAnExistingRecordAlone) {

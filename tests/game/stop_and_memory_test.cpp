@@ -5,12 +5,23 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 
 namespace ludo::test {
 namespace {
 
+// The temporary files a run is writing in `dir`.
+std::vector<std::string> partFiles(const std::string& dir) {
+    std::vector<std::string> found;
+    for (const auto& f : std::filesystem::directory_iterator(dir))
+        if (f.path().filename().string().find(".part-") != std::string::npos)
+            found.push_back(f.path().string());
+    return found;
+}
+
 TEST(StopSignals, EveryRunModeEndsCleanlyWithTheSignalsCode) {
     const std::string dir = ::testing::TempDir() + "ludo-" + std::to_string(::getpid()) + "-stop";
+    std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
     // A replay long enough that it is still reading or playing when the signal comes.
     const std::string longRecord = dir + "/idle.jsonl";
@@ -18,18 +29,24 @@ TEST(StopSignals, EveryRunModeEndsCleanlyWithTheSignalsCode) {
                        "20000", "--record", longRecord})
                   .exit,
               0);
-    const std::string record = dir + "/stopped.jsonl";
+    const std::string record = dir + "/stopped.jsonl", earlier = dir + "/earlier.jsonl";
+    std::ofstream(earlier) << "an earlier record\n";
+    auto playing = [](const std::string& to) {
+        return std::vector<std::string>{
+            "--headless", "--quiet", "--players", "4",        "--seed", "1",
+            "--autoplay", "--games", "1000000",   "--record", to};
+    };
     struct Case {
         const char* mode;
         int sig;
         std::vector<std::string> args;
     };
     const std::vector<Case> cases = {
-        {"headless",
-         SIGTERM,
-         {"--headless", "--quiet", "--players", "4", "--seed", "1", "--autoplay", "--games",
-          "1000000", "--record", record}},
+        {"headless", SIGTERM, playing(record)},
+        {"a closed terminal", SIGHUP, playing(dir + "/hup.jsonl")},
+        {"over an earlier record", SIGINT, playing(earlier)},
         {"window", SIGINT, {"--quiet", "--players", "4", "--seed", "1"}},
+        {"window HUP", SIGHUP, {"--quiet", "--players", "4", "--seed", "1"}},
         {"screenshot",
          SIGTERM,
          {"--quiet", "--players", "4", "--screenshot", dir + "/never.png", "--at", "9000000"}},
@@ -40,20 +57,29 @@ TEST(StopSignals, EveryRunModeEndsCleanlyWithTheSignalsCode) {
         SCOPED_TRACE(c.mode);
         LudoProcess p(c.args);
         ASSERT_TRUE(p.waitUntilCatching(c.sig)) << p.wait().err;
-        if (c.args.back() == record)
-            while (slurp(record + ".part-" + std::to_string(p.pid())).find("\"op\":\"start\"") ==
-                   std::string::npos)
-                sched_yield(); // the board is up, so there is a match to replay
+        if (c.args.size() > 1 && c.args[c.args.size() - 2] == "--record")
+            for (;;) { // until the board is up, so there is a match to replay
+                const std::vector<std::string> parts = partFiles(dir);
+                if (parts.size() == 1 &&
+                    slurp(parts[0]).find("\"op\":\"start\"") != std::string::npos)
+                    break;
+                sched_yield();
+            }
         p.signal(c.sig);
         const Outcome r = p.wait();
         EXPECT_EQ(r.exit, 128 + c.sig) << r.err;
+        EXPECT_TRUE(partFiles(dir).empty()) << "a temporary file left behind";
     }
     EXPECT_FALSE(std::filesystem::exists(dir + "/never.png"));
-    // The stopped headless run kept its record, whole lines up to the end, and it replays.
-    const std::string text = slurp(record);
-    ASSERT_FALSE(text.empty());
-    EXPECT_EQ(text.back(), '\n');
-    EXPECT_EQ(runLudo({"--quiet", "--replay", record}).exit, 0);
+    EXPECT_EQ(slurp(earlier), "an earlier record\n") << "a stopped run replaced a record";
+    // A stopped run with no record before keeps its own, whole lines up to the end, and it
+    // replays.
+    for (const std::string& kept : {record, dir + "/hup.jsonl"}) {
+        const std::string text = slurp(kept);
+        ASSERT_FALSE(text.empty());
+        EXPECT_EQ(text.back(), '\n');
+        EXPECT_EQ(runLudo({"--quiet", "--replay", kept}).exit, 0);
+    }
 }
 
 #if defined(__SANITIZE_ADDRESS__)

@@ -1,6 +1,7 @@
 // Frames read back: screenshots and pixel checks.
 #include "internal.h"
 
+#include "../engine/file_write.h"
 #include "../runtime/runtime.h"
 
 #include <SDL_image.h>
@@ -56,19 +57,15 @@ bool Window::savePng(runtime::Runtime& engine, const std::string& path,
         engine.log().error("screenshot: cannot write " + path + ": " + SDL_GetError());
         return false;
     }
-    // Through our own file, so that a full disk is seen when the last bytes go out.
-    std::FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f) {
-        SDL_FreeSurface(surf);
-        engine.log().error("screenshot: cannot write " + path + ": " + std::strerror(errno));
-        return false;
-    }
-    SDL_RWops* rw = SDL_RWFromFP(f, SDL_FALSE);
-    const int rc = rw ? IMG_SavePNG_RW(surf, rw, 1) : -1;
+    // Through our own file, so that a full disk is seen when the last bytes go out, and
+    // beside the old one until it is whole.
+    engine::OutputFile out(path);
+    std::string why;
+    SDL_RWops* rw = out.open(&why) ? SDL_RWFromFP(out.file(), SDL_FALSE) : nullptr;
+    if (out.file() && !rw) why = SDL_GetError();
+    if (rw && IMG_SavePNG_RW(surf, rw, 1) != 0) why = IMG_GetError();
     SDL_FreeSurface(surf);
-    std::string why = rc != 0 ? std::string(IMG_GetError()) : std::string();
-    const bool writeFailed = std::ferror(f) != 0;
-    if (std::fclose(f) != 0 || writeFailed) why = std::strerror(errno ? errno : EIO);
+    if (why.empty()) out.finish(&why);
     if (!why.empty()) {
         engine.log().error("screenshot: cannot write " + path + ": " + why);
         return false;
