@@ -15,8 +15,9 @@ namespace ludo {
 
 namespace {
 
-// A frame this size is already 256 MB; beyond it no display shows it whole.
-constexpr int kMaxWindowSide = 8192;
+// A 4K display turned either way fits; a frame this size already takes a second to save,
+// and one of 16384 a side took 3 GB.
+constexpr int kMaxWindowSide = 4096;
 // Game time beyond this is a typing mistake, and a run that long cannot be watched.
 constexpr double kMaxSeconds = 1e7;
 const std::string kMaxSecondsText = "10000000";

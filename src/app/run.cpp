@@ -201,7 +201,8 @@ int runWindow(runtime::Runtime& e, const Options& o, uint64_t seed,
         if (!o.presses.empty()) e.frame(0);
         window->pollEvents(e, 0);
         // Drawn at the moment asked for: a tumble or a hop is where it is then.
-        if (!window->savePng(e, o.screenshot, o.at)) return 2;
+        if (!window->savePng(e, o.screenshot, o.at, [] { return stopSignal() != 0; }))
+            return stoppedExitCode(2);
         return e.fatalError().empty() ? 0 : 2;
     }
 

@@ -76,7 +76,7 @@ TEST(BadInput, EveryBadOptionIsOneLineAndExitTwo) {
         {"--screenshot", "x.png", "--press", "Board/\xc0\xaf"},
         // Nobody could pick the number of players: the menu would wait forever.
         {"--autoplay", "--seed", "1"},
-        {"--window", "8193x960"},
+        {"--window", "4097x960"},
         // Options the mode would ignore without a word.
         {"--replay", "r.jsonl", "--seed", "5"},
         {"--replay", "r.jsonl", "--window", "600x900"},

@@ -50,6 +50,10 @@ TEST(StopSignals, EveryRunModeEndsCleanlyWithTheSignalsCode) {
         {"screenshot",
          SIGTERM,
          {"--quiet", "--players", "4", "--screenshot", dir + "/never.png", "--at", "9000000"}},
+        {"a large screenshot",
+         SIGINT,
+         {"--quiet", "--players", "4", "--window", "4096x4096", "--screenshot",
+          dir + "/never.png"}},
         {"replay", SIGTERM, {"--quiet", "--replay", longRecord}},
         {"monkey", SIGINT, {"--quiet", "--monkey", "100000000"}},
     };

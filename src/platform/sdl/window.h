@@ -120,8 +120,11 @@ public:
 
     // Draws a frame and writes it as a PNG; false with a log line on failure. `drawAt` is
     // the game time its drawing-only effects are shown at (default: the engine's time).
+    // Once `stop` says so (a signal) the file is given up, quietly: a large frame takes
+    // seconds to encode.
     virtual bool savePng(runtime::Runtime& engine, const std::string& path,
-                         std::optional<double> drawAt = std::nullopt);
+                         std::optional<double> drawAt = std::nullopt,
+                         const std::function<bool()>& stop = {});
     // Draws a frame and reads it back.
     Image capture(runtime::Runtime& engine, std::optional<double> drawAt = std::nullopt);
     // Reads back what the last draw left in the window, without drawing.
