@@ -55,18 +55,6 @@ private:
     std::vector<engine::Subscription> subscriptions_;
 };
 
-// A record as read back: its lines, the inputs by frame, every frame time in order.
-struct ParsedRecord {
-    RecordHeader header;
-    std::vector<std::string> lines;
-    std::multimap<uint64_t, runtime::Runtime::Input> inputs;
-    std::vector<double> dts;
-    size_t operations = 0;
-};
-// Every value is checked before it is used. On a fault returns nullopt and sets `error`
-// to one phrase naming the record's line.
-std::optional<ParsedRecord> readRecord(std::istream& in, std::string* error);
-
 // Plays a record's inputs back on its seed and frame deltas and compares the new record
 // with it line by line. Returns the process exit code: 0 when every line matches, 1 at
 // the first line that differs (reported on stderr), 2 when the file cannot be read, is not

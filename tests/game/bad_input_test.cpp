@@ -309,6 +309,9 @@ TEST(BadInput, ADamagedRecordIsRefusedNamingItsLine) {
     badLine5.insert(at, "{oops\n");
     std::string otherVersion = text;
     otherVersion.replace(otherVersion.find("\"version\":\"") + 11, 0, "0.");
+    std::string manyOps;
+    for (int i = 0; i < 5000; ++i)
+        manyOps += "{\"op\":\"roll\"}\n";
     std::string hugeWindow = text;
     hugeWindow.replace(hugeWindow.find("\"window\":[") + 10, 7, "1e30,1e30");
     struct Case {
@@ -322,6 +325,10 @@ TEST(BadInput, ADamagedRecordIsRefusedNamingItsLine) {
         {"another version", otherVersion, "made by version \"0.1.0.0\""},
         {"a broken line 5", badLine5, "line 5:"},
         {"a window beyond an int", hugeWindow, "window width"},
+        // Read a line at a time, a record still cannot make one line or one frame unbounded.
+        {"a 2 MB line", header + "{\"op\":\"" + std::string(2 << 20, 'x') + "\"}\n",
+         "line 2: the line is longer than 1 MB"},
+        {"5000 lines in one frame", header + manyOps, "more than 4096 lines without a frame time"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -402,9 +409,8 @@ TEST(BadInput, AClosedStdoutIsOneLineAndExitTwo) {
         SCOPED_TRACE(args.back());
         int fds[2];
         ASSERT_EQ(::pipe2(fds, O_CLOEXEC), 0);
-        // The child opens the pipe as its stdout before it runs; then the last reader goes.
-        LudoProcess p(args, "/proc/self/fd/" + std::to_string(fds[1]));
-        ::close(fds[0]);
+        ::close(fds[0]); // no reader left before the game writes a byte
+        LudoProcess p(args, {}, fds[1]);
         ::close(fds[1]);
         expectOneLineRefusal(p.wait(), "cannot write the output");
     }

@@ -105,5 +105,26 @@ TEST(Memory, AHundredMatchesInOneProcessPeakLikeAFew) {
         << "peak " << few << " KB for 5 matches, " << many << " KB for 100";
 }
 
+// A record is read a line at a time: replaying ten matches holds no more than one.
+TEST(Memory, AReplayOfTenMatchesPeaksLikeOne) {
+    if (kSanitized) GTEST_SKIP() << "the address sanitizer keeps freed memory";
+    const std::string dir = ::testing::TempDir() + "ludo-" + std::to_string(::getpid()) + "-replay";
+    std::filesystem::create_directories(dir);
+    auto peak = [&](int games) {
+        const std::string record = dir + "/" + std::to_string(games) + ".jsonl";
+        EXPECT_EQ(runLudo({"--headless", "--quiet", "--players", "4", "--seed", "1", "--autoplay",
+                           "--games", std::to_string(games), "--record", record})
+                      .exit,
+                  0);
+        const Outcome r = runLudo({"--quiet", "--replay", record});
+        EXPECT_EQ(r.exit, 0) << r.err;
+        std::filesystem::remove(record);
+        return r.peakKb;
+    };
+    const long one = peak(1), ten = peak(10);
+    EXPECT_LE(ten, one + one / 10)
+        << "peak " << one << " KB for one match, " << ten << " KB for ten";
+}
+
 } // namespace
 } // namespace ludo::test

@@ -1,0 +1,70 @@
+#pragma once
+// Reading a match record back, a line at a time: whatever its length, a replay holds only
+// the lines of the frames it is at, and looks at the stop signal between any two lines.
+#include "match_record.h"
+
+#include <deque>
+#include <functional>
+#include <istream>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace ludo {
+
+// A record line longer than this is damage (a real one is a few kilobytes).
+constexpr size_t kMaxRecordLineBytes = 1024 * 1024;
+// Lines in one frame: beyond this it is no record of this game.
+constexpr size_t kMaxLinesWithoutFrameTime = 4096;
+
+class RecordStream {
+public:
+    // Reads and checks the header; a fault is in error().
+    explicit RecordStream(std::istream& in);
+
+    const RecordHeader& header() const { return header_; }
+    // One phrase naming the line at fault; empty while none is.
+    const std::string& error() const { return error_; }
+
+    // The next frame's time, reading on to it; nullopt at the end or on a fault. The inputs
+    // and other lines met on the way are kept for inputsFor() and nextLine().
+    std::optional<double> nextFrameTime();
+    // The inputs recorded for `frame`; those of earlier frames are dropped.
+    std::vector<runtime::Runtime::Input> inputsFor(uint64_t frame);
+    struct Line {
+        size_t number; // from 1, the header's is 1
+        std::string text;
+    };
+    // The next line that is not frame times, if it belongs to the frames read so far
+    // (nullopt when the record ends first or its next line lies beyond a frame not played),
+    // or with `beyond`, wherever it is, for a verdict once the replay is over.
+    std::optional<Line> nextLine(bool beyond = false);
+    // Reads on to the end unless `stop` says otherwise first; false on a fault or a stop.
+    bool skim(const std::function<bool()>& stop);
+    size_t lineCount() const { return number_; }
+    size_t operations() const { return operations_; }
+
+private:
+    // Reads one line into the queues; false at the end of the file or on a fault.
+    bool readOne();
+    bool fail(const std::string& what);
+    std::istream& in_;
+    RecordHeader header_;
+    std::string error_;
+    size_t number_ = 0, operations_ = 0;
+    std::deque<double> dts_;
+    std::deque<Line> lines_;
+    std::multimap<uint64_t, runtime::Runtime::Input> inputs_;
+};
+
+// A record checked from end to end, none of it kept. On a fault returns nullopt and sets
+// `error` to one phrase naming the record's line; a record with no operations is one.
+struct RecordSummary {
+    RecordHeader header;
+    size_t lines = 0, operations = 0;
+};
+std::optional<RecordSummary> readRecord(std::istream& in, std::string* error,
+                                        const std::function<bool()>& stop = {});
+
+} // namespace ludo
