@@ -243,6 +243,10 @@ int runMonkeyCommand(const Options& o, const char* argv0) {
     const uint64_t first = o.seed.value_or(1);
     const MonkeyReport r = runMonkey(findAssetDir(o.assets, argv0), first, o.monkey, 3000,
                                      [] { return stopSignal() != 0; });
+    if (!r.brokenAssets.empty()) {
+        std::fprintf(stderr, "ludo: --monkey: %s\n", r.brokenAssets.c_str());
+        return 2;
+    }
     std::printf("monkey: %d sessions from seed %llu, %lld frames, %lld record lines, %d scene "
                 "loads, %d matches completed\n",
                 r.sessions, static_cast<unsigned long long>(first), r.frames, r.operations,

@@ -4,6 +4,7 @@
 #include "platform/runtime/runtime.h"
 
 #include <algorithm>
+#include <string>
 
 namespace ludo {
 
@@ -15,6 +16,19 @@ Stepper::Stepper(runtime::Runtime& e, StepperSetup setup)
 Stepper::Next Stepper::beforeFrame(bool play) {
     if (!choicePressed_) choicePressed_ = pressPlayerChoice(e_, players_);
     if (play && autoplay_ && autoplay_->step(e_)) return Next::MatchesOver;
+    const uint64_t actions = autoplay_ ? autoplay_->actions() : 0;
+    if (e_.sceneGeneration() != seenGeneration_ || actions != seenActions_) {
+        seenGeneration_ = e_.sceneGeneration();
+        seenActions_ = actions;
+        progressAt_ = e_.time();
+    } else if ((!choicePressed_ || (play && autoplay_)) &&
+               e_.time() - progressAt_ > kStuckSeconds) {
+        e_.fail(!choicePressed_ ? "the menu has no button for " + std::to_string(players_) +
+                                      " players: the run can make no progress"
+                                : "autoplay: nothing to press in " +
+                                      std::to_string(static_cast<int>(kStuckSeconds)) +
+                                      " s of game time: the run can make no progress");
+    }
     if (maxSeconds_ && e_.time() >= *maxSeconds_) return Next::TimeUp;
     return Next::Frame;
 }

@@ -153,6 +153,15 @@ TEST(BadInput, ADamagedSceneIsRefusedInOneLineEvenWhenQuiet) {
          "not a regular file"},
         {"too large", "Main Menu", [](const std::string& p) { fs::resize_file(p, 200u << 20); },
          "larger than"},
+        {"no button for the number of players", "Main Menu",
+         [](const std::string& p) {
+             std::string t = slurp(p);
+             for (size_t at = t.find("\"two_player\""); at != std::string::npos;
+                  at = t.find("\"two_player\"", at))
+                 t.replace(at, 12, "\"three_player\"");
+             writeFile(p, t);
+         },
+         "the menu has no button for 2 players"},
         {"nested too deep", "Main Menu",
          [](const std::string& p) {
              writeFile(p, "{\"objects\": " + std::string(5000, '[') + std::string(5000, ']') + "}");
@@ -174,6 +183,13 @@ TEST(BadInput, ADamagedSceneIsRefusedInOneLineEvenWhenQuiet) {
         const Outcome r =
             runLudo({"--headless", "--quiet", "--players", "2", "--seed", "1", "--assets", assets});
         expectOneLineRefusal(r, c.says);
+        // The soak test loads every scene before its first session: a broken one is no
+        // broken rule (and leaves no failure record).
+        if (std::string(c.says).find("no button") == std::string::npos) {
+            const Outcome m = runLudo({"--monkey", "3", "--quiet", "--assets", assets});
+            expectOneLineRefusal(m, c.says);
+            EXPECT_EQ(m.err.find("broke a rule"), std::string::npos);
+        }
     }
 }
 
