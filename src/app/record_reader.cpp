@@ -1,5 +1,7 @@
 #include "record_reader.h"
 
+#include "platform/scene_data/json_keys.h"
+
 #include <stdexcept>
 
 namespace ludo {
@@ -49,6 +51,14 @@ bool readLine(std::istream& in, std::string& out, size_t max, bool& tooLong) {
     }
 }
 
+json parseLine(const std::string& text) {
+    json j = json::parse(text);
+    if (const auto twice = scene_data::repeatedKey(text))
+        throw std::runtime_error("the key \"" + twice->key + "\" appears twice, at byte " +
+                                 std::to_string(twice->byte + 1));
+    return j;
+}
+
 // The JSON library counts lines within the one line it was given: its place is ours.
 std::string withoutLibraryPrefix(std::string what) {
     if (auto pos = what.find("] ");
@@ -84,7 +94,7 @@ RecordStream::RecordStream(std::istream& in) : in_(in) {
     number_ = 1;
     try {
         if (tooLong) throw std::runtime_error("the line is too long");
-        header_ = RecordHeader::fromJson(json::parse(text));
+        header_ = RecordHeader::fromJson(parseLine(text));
         if (header_.version != LUDO_VERSION)
             throw std::runtime_error("it was made by version \"" + header_.version +
                                      "\" and this is " LUDO_VERSION);
@@ -111,7 +121,7 @@ bool RecordStream::readOne() {
         if (tooLong)
             throw std::runtime_error("the line is longer than " +
                                      std::to_string(kMaxRecordLineBytes >> 20) + " MB");
-        const json j = json::parse(text);
+        const json j = parseLine(text);
         if (!j.is_object()) throw std::runtime_error("expected an object");
         if (j.contains("dt")) {
             if (!j["dt"].is_array()) throw std::runtime_error("\"dt\" must be a list");

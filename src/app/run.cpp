@@ -9,6 +9,7 @@
 #include "platform/ads/ads.h"
 #include "platform/engine/scene.h"
 #include "platform/runtime/runtime.h"
+#include "platform/ui/button.h"
 #include "record_file.h"
 #include "stepper.h"
 #include "stop_signal.h"
@@ -196,8 +197,15 @@ int runWindow(runtime::Runtime& e, const Options& o, uint64_t seed,
         // The headless match up to the moment asked for, then one frame to a PNG.
         runHeadless(e, stepper, false, o.at);
         if (stopSignal() != 0) return stoppedExitCode(0);
-        for (const std::string& path : o.presses)
+        for (const std::string& path : o.presses) {
+            engine::GameObject* obj = e.scene() ? e.scene()->find(path) : nullptr;
+            if (!obj || obj->getAll<ui::Button>().empty()) {
+                std::fprintf(stderr, "ludo: --press: no button at '%s' in the scene \"%s\"\n",
+                             path.c_str(), e.scene() ? e.scene()->name().c_str() : "");
+                return 2;
+            }
             e.pressObject(path);
+        }
         if (!o.presses.empty()) e.frame(0);
         window->pollEvents(e, 0);
         // Drawn at the moment asked for: a tumble or a hop is where it is then.

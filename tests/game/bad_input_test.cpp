@@ -162,6 +162,22 @@ TEST(BadInput, ADamagedSceneIsRefusedInOneLineEvenWhenQuiet) {
              writeFile(p, t);
          },
          "the menu has no button for 2 players"},
+        {"a key twice in one object", "Main Menu",
+         [](const std::string& p) {
+             std::string t = slurp(p);
+             t.insert(t.find('{', t.find("\"objects\": [")) + 1,
+                      "\"active\": true, \"active\": false, ");
+             writeFile(p, t);
+         },
+         "the key \"active\" appears twice in one object"},
+        {"an order beyond every integer type but one", "Main Menu",
+         [](const std::string& p) {
+             std::string t = slurp(p);
+             const size_t at = t.find("\"order\": ") + 9;
+             t.replace(at, t.find_first_of(",}\n", at) - at, "18446744073709551615");
+             writeFile(p, t);
+         },
+         "integer out of range"},
         {"nested too deep", "Main Menu",
          [](const std::string& p) {
              writeFile(p, "{\"objects\": " + std::string(5000, '[') + std::string(5000, ']') + "}");
@@ -344,6 +360,8 @@ TEST(BadInput, ADamagedRecordIsRefusedNamingItsLine) {
         // Read a line at a time, a record still cannot make one line or one frame unbounded.
         {"a 2 MB line", header + "{\"op\":\"" + std::string(2 << 20, 'x') + "\"}\n",
          "line 2: the line is longer than 1 MB"},
+        {"a key twice", header + "{\"op\":\"roll\",\"op\":\"quit\"}\n",
+         "line 2: the key \"op\" appears twice"},
         {"5000 lines in one frame", header + manyOps, "more than 4096 lines without a frame time"},
     };
     for (const Case& c : cases) {
