@@ -74,6 +74,7 @@ TEST(BadInput, EveryBadOptionIsOneLineAndExitTwo) {
         // The record is UTF-8: anything else would have no way into it.
         {"--screenshot", "x.png", "--press", "\xff\xfe", "--record", "r.jsonl"},
         {"--screenshot", "x.png", "--press", "Board/\xc0\xaf"},
+        {"--screenshot", "x.png", "--press", "No Such Object"},
         // Nobody could pick the number of players: the menu would wait forever.
         {"--autoplay", "--seed", "1"},
         {"--window", "4097x960"},

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 
@@ -84,6 +85,74 @@ TEST(StopSignals, EveryRunModeEndsCleanlyWithTheSignalsCode) {
         EXPECT_EQ(text.back(), '\n');
         EXPECT_EQ(runLudo({"--quiet", "--replay", kept}).exit, 0);
     }
+}
+
+// A display of our own: Xvfb on a free number it picks itself.
+class OwnDisplay {
+public:
+    OwnDisplay() {
+        int fds[2];
+        if (::pipe2(fds, O_CLOEXEC) != 0) return;
+        posix_spawn_file_actions_t fa;
+        posix_spawn_file_actions_init(&fa);
+        posix_spawn_file_actions_adddup2(&fa, fds[1], 3);
+        posix_spawn_file_actions_addopen(&fa, 2, "/dev/null", O_WRONLY, 0);
+        char a0[] = "Xvfb", a1[] = "-displayfd", a2[] = "3", a3[] = "-nolisten", a4[] = "tcp";
+        char* argv[] = {a0, a1, a2, a3, a4, nullptr};
+        if (posix_spawnp(&pid_, "Xvfb", &fa, nullptr, argv, environ) != 0) pid_ = -1;
+        posix_spawn_file_actions_destroy(&fa);
+        ::close(fds[1]);
+        char buf[16] = {};
+        // Xvfb writes the number once it accepts clients (or closes the pipe failing).
+        if (pid_ > 0 && ::read(fds[0], buf, sizeof buf - 1) > 0)
+            name_ = ":" + std::string(buf, std::strcspn(buf, "\n"));
+        ::close(fds[0]);
+    }
+    ~OwnDisplay() { end(); }
+    const std::string& name() const { return name_; }
+    void end() {
+        if (pid_ <= 0) return;
+        ::kill(pid_, SIGTERM);
+        ::waitpid(pid_, nullptr, 0);
+        pid_ = -1;
+    }
+
+private:
+    pid_t pid_ = -1;
+    std::string name_;
+};
+
+// The X server goes away under a window run writing its record: Xlib would end the process
+// with its own words and code 1, leaving the record's temporary file.
+TEST(StopSignals, LosingTheDisplayIsOneLineAndExitTwoAndLeavesNoFile) {
+    OwnDisplay display;
+    if (display.name().empty()) GTEST_SKIP() << "no Xvfb to stand in for a display";
+    const std::string dir = ::testing::TempDir() + "ludo-" + std::to_string(::getpid()) + "-x11";
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    const char* driver = std::getenv("SDL_VIDEODRIVER");
+    const std::string before = driver ? driver : "";
+    ::setenv("DISPLAY", display.name().c_str(), 1);
+    ::setenv("SDL_VIDEODRIVER", "x11", 1);
+    LudoProcess p({"--quiet", "--players", "2", "--seed", "1", "--autoplay", "--max-seconds", "600",
+                   "--record", dir + "/r.jsonl"});
+    if (driver)
+        ::setenv("SDL_VIDEODRIVER", before.c_str(), 1);
+    else
+        ::unsetenv("SDL_VIDEODRIVER");
+    for (;;) { // until the window is up and the board recorded
+        const std::vector<std::string> parts = partFiles(dir);
+        if (parts.size() == 1 && slurp(parts[0]).find("\"op\":\"start\"") != std::string::npos)
+            break;
+        sched_yield();
+    }
+    display.end();
+    const Outcome r = p.wait();
+    EXPECT_EQ(r.exit, 2) << r.err;
+    EXPECT_EQ(r.errLines(), 1) << r.err;
+    EXPECT_NE(r.err.find("connection to the display was lost"), std::string::npos) << r.err;
+    EXPECT_TRUE(partFiles(dir).empty()) << "a temporary file left behind";
+    EXPECT_FALSE(std::filesystem::exists(dir + "/r.jsonl"));
 }
 
 #if defined(__SANITIZE_ADDRESS__)

@@ -1,14 +1,40 @@
 #include "file_write.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <random>
+#include <vector>
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace engine {
+
+namespace {
+
+// The temporary files being written now: a library that ends the process with exit()
+// (Xlib, when the display goes) skips every destructor on the stack, but not this.
+std::vector<std::string>& unfinished() {
+    static std::vector<std::string>* files = [] {
+        auto* v = new std::vector<std::string>;
+        std::atexit([] {
+            for (const std::string& f : unfinished())
+                ::unlink(f.c_str());
+        });
+        return v;
+    }();
+    return *files;
+}
+
+void forget(const std::string& temp) {
+    auto& all = unfinished();
+    all.erase(std::remove(all.begin(), all.end(), temp), all.end());
+}
+
+} // namespace
 
 OutputFile::OutputFile(std::string path) : path_(std::move(path)) {
 }
@@ -20,7 +46,10 @@ OutputFile::~OutputFile() {
 void OutputFile::discard() {
     if (f_) std::fclose(f_);
     f_ = nullptr;
-    if (!temp_.empty()) ::unlink(temp_.c_str());
+    if (!temp_.empty()) {
+        ::unlink(temp_.c_str());
+        forget(temp_);
+    }
     temp_.clear();
 }
 
@@ -57,6 +86,7 @@ bool OutputFile::open(std::string* why) {
             temp_.clear();
             return fail(nullptr, -1);
         }
+        unfinished().push_back(temp_);
     }
     f_ = ::fdopen(fd, "w");
     if (!f_) return fail(nullptr, fd);
@@ -78,6 +108,7 @@ bool OutputFile::finish(std::string* why) {
         discard();
         return false;
     }
+    forget(temp_);
     temp_.clear();
     return true;
 }

@@ -19,6 +19,9 @@
 #include <filesystem>
 
 #include <unistd.h>
+#ifdef __linux__
+#include <dlfcn.h>
+#endif
 
 namespace sdl {
 
@@ -132,6 +135,28 @@ bool hasFont(const std::string& dir) {
     return std::filesystem::exists(dir + "/DejaVuSans.ttf", ec);
 }
 
+#ifdef __linux__
+// Xlib ends the process when the X server goes away (killed, or the window manager killing
+// our window), with its own message and exit code 1. Ours says it in the game's words and
+// exits with 2; exit() still runs, so the files being written are removed.
+[[noreturn]] int onDisplayLost(void*) {
+    std::fputs("ludo: the connection to the display was lost (the X server ended or closed "
+               "the window)\n",
+               stderr);
+    std::exit(2);
+}
+
+void catchDisplayLoss() {
+    // SDL opened libX11 itself; the handler is set on that copy.
+    void* x11 = dlopen("libX11.so.6", RTLD_NOW | RTLD_NOLOAD);
+    if (!x11) return;
+    using Handler = int (*)(void*);
+    auto set = reinterpret_cast<Handler (*)(Handler)>(dlsym(x11, "XSetIOErrorHandler"));
+    if (set) set(&onDisplayLost);
+    dlclose(x11);
+}
+#endif
+
 } // namespace
 
 SDL_RWops* openRegularFile(const std::string& path, std::uintmax_t maxBytes, std::string* why) {
@@ -186,6 +211,10 @@ std::unique_ptr<Window> Window::open(const WindowOptions& options, runtime::Runt
         return fail(std::string("cannot open a window (no display?): only the ") + driver +
                     " video driver works here; try --headless");
     }
+
+#ifdef __linux__
+    if (driver && std::strcmp(driver, "x11") == 0) catchDisplayLoss();
+#endif
 
     auto impl = std::make_unique<Impl>();
     impl->log = &engine.log();
