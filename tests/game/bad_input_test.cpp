@@ -286,8 +286,9 @@ TEST(BadInput, ABrokenFontDrawsNoTextAndABoundlessIconIsNotRasterised) {
 }
 
 // A FIFO in place of an asset would block the very open() of it, where no signal is
-// looked at; a huge icon would hold the window while it is drawn.
-TEST(BadInput, AFifoOrAnOversizedAssetIsSkippedWithoutWaiting) {
+// looked at; a huge icon would hold the window while it is drawn; one without a size is
+// dropped by the image library without being freed (the leak check sees it).
+TEST(BadInput, AFifoOrAnUnusableAssetIsSkippedWithoutWaiting) {
     auto fifo = [](const std::string& p) {
         fs::remove(p);
         ASSERT_EQ(::mkfifo(p.c_str(), 0644), 0);
@@ -309,6 +310,9 @@ TEST(BadInput, AFifoOrAnOversizedAssetIsSkippedWithoutWaiting) {
                               std::string(100 * 1024, ' ') + "\"/></svg>");
          },
          false, "the file is larger than 64 KB"},
+        {"an icon that is no SVG", "icon.svg",
+         [](const std::string& p) { writeFile(p, "not an image at all"); }, false,
+         "no <svg> with a width and height or a viewBox"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -17,6 +17,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <regex>
+#include <sstream>
 
 #include <unistd.h>
 #ifdef __linux__
@@ -156,6 +158,30 @@ void catchDisplayLoss() {
     dlclose(x11);
 }
 #endif
+
+// SDL_image's SVG reader drops (and leaks) a document it finds no size for; one without
+// a size of its own is no icon anyway. The root element must give a positive width and
+// height, or a viewBox.
+bool svgHasSize(const std::string& text) {
+    const size_t open = text.find("<svg");
+    const size_t close = open == std::string::npos ? open : text.find('>', open);
+    if (close == std::string::npos) return false;
+    const std::string tag = text.substr(open, close - open);
+    auto positive = [&](const char* name, int index) {
+        const std::regex attr(std::string("\\s") + name + "\\s*=\\s*[\"']([^\"']*)[\"']");
+        std::smatch m;
+        if (!std::regex_search(tag, m, attr)) return false;
+        std::string list = m[1].str();
+        std::replace(list.begin(), list.end(), ',', ' ');
+        std::istringstream values(list);
+        double v = 0;
+        for (int i = 0; i <= index; ++i)
+            values >> v;
+        return !values.fail() && v > 0;
+    };
+    return (positive("width", 0) && positive("height", 0)) ||
+           (positive("viewBox", 2) && positive("viewBox", 3));
+}
 
 } // namespace
 
@@ -345,7 +371,11 @@ void Window::draw(runtime::Runtime& engine, std::optional<double> drawAt) {
         // Drawing time grows with the file: a 1 MB single path held the window for 24 s.
         constexpr std::uintmax_t kMaxIconBytes = 64 * 1024;
         std::string why;
-        SDL_RWops* rw = openRegularFile(m.iconPath, kMaxIconBytes, &why);
+        const std::optional<std::string> svg = engine::readFile(m.iconPath, kMaxIconBytes, &why);
+        if (svg && !svgHasSize(*svg)) why = "no <svg> with a width and height or a viewBox";
+        SDL_RWops* rw = svg && why.empty()
+                            ? SDL_RWFromConstMem(svg->data(), static_cast<int>(svg->size()))
+                            : nullptr;
         SDL_Surface* icon = rw ? IMG_LoadSizedSVG_RW(rw, kIconPixels, kIconPixels) : nullptr;
         if (rw) SDL_RWclose(rw);
         if (icon) {
