@@ -64,6 +64,22 @@ TEST(OutputFile, AnExistingFileIsReplacedOnlyByAWholeNewOne) {
     EXPECT_EQ(entries(dir), 1u);
 }
 
+// Through a link (a record kept elsewhere, /dev/stdout to a file) the file it names is
+// replaced, never the link itself.
+TEST(OutputFile, ALinkStaysALink) {
+    const std::string dir = freshDir("link");
+    std::ofstream(dir + "/target") << "old";
+    fs::create_symlink("target", dir + "/link");
+    engine::OutputFile out(dir + "/link");
+    ASSERT_TRUE(out.open(nullptr));
+    std::fputs("new", out.file());
+    std::string why;
+    ASSERT_TRUE(out.finish(&why)) << why;
+    EXPECT_TRUE(fs::is_symlink(dir + "/link"));
+    EXPECT_EQ(contents(dir + "/target"), "new");
+    EXPECT_EQ(entries(dir), 2u);
+}
+
 // A run killed outright leaves its temporary file; the next one, even with the same
 // process id (a new PID namespace), must not trip over it.
 TEST(OutputFile, TwoWritersOfOneNameInOneProcessNeverMeet) {

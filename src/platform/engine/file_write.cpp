@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <random>
 #include <vector>
 
@@ -73,6 +74,10 @@ bool OutputFile::open(std::string* why) {
         if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) return fail(nullptr, fd);
     } else {
         replacing_ = ::stat(path_.c_str(), &st) == 0;
+        // Through a link (/dev/stdout to a file) the file is replaced, never the link.
+        std::error_code ec;
+        if (replacing_)
+            if (const auto real = std::filesystem::canonical(path_, ec); !ec) path_ = real.string();
         std::random_device rd;
         for (int attempt = 0; fd < 0 && attempt < 16; ++attempt) {
             char part[32];
