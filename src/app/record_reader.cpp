@@ -127,9 +127,10 @@ bool RecordStream::readOne() {
             if (!j["dt"].is_array()) throw std::runtime_error("\"dt\" must be a list");
             for (const json& d : j["dt"])
                 dts_.push_back(numberIn(d, 0, 3600, "a frame time"));
+            sinceFrameTime_ = 0;
             return true;
         }
-        if (lines_.size() >= kMaxLinesWithoutFrameTime)
+        if (++sinceFrameTime_ > kMaxLinesWithoutFrameTime)
             throw std::runtime_error("more than " + std::to_string(kMaxLinesWithoutFrameTime) +
                                      " lines without a frame time");
         if (j.contains("input")) {

@@ -53,6 +53,7 @@ private:
     RecordHeader header_;
     std::string error_;
     size_t number_ = 0, operations_ = 0;
+    size_t sinceFrameTime_ = 0; // lines since the last frame times
     std::deque<double> dts_;
     std::deque<Line> lines_;
     std::multimap<uint64_t, runtime::Runtime::Input> inputs_;

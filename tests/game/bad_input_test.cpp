@@ -367,7 +367,8 @@ TEST(BadInput, ADamagedRecordIsRefusedNamingItsLine) {
          "line 2: the line is longer than 1 MB"},
         {"a key twice", header + "{\"op\":\"roll\",\"op\":\"quit\"}\n",
          "line 2: the key \"op\" appears twice"},
-        {"5000 lines in one frame", header + manyOps, "more than 4096 lines without a frame time"},
+        {"5000 lines in one frame", header + manyOps,
+         "is not a match record: line 4098: more than 4096 lines without a frame time"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
