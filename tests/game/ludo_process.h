@@ -104,6 +104,15 @@ public:
         }
     }
     pid_t pid() const { return pid_ > 0 ? pid_ : -pid_; }
+    // False once the game has ended (how, wait() still tells).
+    bool running() {
+        int st = 0;
+        if (pid_ > 0 && ::waitpid(pid_, &st, WNOHANG) == pid_) {
+            finished_ = st;
+            pid_ = -pid_;
+        }
+        return pid_ > 0;
+    }
     void signal(int sig) {
         if (pid_ > 0) ::kill(pid_, sig);
     }

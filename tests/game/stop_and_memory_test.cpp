@@ -68,6 +68,7 @@ TEST(StopSignals, EveryRunModeEndsCleanlyWithTheSignalsCode) {
                 if (parts.size() == 1 &&
                     slurp(parts[0]).find("\"op\":\"start\"") != std::string::npos)
                     break;
+                ASSERT_TRUE(p.running()) << p.wait().err;
                 sched_yield();
             }
         p.signal(c.sig);
@@ -144,6 +145,13 @@ TEST(StopSignals, LosingTheDisplayIsOneLineAndExitTwoAndLeavesNoFile) {
         const std::vector<std::string> parts = partFiles(dir);
         if (parts.size() == 1 && slurp(parts[0]).find("\"op\":\"start\"") != std::string::npos)
             break;
+        if (!p.running()) {
+            // Xvfb instances started at once can trip over each other's display numbers.
+            const Outcome early = p.wait();
+            if (early.err.find("cannot open a window") != std::string::npos)
+                GTEST_SKIP() << "the display did not take clients: " << early.err;
+            FAIL() << early.err;
+        }
         sched_yield();
     }
     display.end();
