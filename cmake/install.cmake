@@ -115,6 +115,14 @@ if(LUDO_BUILD_TESTS)
     ENVIRONMENT "SDL_VIDEODRIVER=offscreen;SDL_AUDIODRIVER=dummy;LUDO_WINDOW_MODULE_BUILT=${LUDO_TEST_MODULE}")
 endif()
 
+if(LUDO_BUILD_TESTS)
+  # The browser build's first check; skipped (77) where there is no emscripten.
+  add_test(NAME web.build_explains_an_unusable_em_cache
+           COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/tests/scripts/web_build_em_cache_test.sh
+                   ${CMAKE_CURRENT_SOURCE_DIR})
+  set_tests_properties(web.build_explains_an_unusable_em_cache PROPERTIES TIMEOUT 60 SKIP_RETURN_CODE 77)
+endif()
+
 # --- CPack: the .deb --------------------------------------------------------------------------
 set(CPACK_PACKAGE_NAME "ludo")
 set(CPACK_PACKAGE_VENDOR "Ludo Studio")

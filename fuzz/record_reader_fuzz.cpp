@@ -1,5 +1,5 @@
 // Feeds arbitrary bytes to the match record reader of --replay.
-#include "app/match_record.h"
+#include "app/record_reader.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -37,6 +37,19 @@ as_root_or_explain() {
   fi
 }
 
+# --- emcc itself, once: the libraries' configure checks would each fail on it for minutes ---
+check="$(mktemp -d)"
+trap 'rm -rf "$check"' EXIT
+echo 'int main(void) { return 0; }' >"$check/t.c"
+if command -v emcc >/dev/null && ! emcc "$check/t.c" -o "$check/t.js" >"$check/log" 2>&1; then
+  if [ -n "${EM_CACHE:-}" ] && grep -q 'FROZEN_CACHE is set' "$check/log"; then
+    echo "web-build: emcc finds nothing in EM_CACHE=$EM_CACHE (Debian's emscripten has a frozen cache elsewhere): unset EM_CACHE, or also set EM_FROZEN_CACHE= to fill that folder" >&2
+  else
+    echo "web-build: emcc cannot build a test program: $(grep -v '^[[:space:]]' "$check/log" | tail -1)" >&2
+  fi
+  exit 1
+fi
+
 # --- Tools -----------------------------------------------------------------------------------
 need=()
 command -v emcc >/dev/null || need+=(emscripten)

@@ -25,7 +25,10 @@ bool pressPlayerChoice(runtime::Runtime& engine, int players) {
 
 bool Autoplay::step(runtime::Runtime& engine) {
     // The close is queued first, so the frame that closes an advert also takes the next move.
-    if (engine.ads().interstitialShowing()) engine.closeAd();
+    if (engine.ads().interstitialShowing()) {
+        engine.closeAd();
+        ++actions_;
+    }
     engine::Scene* scene = engine.scene();
     if (engine.sceneGeneration() != generation_) {
         generation_ = engine.sceneGeneration();
@@ -49,6 +52,7 @@ bool Autoplay::step(runtime::Runtime& engine) {
         for (ui::Button* b : scene->each<ui::Button>()) {
             if (b->operation == "yesGameCompleted" && b->pressable()) {
                 ++completed_;
+                ++actions_;
                 engine.pressObject(b->owner().path());
                 break;
             }
@@ -57,6 +61,7 @@ bool Autoplay::step(runtime::Runtime& engine) {
     }
     if (g->DiceRollButton->pressable()) {
         engine.pressObject(g->DiceRollButton->owner().path());
+        ++actions_;
         return false;
     }
     std::vector<ui::Button*> choices;
@@ -66,6 +71,7 @@ bool Autoplay::step(runtime::Runtime& engine) {
         ui::Button* pick =
             choices[static_cast<size_t>(random_.range(0, static_cast<int>(choices.size())))];
         engine.pressObject(pick->owner().path());
+        ++actions_;
     }
     return false;
 }

@@ -24,11 +24,14 @@ public:
     // The colours in the order they finished, over the current match.
     const std::vector<std::string>& finishOrder() const { return finished_; }
     int gamesCompleted() const { return completed_; }
+    // Every press and closed advert so far: it stops growing when there is nothing to do.
+    uint64_t actions() const { return actions_; }
 
 private:
     engine::Random random_;
     int games_;
     int completed_ = 0;
+    uint64_t actions_ = 0;
     uint64_t generation_ = 0;
     GameScript* board_ = nullptr; // the current scene's controller, if any
     std::vector<std::string> finished_;

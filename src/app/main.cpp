@@ -1,9 +1,11 @@
 #include "options.h"
 #include "run.h"
+#include "stop_signal.h"
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <exception>
 #include <new>
 
 namespace {
@@ -19,6 +21,8 @@ int afterFlush(int exitCode) {
 } // namespace
 
 int main(int argc, char** argv) {
+    // From the first line on: even --version's output meets a closed pipe as a write error.
+    ludo::catchStopSignals();
     int exitCode = 0;
     std::optional<ludo::Options> options = ludo::parseOptions(argc, argv, exitCode);
     if (!options) return afterFlush(exitCode);
@@ -27,6 +31,10 @@ int main(int argc, char** argv) {
     } catch (const std::bad_alloc&) {
         // A record or scene too big for the memory there is: said, not a crash.
         std::fputs("ludo: out of memory\n", stderr);
+        return 2;
+    } catch (const std::exception& e) {
+        // Never past main: that would skip removing the temporary files.
+        std::fprintf(stderr, "ludo: internal error: %s\n", e.what());
         return 2;
     }
 }

@@ -1,6 +1,8 @@
 #include "match_record.h"
 
 #include "announce_out.h"
+#include "record_reader.h"
+
 #include "game_scripts.h"
 #include "match/game_script.h"
 #include "menus/main_menu.h"
@@ -61,56 +63,6 @@ json RecordHeader::toJson() const {
     json j{{"seed", seed}, {"version", version}, {"ads", ads}, {"window", {width, height}}};
     if (format >= 2) j["format"] = format; // a format 1 header is written as it was
     return j;
-}
-
-namespace {
-
-// Record values are checked before they are converted: a float beyond an int's range, or
-// a double beyond a float's, has no defined conversion.
-int intIn(const json& v, int lo, int hi, const char* what) {
-    if (!v.is_number_integer() || v.get<int64_t>() < lo || v.get<int64_t>() > hi)
-        throw std::runtime_error(std::string(what) + " must be a whole number from " +
-                                 std::to_string(lo) + " to " + std::to_string(hi));
-    return static_cast<int>(v.get<int64_t>());
-}
-
-uint64_t unsignedOf(const json& v, const char* what) {
-    if (!v.is_number_unsigned())
-        throw std::runtime_error(std::string(what) + " must be a whole number");
-    return v.get<uint64_t>();
-}
-
-double numberIn(const json& v, double lo, double hi, const char* what) {
-    if (!v.is_number() || !(v.get<double>() >= lo && v.get<double>() <= hi))
-        throw std::runtime_error(std::string(what) + " must be a number from " + json(lo).dump() +
-                                 " to " + json(hi).dump());
-    return v.get<double>();
-}
-
-} // namespace
-
-RecordHeader RecordHeader::fromJson(const json& j) {
-    if (!j.is_object()) throw std::runtime_error("the first line is not a header");
-    RecordHeader h;
-    h.seed = unsignedOf(j.at("seed"), "\"seed\"");
-    h.version = j.value("version", "");
-    h.ads = j.value("ads", true);
-    if (j.contains("format")) {
-        const json& f = j["format"];
-        if (f.is_number_unsigned() && f.get<uint64_t>() > kRecordFormat)
-            throw std::runtime_error("its format " + f.dump() + " is newer than this game reads (" +
-                                     std::to_string(kRecordFormat) + ")");
-        h.format = intIn(f, 2, kRecordFormat, "\"format\"");
-    } else {
-        h.format = 1;
-    }
-    if (j.contains("window")) {
-        const json& w = j["window"];
-        if (!w.is_array() || w.size() != 2) throw std::runtime_error("\"window\" must be [w, h]");
-        h.width = intIn(w[0], 100, 16384, "the window width");
-        h.height = intIn(w[1], 100, 16384, "the window height");
-    }
-    return h;
 }
 
 MatchRecorder::MatchRecorder(runtime::Runtime& engine, const RecordHeader& header, Sink sink)
@@ -184,66 +136,19 @@ void MatchRecorder::line(std::string_view op) {
 }
 
 std::optional<ParsedRecord> readRecord(std::istream& in, std::string* error) {
+    RecordStream stream(in, true);
     ParsedRecord r;
-    size_t at = 0; // the line being read, for the message
-    try {
-        for (std::string l; std::getline(in, l);)
-            r.lines.push_back(std::move(l));
-        if (in.bad()) throw std::runtime_error("cannot read the file");
-        if (r.lines.empty()) throw std::runtime_error("the file is empty");
-        r.header = RecordHeader::fromJson(json::parse(r.lines[0]));
-        if (r.header.version != LUDO_VERSION)
-            throw std::runtime_error("it was made by version \"" + r.header.version +
-                                     "\" and this is " LUDO_VERSION);
-        for (at = 1; at < r.lines.size(); ++at) {
-            const json j = json::parse(r.lines[at]);
-            if (!j.is_object()) throw std::runtime_error("expected an object");
-            if (j.contains("dt")) {
-                if (!j["dt"].is_array()) throw std::runtime_error("\"dt\" must be a list");
-                for (const json& d : j["dt"])
-                    r.dts.push_back(numberIn(d, 0, 3600, "a frame time"));
-            } else if (j.contains("input")) {
-                const json& x = j["input"];
-                if (!x.is_object()) throw std::runtime_error("\"input\" must be an object");
-                runtime::Runtime::Input e{runtime::Runtime::Input::Path, {}, {}, 0};
-                if (x.contains("at")) {
-                    e.kind = runtime::Runtime::Input::At;
-                    if (!x["at"].is_array() || x["at"].size() != 2)
-                        throw std::runtime_error("\"at\" must be [x, y]");
-                    e.world = {static_cast<float>(numberIn(x["at"][0], -1e9, 1e9, "a tap")),
-                               static_cast<float>(numberIn(x["at"][1], -1e9, 1e9, "a tap"))};
-                    e.minHalf = x.contains("minHalf")
-                                    ? static_cast<float>(numberIn(x["minHalf"], 0, 1e9, "minHalf"))
-                                    : 0.0f;
-                } else if (x.contains("key")) {
-                    e = {runtime::Runtime::Input::Key, x["key"].get<std::string>(), {}, 0};
-                } else if (x.contains("closeAd")) {
-                    e.kind = runtime::Runtime::Input::CloseAd;
-                } else {
-                    e.text = x.at("press").get<std::string>();
-                }
-                r.inputs.emplace(unsignedOf(j.at("frame"), "\"frame\""), e);
-            } else if (j.contains("sound")) {
-                if (!j["sound"].is_string()) throw std::runtime_error("\"sound\" must be a name");
-                unsignedOf(j.at("frame"), "\"frame\"");
-            } else if (j.contains("op")) {
-                ++r.operations;
-            }
-        }
-    } catch (const std::bad_alloc&) {
-        if (error) *error = "it does not fit in the memory there is";
-        return std::nullopt;
-    } catch (const std::exception& e) {
-        std::string what = e.what();
-        // The JSON library counts lines within the one line it was given.
-        if (auto pos = what.find("] ");
-            what.rfind("[json.exception", 0) == 0 && pos != std::string::npos)
-            what = what.substr(pos + 2);
-        if (error) *error = r.lines.empty() ? what : "line " + std::to_string(at + 1) + ": " + what;
-        return std::nullopt;
-    }
-    if (r.operations == 0) {
-        if (error) *error = "it holds no operations to compare";
+    r.header = stream.header();
+    while (const std::optional<double> dt = stream.nextFrameTime())
+        r.dts.push_back(*dt);
+    while (std::optional<RecordStream::Line> l = stream.nextLine(true))
+        r.lines.push_back(std::move(l->text));
+    r.inputs = stream.takeInputs();
+    r.operations = stream.operations();
+    std::string why = stream.error();
+    if (why.empty() && r.operations == 0) why = "it holds no operations to compare";
+    if (!why.empty()) {
+        if (error) *error = why;
         return std::nullopt;
     }
     return r;
@@ -308,13 +213,24 @@ void LineCheck::finish() {
 
 int replayRecord(const std::string& path, const std::string& assetDir, ConsoleLog::Mode mode,
                  bool announce) {
-    std::string why;
-    std::optional<ParsedRecord> parsed = readRecordFile(path, &why);
-    if (!parsed) {
+    auto refuse = [&](const std::string& why) {
         std::fprintf(stderr, "ludo: --replay: '%s' %s\n", path.c_str(), why.c_str());
         return 2;
-    }
-    const RecordHeader& header = parsed->header;
+    };
+    // Read twice, a line at a time: once to check it all, once to play it.
+    std::string why = engine::checkReadable(path, kMaxRecordBytes);
+    std::ifstream in;
+    if (why.empty()) in.open(path, std::ios::binary);
+    if (why.empty() && !in) why = "cannot open the file";
+    if (!why.empty()) return refuse("cannot be read: " + why);
+    const std::optional<RecordSummary> summary =
+        checkRecord(in, &why, [] { return stopSignal() != 0; });
+    if (stopSignal() != 0) return stoppedExitCode(0);
+    if (!summary) return refuse("is not a match record: " + why);
+    in.clear();
+    in.seekg(0);
+    RecordStream stream(in);
+    const RecordHeader& header = stream.header();
 
     runtime::RuntimeConfig config;
     config.assetDir = assetDir;
@@ -328,23 +244,40 @@ int replayRecord(const std::string& path, const std::string& assetDir, ConsoleLo
     MainMenuScript::howManyPlayers = 0;
     const std::unique_ptr<Announcer> announcer = announce ? startAnnouncer(e, true) : nullptr;
 
-    LineCheck check(parsed->lines);
+    std::string firstDifference;
+    // Frame times are the replay's input, fed back in order whatever lines they came in
+    // (older records held a whole idle stretch in one line); every other line must match.
+    auto frameTimes = [](const std::string& l) { return l.rfind("{\"dt\":", 0) == 0; };
+    auto compare = [&](const std::string& got) {
+        if (!firstDifference.empty() || frameTimes(got)) return;
+        std::optional<RecordStream::Line> recorded = stream.nextLine();
+        if (recorded && recorded->text == got) return;
+        if (!recorded) recorded = stream.nextLine(true);
+        firstDifference =
+            "line " + std::to_string(recorded ? recorded->number : summary->lines + 1) +
+            " differs:\n  recorded: " + (recorded ? recorded->text : "(end of file)") +
+            "\n  replayed: " + got;
+    };
     {
-        MatchRecorder recorder(e, header, [&](const std::string& l) { check(l); });
+        MatchRecorder recorder(e, header, compare);
         if (!e.loadSceneNow("Main Menu")) return 2;
-        RecordSource source(*parsed);
+        StreamSource source(stream);
         Loop loop(e, source);
-        while (check.difference().empty() && stopSignal() == 0 && loop.step()) {
+        while (firstDifference.empty() && stopSignal() == 0 && loop.step()) {
         }
     }
     if (stopSignal() != 0) return stoppedExitCode(0);
     if (!e.fatalError().empty()) return 2; // the console log has said why
-    check.finish();
-    if (!check.difference().empty()) {
-        std::fprintf(stderr, "ludo: replay: %s\n", check.difference().c_str());
+    if (!stream.error().empty()) return refuse("changed while it was replayed: " + stream.error());
+    if (firstDifference.empty())
+        if (const std::optional<RecordStream::Line> left = stream.nextLine(true))
+            firstDifference = "the replay ended at line " + std::to_string(left->number - 1) +
+                              " of " + std::to_string(summary->lines);
+    if (!firstDifference.empty()) {
+        std::fprintf(stderr, "ludo: replay: %s\n", firstDifference.c_str());
         return 1;
     }
-    std::printf("replay: all %zu lines match\n", parsed->lines.size());
+    std::printf("replay: all %zu lines match\n", summary->lines);
     return 0;
 }
 

@@ -116,6 +116,17 @@ private:
 MonkeyReport runMonkey(const std::string& assetDir, uint64_t firstSeed, int sessions,
                        int framesPerSession, const std::function<bool()>& stop) {
     MonkeyReport report;
+    {
+        runtime::RuntimeConfig config;
+        config.assetDir = assetDir;
+        runtime::Runtime e(config);
+        registerGameScripts(e);
+        for (const char* scene : {"Main Menu", "Ludo"})
+            if (report.brokenAssets.empty() && !e.loadSceneNow(scene))
+                report.brokenAssets = e.fatalError();
+        MainMenuScript::howManyPlayers = 0;
+        if (!report.brokenAssets.empty()) return report;
+    }
     auto stopped = [&] { return stop && stop(); };
     for (int i = 0; i < sessions && report.problem.empty() && !stopped(); ++i) {
         const uint64_t seed = firstSeed + static_cast<uint64_t>(i);

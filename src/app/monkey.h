@@ -14,6 +14,7 @@ struct MonkeyReport {
     std::string problem;      // empty when every session kept the rules
     uint64_t failedSeed = 0;  // the session that broke them
     std::string failedRecord; // its match record, for --replay
+    std::string brokenAssets; // a scene that does not load: no session ran
 };
 
 // Seeded random input over whole sessions: presses on every button of the current scene,
@@ -21,6 +22,7 @@ struct MonkeyReport {
 // advert open, around scene loads), keyboard shortcuts, taps anywhere, odd frame times.
 // After every operation the match state must keep the rules of the game.
 // `stop`, asked every frame, ends the run early (a signal); the report covers what ran.
+// Every scene of the game is loaded once first: a broken one is no rule broken.
 MonkeyReport runMonkey(const std::string& assetDir, uint64_t firstSeed, int sessions,
                        int framesPerSession = 3000, const std::function<bool()>& stop = {});
 

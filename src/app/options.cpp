@@ -1,6 +1,7 @@
 #include "options.h"
 
 #include <CLI/CLI.hpp>
+#include <nlohmann/json.hpp>
 
 #include <cerrno>
 #include <charconv>
@@ -14,6 +15,9 @@ namespace ludo {
 
 namespace {
 
+// A 4K display turned either way fits; a frame this size already takes a second to save,
+// and one of 16384 a side took 3 GB.
+constexpr int kMaxWindowSide = 4096;
 // Game time beyond this is a typing mistake, and a run that long cannot be watched.
 constexpr double kMaxSeconds = 1e7;
 const std::string kMaxSecondsText = "10000000";
@@ -48,6 +52,17 @@ bool samePath(const std::string& a, const std::string& b) {
     const fs::path ca = fs::weakly_canonical(fs::absolute(a, ea), ea);
     const fs::path cb = fs::weakly_canonical(fs::absolute(b, eb), eb);
     return a == b || (!ea && !eb && ca.lexically_normal() == cb.lexically_normal());
+}
+
+// Names typed on the command line go into the record, which is UTF-8 JSON: the record
+// writer's own check says whether it could write them.
+bool validUtf8(const std::string& s) {
+    try {
+        (void)nlohmann::json(s).dump();
+        return true;
+    } catch (const nlohmann::json::type_error&) {
+        return false;
+    }
 }
 
 } // namespace
@@ -143,7 +158,9 @@ std::optional<Options> parseOptions(int argc, char** argv, int& exitCode) {
         if (given(name) && app.get_option(name)->as<std::string>().empty())
             return bad(std::string(name) + ": expected a value, got an empty one");
     for (const std::string& p : o.presses)
-        if (p.empty()) return bad("--press: expected an object path, got an empty one");
+        if (p.empty() || !validUtf8(p))
+            return bad("--press: expected an object path in UTF-8, got " +
+                       (p.empty() ? std::string("an empty one") : "other bytes"));
     if (given("--seed")) {
         o.seed = parseSeed(seed);
         if (!o.seed)
@@ -167,21 +184,22 @@ std::optional<Options> parseOptions(int argc, char** argv, int& exitCode) {
         std::smatch m;
         static const std::regex size("^([0-9]{2,5})x([0-9]{2,5})$");
         if (!std::regex_match(window, m, size) || std::stoi(m[1]) < 100 || std::stoi(m[2]) < 100 ||
-            std::stoi(m[1]) > 16384 || std::stoi(m[2]) > 16384)
-            return bad("--window: expected WxH between 100x100 and 16384x16384, got '" +
-                       clip(window) + "'");
+            std::stoi(m[1]) > kMaxWindowSide || std::stoi(m[2]) > kMaxWindowSide)
+            return bad("--window: expected WxH between 100x100 and " +
+                       std::to_string(kMaxWindowSide) + "x" + std::to_string(kMaxWindowSide) +
+                       ", got '" + clip(window) + "'");
         o.windowWidth = std::stoi(m[1]);
         o.windowHeight = std::stoi(m[2]);
     }
     if (given("--replay"))
-        for (const char* other :
-             {"--monkey", "--record", "--screenshot", "--autoplay", "--players"})
+        for (const char* other : {"--monkey", "--record", "--screenshot", "--autoplay", "--players",
+                                  "--seed", "--max-seconds", "--window", "--ads"})
             if (given(other))
                 return bad(std::string("--replay plays a record back alone; it cannot take ") +
                            other);
     if (given("--monkey"))
-        for (const char* other :
-             {"--record", "--screenshot", "--autoplay", "--players", "--announce"})
+        for (const char* other : {"--record", "--screenshot", "--autoplay", "--players",
+                                  "--announce", "--max-seconds", "--window", "--ads"})
             if (given(other))
                 return bad(std::string("--monkey plays its own sessions; it cannot take ") + other);
     if (given("--games") && !o.autoplay) return bad("--games needs --autoplay");
@@ -199,6 +217,9 @@ std::optional<Options> parseOptions(int argc, char** argv, int& exitCode) {
         return bad("--watch shows the match in a window; not with --headless");
     if (o.stats && (!o.autoplay || !o.headless || !o.screenshot.empty()))
         return bad("--stats needs --headless and --autoplay, without --screenshot");
+    // Without a window nobody can pick the number of players on the menu.
+    if (o.autoplay && o.players == 0 && (o.headless || !o.screenshot.empty()))
+        return bad("--autoplay needs --players without a window");
     if (given("--press") && o.screenshot.empty()) return bad("--press needs --screenshot");
     if (given("--at") && o.screenshot.empty()) return bad("--at needs --screenshot");
     if (o.quiet && o.verbose) return bad("--quiet and --verbose cannot be used together");

@@ -1,19 +1,15 @@
 #pragma once
-#include <cstdio>
+#include "platform/engine/file_write.h"
+
 #include <string>
 
 namespace ludo {
 
-// The file behind --record. Lines go out as they are made, each one checked. A regular
-// file (or a new one) is written beside its final name and renamed over it only when the
-// run ends well, so a run that fails early never leaves an existing record truncated.
-// Anything else (a pipe, /dev/stdout, /dev/full) is written in place.
+// The file behind --record, an engine::OutputFile (so a run that fails early never leaves
+// an existing record truncated). Lines go out as they are made, each one checked.
 class RecordFile {
 public:
-    explicit RecordFile(std::string path);
-    ~RecordFile(); // an unfinished temporary file is removed
-    RecordFile(const RecordFile&) = delete;
-    RecordFile& operator=(const RecordFile&) = delete;
+    explicit RecordFile(std::string path) : path_(path), out_(std::move(path)) {}
 
     // False, with error() set, when the file cannot be created.
     bool open();
@@ -21,12 +17,15 @@ public:
     bool write(const std::string& line);
     // Closes the file and puts it in place. False, with error() set, when that fails.
     bool finish();
+    // Leaves what was there: the run ended before its record was worth keeping.
+    void discard() { out_.discard(); }
+    bool replacing() const { return out_.replacing(); }
     const std::string& error() const { return error_; }
 
 private:
     bool fail(const std::string& what);
-    std::string path_, temp_, error_;
-    std::FILE* f_ = nullptr;
+    std::string path_, error_;
+    engine::OutputFile out_;
 };
 
 } // namespace ludo

@@ -12,6 +12,7 @@
 #include "platform/ads/ads.h"
 #include "platform/engine/scene.h"
 #include "platform/runtime/runtime.h"
+#include "platform/ui/button.h"
 #include "record_file.h"
 #include "share_code.h"
 #include "stepper.h"
@@ -203,12 +204,20 @@ int runWindow(runtime::Runtime& e, const Options& o, uint64_t seed,
         // The headless match up to the moment asked for, then one frame to a PNG.
         runHeadless(e, stepper, nullptr, o.at);
         if (stopSignal() != 0) return stoppedExitCode(0);
-        for (const std::string& path : o.presses)
+        for (const std::string& path : o.presses) {
+            engine::GameObject* obj = e.scene() ? e.scene()->find(path) : nullptr;
+            if (!obj || obj->getAll<ui::Button>().empty()) {
+                std::fprintf(stderr, "ludo: --press: no button at '%s' in the scene \"%s\"\n",
+                             path.c_str(), e.scene() ? e.scene()->name().c_str() : "");
+                return 2;
+            }
             e.pressObject(path);
+        }
         if (!o.presses.empty()) e.frame(0);
         window->pollEvents(e, 0);
         // Drawn at the moment asked for: a tumble or a hop is where it is then.
-        if (!window->savePng(e, o.screenshot, o.at)) return 2;
+        if (!window->savePng(e, o.screenshot, o.at, [] { return stopSignal() != 0; }))
+            return stoppedExitCode(2);
         return e.fatalError().empty() ? 0 : 2;
     }
 
@@ -251,6 +260,10 @@ int runMonkeyCommand(const Options& o, const char* argv0) {
     const uint64_t first = o.seed.value_or(1);
     const MonkeyReport r = runMonkey(findAssetDir(o.assets, argv0), first, o.monkey, 3000,
                                      [] { return stopSignal() != 0; });
+    if (!r.brokenAssets.empty()) {
+        std::fprintf(stderr, "ludo: --monkey: %s\n", r.brokenAssets.c_str());
+        return 2;
+    }
     std::printf("monkey: %d sessions from seed %llu, %lld frames, %lld record lines, %d scene "
                 "loads, %d matches completed\n",
                 r.sessions, static_cast<unsigned long long>(first), r.frames, r.operations,
@@ -382,8 +395,10 @@ int run(const Options& o, const char* argv0) {
     const int exit = runMode(e, o, seed, code ? &*code : nullptr, startRecording);
     recorder.reset(); // its last frame times
     if (o.record.empty()) return exit;
-    // A run that could not start leaves an existing record as it was.
-    if (recordFile.error().empty() && exit != 2) recordFile.finish();
+    // A run that could not start, or that a signal cut short, leaves an existing record as
+    // it was.
+    if (recordFile.error().empty() && exit != 2 && !(stopSignal() && recordFile.replacing()))
+        recordFile.finish();
     if (!recordFile.error().empty()) {
         std::fprintf(stderr, "ludo: %s\n", recordFile.error().c_str());
         return 2;

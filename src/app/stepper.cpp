@@ -4,6 +4,7 @@
 #include "platform/runtime/runtime.h"
 
 #include <algorithm>
+#include <string>
 
 namespace ludo {
 
@@ -15,6 +16,18 @@ Stepper::Stepper(StepperSetup setup)
 InputSource::End Stepper::beforeFrame(runtime::Runtime& e, bool play) {
     if (!choicePressed_) choicePressed_ = pressPlayerChoice(e, players_);
     if (play && autoplay_ && autoplay_->step(e)) return End::MatchesOver;
+    const uint64_t actions = autoplay_ ? autoplay_->actions() : 0;
+    if (e.sceneGeneration() != seenGeneration_ || actions != seenActions_) {
+        seenGeneration_ = e.sceneGeneration();
+        seenActions_ = actions;
+        progressAt_ = e.time();
+    } else if ((!choicePressed_ || (play && autoplay_)) && e.time() - progressAt_ > kStuckSeconds) {
+        e.fail(!choicePressed_ ? "the menu has no button for " + std::to_string(players_) +
+                                     " players: the run can make no progress"
+                               : "autoplay: nothing to press in " +
+                                     std::to_string(static_cast<int>(kStuckSeconds)) +
+                                     " s of game time: the run can make no progress");
+    }
     if (maxSeconds_ && e.time() >= *maxSeconds_) return End::TimeUp;
     return End::None;
 }

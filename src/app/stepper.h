@@ -25,11 +25,14 @@ struct StepperSetup {
 
 class Stepper : public InputSource {
 public:
+    static constexpr double kStuckSeconds = 600;
     explicit Stepper(StepperSetup setup);
 
     // Queues this frame's presses; says whether the run ends here instead.
     End beforeFrame(runtime::Runtime& e) override { return beforeFrame(e, true); }
     // `play` false holds the autoplay back for one frame (the monkey mixes its own presses in).
+    // A run that waits for a press that cannot come (no choice button on the menu, nothing
+    // for the autoplay to press) fails the engine with one line after kStuckSeconds.
     End beforeFrame(runtime::Runtime& e, bool play);
     // The headless clock's next frame: 1/30 s, or a jump to the next routine or advert when
     // nothing moves; none when nothing will ever happen again.
@@ -45,6 +48,9 @@ private:
     bool choicePressed_;
     std::unique_ptr<Autoplay> autoplay_;
     std::optional<double> maxSeconds_;
+    // The last sign of progress (a scene load, a press) and when it was, in game time.
+    uint64_t seenGeneration_ = 0, seenActions_ = 0;
+    double progressAt_ = 0;
 };
 
 } // namespace ludo

@@ -14,6 +14,9 @@ extern "C" void onStopSignal(int sig) {
 void catchStopSignals() {
     std::signal(SIGINT, onStopSignal);
     std::signal(SIGTERM, onStopSignal);
+    // A closed terminal ends the run as TERM does; a closed pipe is a failed write, said.
+    std::signal(SIGHUP, onStopSignal);
+    std::signal(SIGPIPE, SIG_IGN);
 }
 
 int stopSignal() {

@@ -41,8 +41,10 @@ inline std::string slurp(const std::string& path) {
 
 class LudoProcess {
 public:
-    // `stdoutTo` sends stdout to that file instead of one the outcome reads back.
-    explicit LudoProcess(const std::vector<std::string>& args, const std::string& stdoutTo = {}) {
+    // `stdoutTo` sends stdout to that file instead of one the outcome reads back, or
+    // `stdoutFd` to that descriptor of ours.
+    explicit LudoProcess(const std::vector<std::string>& args, const std::string& stdoutTo = {},
+                         int stdoutFd = -1) {
         static int n = 0;
         const std::string base = ::testing::TempDir() + "ludo-proc-" + std::to_string(::getpid()) +
                                  "-" + std::to_string(++n);
@@ -57,9 +59,14 @@ public:
         posix_spawn_file_actions_t fa;
         posix_spawn_file_actions_init(&fa);
         posix_spawn_file_actions_addopen(&fa, 0, "/dev/null", O_RDONLY, 0);
-        posix_spawn_file_actions_addopen(&fa, 1,
-                                         stdoutTo.empty() ? outPath_.c_str() : stdoutTo.c_str(),
-                                         O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (stdoutFd >= 0) {
+            outPath_.clear();
+            posix_spawn_file_actions_adddup2(&fa, stdoutFd, 1);
+        } else {
+            posix_spawn_file_actions_addopen(&fa, 1,
+                                             stdoutTo.empty() ? outPath_.c_str() : stdoutTo.c_str(),
+                                             O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        }
         posix_spawn_file_actions_addopen(&fa, 2, errPath_.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
                                          0644);
         if (posix_spawn(&pid_, LUDO_BINARY, &fa, nullptr, argv.data(), environ) != 0) pid_ = -1;
@@ -97,6 +104,15 @@ public:
         }
     }
     pid_t pid() const { return pid_ > 0 ? pid_ : -pid_; }
+    // False once the game has ended (how, wait() still tells).
+    bool running() {
+        int st = 0;
+        if (pid_ > 0 && ::waitpid(pid_, &st, WNOHANG) == pid_) {
+            finished_ = st;
+            pid_ = -pid_;
+        }
+        return pid_ > 0;
+    }
     void signal(int sig) {
         if (pid_ > 0) ::kill(pid_, sig);
     }

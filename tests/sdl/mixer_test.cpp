@@ -2,6 +2,7 @@
 #include "platform/audio/audio.h"
 #include "platform/engine/log.h"
 #include "platform/runtime/runtime.h"
+#include "platform/sdl/wav.h"
 #include "platform/sdl/window.h"
 
 #include <gtest/gtest.h>
@@ -55,6 +56,66 @@ TEST(SdlMixer, ADamagedSoundFileIsASilentClip) {
         EXPECT_EQ(mixer->load(path), -1);
         EXPECT_FALSE(mixer->lastError().empty());
     }
+}
+
+// A PCM WAV file of `frames` silent frames; `claimed` overrides the data chunk's length,
+// `align` the bytes per frame the header gives.
+std::string pcmWav(uint32_t rate, uint16_t channels, uint32_t frames, int64_t claimed = -1,
+                   uint16_t bits = 8, int align = -1) {
+    auto u16 = [](uint16_t v) { return std::string{char(v & 0xff), char(v >> 8)}; };
+    auto u32 = [&](uint32_t v) { return u16(uint16_t(v & 0xffff)) + u16(uint16_t(v >> 16)); };
+    const uint16_t frameBytes = uint16_t(channels * bits / 8);
+    const uint32_t bytes = frames * frameBytes;
+    const std::string data(bytes, bits == 8 ? '\x80' : '\0');
+    std::string body = "WAVEfmt " + u32(16) + u16(1) + u16(channels) + u32(rate) +
+                       u32(rate * frameBytes) + u16(align < 0 ? frameBytes : uint16_t(align)) +
+                       u16(bits) + "data" + u32(claimed < 0 ? bytes : uint32_t(claimed)) + data;
+    return "RIFF" + u32(uint32_t(body.size())) + body;
+}
+
+// The sample rate decides how large a clip becomes once converted: a rate no sound has, or
+// a chunk longer than the file, is refused before anything that size is allocated.
+TEST(SdlMixer, AWavIsRefusedBeforeItsConversionCouldOutgrowMemory) {
+    engine::Log log;
+    auto mixer = openDummy(log);
+    ASSERT_TRUE(mixer);
+    struct Case {
+        const char* what;
+        std::string bytes;
+        const char* says; // nullptr: it loads
+    };
+    const std::vector<Case> cases = {
+        {"1 Hz", pcmWav(1, 1, 10000), "sample rate is 1 Hz"},
+        {"999 Hz", pcmWav(999, 2, 100), "sample rate is 999 Hz"},
+        {"4 MHz", pcmWav(4000000, 1, 100), "sample rate is 4000000 Hz"},
+        {"a data chunk claiming 4 GB", pcmWav(8000, 1, 100, 0xfffffff0), "cut short"},
+        {"a minute at 1 kHz", pcmWav(1000, 1, 60000), nullptr},
+        {"8 kHz stereo", pcmWav(8000, 2, 8000), nullptr},
+        {"three channels, seven frames", pcmWav(44100, 3, 7), nullptr},
+        // Blocks of two bytes for three 16-bit channels, 100 bytes of them: an odd count.
+        {"a block smaller than a frame", pcmWav(44100, 3, 17, 100, 16, 2), nullptr},
+        {"six channels at 11025 Hz", pcmWav(11025, 6, 1001), nullptr},
+    };
+    const std::string path = ::testing::TempDir() + "ludo-mixer-rate.wav";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::FILE* f = std::fopen(path.c_str(), "wb");
+        ASSERT_TRUE(f);
+        ASSERT_EQ(std::fwrite(c.bytes.data(), 1, c.bytes.size(), f), c.bytes.size());
+        std::fclose(f);
+        const int clip = mixer->load(path);
+        if (c.says) {
+            EXPECT_EQ(clip, -1);
+            EXPECT_NE(mixer->lastError().find(c.says), std::string::npos) << mixer->lastError();
+        } else {
+            EXPECT_GE(clip, 0) << mixer->lastError();
+            // Whole stereo frames: an odd sample out swaps the sides of a looping clip.
+            std::vector<int16_t> samples;
+            EXPECT_EQ(sdl::decodeWav(c.bytes.data(), c.bytes.size(), samples), "");
+            EXPECT_EQ(samples.size() % 2, 0u) << samples.size();
+        }
+    }
+    std::remove(path.c_str());
 }
 
 TEST(SdlMixer, ASourcePlayingAgainRestartsItsVoiceAndOthersMix) {

@@ -7,7 +7,8 @@ namespace audio {
 
 int NullMixer::load(const std::string& path) {
     // Nothing is decoded, but a missing file is still reported as the real mixer would.
-    if (!engine::checkReadable(path, kMaxClipBytes).empty()) return -1;
+    lastError_ = engine::checkReadable(path, kMaxClipBytes);
+    if (!lastError_.empty()) return -1;
     return loaded_++;
 }
 

@@ -17,8 +17,10 @@ struct AudioClip {
 class Mixer {
 public:
     virtual ~Mixer() = default;
-    // Loads a clip file; -1 on failure (the caller logs it).
+    // Loads a clip file; -1 on failure (the caller logs it, with lastError()).
     virtual int load(const std::string& path) = 0;
+    // Why the last load failed, one phrase.
+    const std::string& lastError() const { return lastError_; }
     // `source` identifies the playing AudioSource, for mixers that track voices.
     virtual void play(const AudioClip& clip, uint64_t source, float volume, bool loop) = 0;
 
@@ -33,6 +35,7 @@ public:
 
 protected:
     virtual void mutedChanged() {}
+    std::string lastError_;
 
 private:
     bool muted_ = false;

@@ -38,6 +38,12 @@ void Core::dropScene() {
     scene_.reset();
 }
 
+void Core::fail(const std::string& error) {
+    if (fatalError_.empty()) fatalError_ = error;
+    log_.error(error);
+    quit_ = true;
+}
+
 void Core::startScene(std::unique_ptr<Scene> scene) {
     scene_ = std::move(scene);
     ++sceneGeneration_;

@@ -47,8 +47,11 @@ public:
     // one that happens to sit at the same address.
     uint64_t sceneGeneration() const { return sceneGeneration_; }
     bool loadPending() const { return pendingLoad_.has_value(); }
-    // Set when a scene file could not be loaded; the process should exit with code 2.
+    // Set when a scene file could not be loaded, or the run cannot go on; the process
+    // should exit with code 2.
     const std::string& fatalError() const { return fatalError_; }
+    // Logs `error` as an error, keeps it as the fatal one and quits.
+    void fail(const std::string& error);
 
     double time() const { return time_; }
     uint64_t frameCount() const { return frames_; }

@@ -1,40 +1,65 @@
 #include "file_read.h"
 
-#include <filesystem>
-#include <fstream>
-#include <sstream>
+#include <cerrno>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace engine {
 
+int openRegular(const std::string& path, std::uintmax_t maxBytes, std::string* why) {
+    auto fail = [&](const std::string& what, int fd) {
+        if (fd >= 0) ::close(fd);
+        if (why) *why = what;
+        return -1;
+    };
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return fail("cannot open the file", -1);
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) return fail("cannot open the file", fd);
+    if (!S_ISREG(st.st_mode)) return fail("not a regular file", fd);
+    if (static_cast<std::uintmax_t>(st.st_size) > maxBytes)
+        return fail("the file is larger than " + (maxBytes >= 1024 * 1024
+                                                      ? std::to_string(maxBytes >> 20) + " MB"
+                                                      : std::to_string(maxBytes >> 10) + " KB"),
+                    fd);
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0)
+        return fail("cannot open the file", fd);
+    return fd;
+}
+
 std::string checkReadable(const std::string& path, std::uintmax_t maxBytes) {
-    std::error_code ec;
-    const auto st = std::filesystem::status(path, ec);
-    if (ec || !std::filesystem::exists(st)) return "cannot open the file";
-    if (!std::filesystem::is_regular_file(st)) return "not a regular file";
-    const std::uintmax_t size = std::filesystem::file_size(path, ec);
-    if (ec) return "cannot open the file";
-    if (size > maxBytes)
-        return "the file is larger than " + std::to_string(maxBytes / (1024 * 1024)) + " MB";
-    return {};
+    std::string why;
+    const int fd = openRegular(path, maxBytes, &why);
+    if (fd >= 0) ::close(fd);
+    return why;
 }
 
 std::optional<std::string> readFile(const std::string& path, std::uintmax_t maxBytes,
                                     std::string* why) {
-    std::string problem = checkReadable(path, maxBytes);
-    std::ifstream in;
-    if (problem.empty()) in.open(path, std::ios::binary);
-    if (problem.empty() && !in) problem = "cannot open the file";
+    const int fd = openRegular(path, maxBytes, why);
+    if (fd < 0) return std::nullopt;
     std::string text;
-    if (problem.empty()) {
-        std::ostringstream ss;
-        ss << in.rdbuf();
-        text = ss.str();
-        // It may have grown since it was measured.
-        if (in.bad())
+    std::string problem;
+    char buf[65536];
+    for (;;) {
+        const ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
             problem = "cannot read the file";
-        else if (text.size() > maxBytes)
+            break;
+        }
+        if (n == 0) break;
+        // It may have grown since it was measured.
+        if (text.size() + static_cast<size_t>(n) > maxBytes) {
             problem = "the file grew while it was read";
+            break;
+        }
+        text.append(buf, static_cast<size_t>(n));
     }
+    ::close(fd);
     if (problem.empty()) return text;
     if (why) *why = problem;
     return std::nullopt;

@@ -6,8 +6,13 @@
 namespace engine {
 
 // Files the game reads (scenes, sounds, fonts, the icon, records) are regular files of a
-// sane size. A FIFO would block the loop forever and a device like /dev/zero never ends,
-// so neither is ever opened. Returns an empty string when `path` may be read, else why not.
+// sane size. A FIFO would block the loop forever (its very open() waits for a writer) and a
+// device like /dev/zero never ends, so the file is opened without waiting and checked on
+// the open handle, never by its name alone. Returns the descriptor (blocking again, closed
+// on exec), or -1 with `why` set to one phrase, no path.
+int openRegular(const std::string& path, std::uintmax_t maxBytes, std::string* why);
+
+// Empty when `path` may be read, else why not (openRegular's check, the file closed again).
 std::string checkReadable(const std::string& path, std::uintmax_t maxBytes);
 
 // The whole file, or nullopt with `why` set (one phrase, no path).

@@ -111,7 +111,9 @@ audio::AudioClip* Runtime::clip(std::string_view name) {
     c->name = std::string(name);
     const std::string path = config_.assetDir + "/sounds/" + c->name + ".wav";
     c->handle = mixer_->load(path);
-    if (c->handle < 0) log_.warning("audio: cannot load " + path + "; that sound stays silent");
+    if (c->handle < 0)
+        log_.warning("audio: cannot load " + path + " (" + mixer_->lastError() +
+                     "); that sound stays silent");
     return clips_.emplace(std::string(name), std::move(c)).first->second.get();
 }
 

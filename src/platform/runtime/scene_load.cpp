@@ -22,9 +22,7 @@ bool Runtime::loadSceneNow(const std::string& name) {
     auto scene = config_.keepParsedScenes ? scene_data::loadSceneCached(*this, name, &error)
                                           : scene_data::loadScene(*this, name, &error);
     if (!scene) {
-        fatalError_ = error;
-        log_.error(error);
-        quit_ = true;
+        fail(error);
         return false;
     }
     scene->setMotionListener(physics_.get());

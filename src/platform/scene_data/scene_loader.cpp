@@ -1,5 +1,7 @@
 #include "scene_loader.h"
 
+#include "json_keys.h"
+
 #include "scene_recipe.h"
 
 #include "../engine/file_read.h"
@@ -127,8 +129,10 @@ public:
     }
     template <class Where> static int asInt(const json& v, const Where& where) {
         if (!v.is_number_integer()) fail(spell(where), "expected an integer, found " + typeName(v));
+        // Read as signed, 18446744073709551615 would be -1.
         const auto i = v.get<int64_t>();
-        if (i < -1000000000 || i > 1000000000) fail(spell(where), "integer out of range");
+        if (i < -1000000000 || i > 1000000000 || (v.is_number_unsigned() && i < 0))
+            fail(spell(where), "integer out of range");
         return static_cast<int>(i);
     }
     template <class Where> static engine::Vec2 asVec2(const json& v, const Where& where) {
@@ -668,6 +672,12 @@ bool parseSceneText(std::string_view text, const std::string& file, json& root,
             *error = file + ": " + lineColumn(text, e.byte > 0 ? e.byte - 1 : 0) +
                      ": malformed JSON: " + what;
         }
+        return false;
+    }
+    if (const std::optional<RepeatedKey> twice = repeatedKey(text)) {
+        if (error)
+            *error = file + ": " + lineColumn(text, twice->byte) + ": the key \"" + twice->key +
+                     "\" appears twice in one object";
         return false;
     }
     return true;

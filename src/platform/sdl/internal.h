@@ -197,4 +197,8 @@ struct Window::Impl {
     void press(runtime::Runtime& engine, engine::Vec2 pixel);
 };
 
+// The file at `path` for SDL to read, opened as engine::openRegular opens it (a FIFO never
+// blocks, only a regular file of at most `maxBytes` opens); nullptr with `why` set.
+SDL_RWops* openRegularFile(const std::string& path, std::uintmax_t maxBytes, std::string* why);
+
 } // namespace sdl

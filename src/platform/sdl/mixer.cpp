@@ -2,6 +2,7 @@
 // 44.1 kHz; SDL's audio thread mixes the playing voices. That thread wakes every few
 // milliseconds even to mix silence, so the device is closed while nothing plays and opened
 // again, before mixing starts, by the next sound.
+#include "wav.h"
 #include "window.h"
 
 #include "../audio/audio.h"
@@ -16,18 +17,11 @@
 
 namespace sdl {
 
-namespace {
-
-constexpr int kRate = 44100, kChannels = 2;
-constexpr SDL_AudioFormat kFormat = AUDIO_S16SYS;
-
-} // namespace
-
 bool SdlMixer::openDevice(std::string* error) {
     SDL_AudioSpec want{};
-    want.freq = kRate;
-    want.format = kFormat;
-    want.channels = kChannels;
+    want.freq = kMixRate;
+    want.format = AUDIO_S16SYS;
+    want.channels = kMixChannels;
     want.samples = 512;
     want.callback = &SdlMixer::mix;
     want.userdata = this;
@@ -65,38 +59,15 @@ SdlMixer::~SdlMixer() {
 }
 
 int SdlMixer::load(const std::string& path) {
-    const std::string why = engine::checkReadable(path, audio::kMaxClipBytes);
+    std::string why;
+    const std::optional<std::string> bytes = engine::readFile(path, audio::kMaxClipBytes, &why);
+    std::vector<int16_t> samples;
+    if (bytes) why = decodeWav(bytes->data(), bytes->size(), samples);
     if (!why.empty()) {
+        // The engine logs the one line that names the clip; the reason is kept for it.
         lastError_ = why;
         return -1;
     }
-    SDL_AudioSpec wav;
-    Uint8* data = nullptr;
-    Uint32 length = 0;
-    if (!SDL_LoadWAV(path.c_str(), &wav, &data, &length)) {
-        // The engine logs the one line that names the clip; the reason is kept for it.
-        lastError_ = SDL_GetError();
-        return -1;
-    }
-    SDL_AudioCVT cvt;
-    if (SDL_BuildAudioCVT(&cvt, wav.format, wav.channels, wav.freq, kFormat, kChannels, kRate) <
-        0) {
-        lastError_ = SDL_GetError();
-        SDL_FreeWAV(data);
-        return -1;
-    }
-    std::vector<Uint8> buffer(static_cast<size_t>(length) * std::max(cvt.len_mult, 1));
-    std::memcpy(buffer.data(), data, length);
-    SDL_FreeWAV(data);
-    cvt.buf = buffer.data();
-    cvt.len = static_cast<int>(length);
-    if (cvt.needed && SDL_ConvertAudio(&cvt) != 0) {
-        lastError_ = SDL_GetError();
-        return -1;
-    }
-    const size_t bytes = cvt.needed ? static_cast<size_t>(cvt.len_cvt) : length;
-    std::vector<int16_t> samples(bytes / sizeof(int16_t));
-    std::memcpy(samples.data(), buffer.data(), samples.size() * sizeof(int16_t));
     if (device_) SDL_LockAudioDevice(device_);
     clips_.push_back(std::move(samples));
     if (device_) SDL_UnlockAudioDevice(device_);

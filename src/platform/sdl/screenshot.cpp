@@ -1,6 +1,7 @@
 // Frames read back: screenshots and pixel checks.
 #include "internal.h"
 
+#include "../engine/file_write.h"
 #include "../runtime/runtime.h"
 
 #include <SDL_image.h>
@@ -40,9 +41,31 @@ Image Window::shown() {
     return img;
 }
 
+namespace {
+
+// The PNG's bytes on their way to the file, given up as soon as `stop` says so.
+struct StoppableWrite {
+    std::FILE* file;
+    const std::function<bool()>& stop;
+    bool stopped = false;
+};
+
+size_t writeUnlessStopped(SDL_RWops* rw, const void* bytes, size_t size, size_t n) {
+    auto& w = *static_cast<StoppableWrite*>(rw->hidden.unknown.data1);
+    if (w.stop && w.stop()) {
+        w.stopped = true;
+        SDL_SetError("stopped");
+        return 0;
+    }
+    return std::fwrite(bytes, size, n, w.file);
+}
+
+} // namespace
+
 bool Window::savePng(runtime::Runtime& engine, const std::string& path,
-                     std::optional<double> drawAt) {
+                     std::optional<double> drawAt, const std::function<bool()>& stop) {
     Image img = capture(engine, drawAt);
+    if (stop && stop()) return false;
     if (img.pixels.empty()) {
         engine.log().error("screenshot: cannot write " + path + ": no frame to save");
         return false;
@@ -56,19 +79,29 @@ bool Window::savePng(runtime::Runtime& engine, const std::string& path,
         engine.log().error("screenshot: cannot write " + path + ": " + SDL_GetError());
         return false;
     }
-    // Through our own file, so that a full disk is seen when the last bytes go out.
-    std::FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f) {
-        SDL_FreeSurface(surf);
-        engine.log().error("screenshot: cannot write " + path + ": " + std::strerror(errno));
-        return false;
+    // Through our own file, so that a full disk is seen when the last bytes go out, and
+    // beside the old one until it is whole.
+    engine::OutputFile out(path);
+    std::string why;
+    SDL_RWops* rw = out.open(&why) ? SDL_AllocRW() : nullptr;
+    if (out.file() && !rw) why = SDL_GetError();
+    StoppableWrite sink{out.file(), stop};
+    if (rw) {
+        rw->type = SDL_RWOPS_UNKNOWN;
+        rw->hidden.unknown.data1 = &sink;
+        rw->size = [](SDL_RWops*) -> Sint64 { return -1; };
+        rw->seek = [](SDL_RWops*, Sint64, int) -> Sint64 { return -1; };
+        rw->read = [](SDL_RWops*, void*, size_t, size_t) -> size_t { return 0; };
+        rw->write = writeUnlessStopped;
+        rw->close = [](SDL_RWops* self) {
+            SDL_FreeRW(self);
+            return 0;
+        };
+        if (IMG_SavePNG_RW(surf, rw, 1) != 0) why = IMG_GetError();
     }
-    SDL_RWops* rw = SDL_RWFromFP(f, SDL_FALSE);
-    const int rc = rw ? IMG_SavePNG_RW(surf, rw, 1) : -1;
     SDL_FreeSurface(surf);
-    std::string why = rc != 0 ? std::string(IMG_GetError()) : std::string();
-    const bool writeFailed = std::ferror(f) != 0;
-    if (std::fclose(f) != 0 || writeFailed) why = std::strerror(errno ? errno : EIO);
+    if (sink.stopped) return false; // the old file stays, the temporary one goes
+    if (why.empty()) out.finish(&why);
     if (!why.empty()) {
         engine.log().error("screenshot: cannot write " + path + ": " + why);
         return false;

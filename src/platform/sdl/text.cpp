@@ -31,8 +31,9 @@ Window::Impl::Font* Window::Impl::font(int px, bool bold) {
     TTF_Font*& face = faces[bold ? 1 : 0];
     if (!face) {
         const std::string path = fontDir + (bold ? "/DejaVuSans-Bold.ttf" : "/DejaVuSans.ttf");
-        const std::string why = engine::checkReadable(path, 64 * 1024 * 1024);
-        face = why.empty() ? TTF_OpenFont(path.c_str(), px) : nullptr;
+        std::string why;
+        SDL_RWops* rw = openRegularFile(path, 64 * 1024 * 1024, &why);
+        face = rw ? TTF_OpenFontRW(rw, 1, px) : nullptr;
         if (!face) {
             if (!fontMissingLogged && log)
                 log->error("window: cannot open the font " + path + " (" +

@@ -13,8 +13,17 @@
 #ifdef __GLIBC__
 #include <malloc.h>
 #endif
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <regex>
+#include <sstream>
+
+#include <unistd.h>
+#ifdef __linux__
+#include <dlfcn.h>
+#endif
 
 namespace sdl {
 
@@ -123,17 +132,79 @@ bool envSet(const char* name) {
     return v && *v && std::strcmp(v, "0") != 0;
 }
 
-bool readable(const std::string& path) {
-    SDL_RWops* rw = SDL_RWFromFile(path.c_str(), "rb");
-    if (!rw) return false;
-    SDL_RWclose(rw);
-    return true;
+// Why the font cannot be read, looked at without waiting (a FIFO in its place is refused);
+// empty when it can.
+std::string fontProblem(const std::string& path) {
+    std::error_code ec;
+    if (!std::filesystem::exists(path, ec)) return "install fonts-dejavu-core";
+    return engine::checkReadable(path, 64 * 1024 * 1024);
+}
+
+#ifdef __linux__
+// Xlib ends the process when the X server goes away (killed, or the window manager killing
+// our window), with its own message and exit code 1. Ours says it in the game's words and
+// exits with 2; exit() still runs, so the files being written are removed.
+[[noreturn]] int onDisplayLost(void*) {
+    std::fputs("ludo: the connection to the display was lost (the X server ended or closed "
+               "the window)\n",
+               stderr);
+    std::exit(2);
+}
+
+void catchDisplayLoss() {
+    // SDL opened libX11 itself; the handler is set on that copy.
+    void* x11 = dlopen("libX11.so.6", RTLD_NOW | RTLD_NOLOAD);
+    if (!x11) return;
+    using Handler = int (*)(void*);
+    auto set = reinterpret_cast<Handler (*)(Handler)>(dlsym(x11, "XSetIOErrorHandler"));
+    if (set) set(&onDisplayLost);
+    dlclose(x11);
+}
+#endif
+
+// SDL_image's SVG reader drops (and leaks) a document it finds no size for; one without
+// a size of its own is no icon anyway. The root element must give a positive width and
+// height, or a viewBox.
+bool svgHasSize(const std::string& text) {
+    const size_t open = text.find("<svg");
+    const size_t close = open == std::string::npos ? open : text.find('>', open);
+    if (close == std::string::npos) return false;
+    const std::string tag = text.substr(open, close - open);
+    auto positive = [&](const char* name, int index) {
+        const std::regex attr(std::string("\\s") + name + "\\s*=\\s*[\"']([^\"']*)[\"']");
+        std::smatch m;
+        if (!std::regex_search(tag, m, attr)) return false;
+        std::string list = m[1].str();
+        std::replace(list.begin(), list.end(), ',', ' ');
+        std::istringstream values(list);
+        double v = 0;
+        for (int i = 0; i <= index; ++i)
+            values >> v;
+        return !values.fail() && v > 0;
+    };
+    return (positive("width", 0) && positive("height", 0)) ||
+           (positive("viewBox", 2) && positive("viewBox", 3));
 }
 
 // Where Debian's fonts-dejavu-core puts them: the installed game carries no copy.
 constexpr const char* kSystemFonts = "/usr/share/fonts/truetype/dejavu";
 
 } // namespace
+
+SDL_RWops* openRegularFile(const std::string& path, std::uintmax_t maxBytes, std::string* why) {
+    const int fd = engine::openRegular(path, maxBytes, why);
+    std::FILE* f = fd >= 0 ? fdopen(fd, "rb") : nullptr;
+    if (fd >= 0 && !f) {
+        ::close(fd);
+        if (why) *why = "cannot open the file";
+    }
+    SDL_RWops* rw = f ? SDL_RWFromFP(f, SDL_TRUE) : nullptr;
+    if (f && !rw) {
+        std::fclose(f);
+        if (why) *why = SDL_GetError();
+    }
+    return rw;
+}
 
 std::unique_ptr<Window> Window::open(const WindowOptions& options, runtime::Runtime& engine,
                                      std::string* error) {
@@ -146,11 +217,12 @@ std::unique_ptr<Window> Window::open(const WindowOptions& options, runtime::Runt
     std::string fontDir = options.fontDir;
     if (fontDir.empty()) {
         fontDir = engine.assetDir() + "/fonts";
-        if (!readable(fontDir + "/DejaVuSans.ttf")) fontDir = kSystemFonts;
+        std::error_code ec;
+        if (!std::filesystem::exists(fontDir + "/DejaVuSans.ttf", ec)) fontDir = kSystemFonts;
     }
     for (const char* name : {"/DejaVuSans.ttf", "/DejaVuSans-Bold.ttf"})
-        if (!readable(fontDir + name))
-            return fail("cannot read the font " + fontDir + name + " (install fonts-dejavu-core)");
+        if (const std::string why = fontProblem(fontDir + name); !why.empty())
+            return fail("cannot read the font " + fontDir + name + " (" + why + ")");
 #ifdef __GLIBC__
     // SDL's threads (audio, X11) would each get a malloc arena: the game allocates little
     // once running, and one arena is a few hundred kilobytes less.
@@ -182,6 +254,10 @@ std::unique_ptr<Window> Window::open(const WindowOptions& options, runtime::Runt
         return fail(std::string("cannot open a window (no display?): only the ") + driver +
                     " video driver works here; try --headless");
     }
+
+#ifdef __linux__
+    if (driver && std::strcmp(driver, "x11") == 0) catchDisplayLoss();
+#endif
 
     auto impl = std::make_unique<Impl>();
     impl->log = &engine.log();
@@ -309,8 +385,14 @@ void Window::draw(runtime::Runtime& engine, std::optional<double> drawAt) {
         // It is rasterised at a size of ours, never the one the file asks for (a
         // 30000x30000 document would take gigabytes).
         constexpr int kIconPixels = 64;
-        const std::string why = engine::checkReadable(m.iconPath, 1024 * 1024);
-        SDL_RWops* rw = why.empty() ? SDL_RWFromFile(m.iconPath.c_str(), "rb") : nullptr;
+        // Drawing time grows with the file: a 1 MB single path held the window for 24 s.
+        constexpr std::uintmax_t kMaxIconBytes = 64 * 1024;
+        std::string why;
+        const std::optional<std::string> svg = engine::readFile(m.iconPath, kMaxIconBytes, &why);
+        if (svg && !svgHasSize(*svg)) why = "no <svg> with a width and height or a viewBox";
+        SDL_RWops* rw = svg && why.empty()
+                            ? SDL_RWFromConstMem(svg->data(), static_cast<int>(svg->size()))
+                            : nullptr;
         SDL_Surface* icon = rw ? IMG_LoadSizedSVG_RW(rw, kIconPixels, kIconPixels) : nullptr;
         if (rw) SDL_RWclose(rw);
         if (icon) {

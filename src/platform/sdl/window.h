@@ -137,8 +137,11 @@ public:
 
     // Draws a frame and writes it as a PNG; false with a log line on failure. `drawAt` is
     // the game time its drawing-only effects are shown at (default: the engine's time).
+    // Once `stop` says so (a signal) the file is given up, quietly: a large frame takes
+    // seconds to encode.
     virtual bool savePng(runtime::Runtime& engine, const std::string& path,
-                         std::optional<double> drawAt = std::nullopt);
+                         std::optional<double> drawAt = std::nullopt,
+                         const std::function<bool()>& stop = {});
     // Draws a frame and reads it back.
     Image capture(runtime::Runtime& engine, std::optional<double> drawAt = std::nullopt);
     // Reads back what the last draw left in the window, without drawing.
@@ -182,12 +185,10 @@ public:
     SdlMixer(const SdlMixer&) = delete;
     SdlMixer& operator=(const SdlMixer&) = delete;
 
-    // -1 when the file cannot be loaded; the reason is in lastError().
     int load(const std::string& path) override;
     // Playing a source again while its sound still plays restarts it.
     void play(const audio::AudioClip& clip, uint64_t source, float volume, bool loop) override;
 
-    const std::string& lastError() const { return lastError_; }
     // Voices playing now.
     int playing() const;
 
@@ -222,7 +223,6 @@ private:
     Voice voices_[kVoices];                   // touched by the audio thread under its lock
     bool warnedReopen_ = false;
     double silentSince_ = -1;
-    std::string lastError_;
     bool warnedFull_ = false;
 };
 
