@@ -49,4 +49,5 @@ if [ ! -d "$E2E/node_modules/puppeteer-core" ]; then
 fi
 
 cd "$E2E"
-exec node --test --test-reporter=tap play.test.mjs app.test.mjs
+# Every test and hook names its own time limit; this one covers anything that does not.
+exec node --test --test-timeout=120000 --test-reporter=tap play.test.mjs app.test.mjs

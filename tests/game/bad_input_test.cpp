@@ -136,7 +136,7 @@ TEST(BadInput, ADamagedSceneIsRefusedInOneLineEvenWhenQuiet) {
              fs::create_symlink("/dev/zero", p);
          },
          "not a regular file"},
-        {"too large", "Main Menu", [](const std::string& p) { fs::resize_file(p, 200u << 20); },
+        {"too large", "Main Menu", [](const std::string& p) { fs::resize_file(p, 32u << 20); },
          "larger than"},
         {"nested too deep", "Main Menu",
          [](const std::string& p) {
@@ -156,8 +156,8 @@ TEST(BadInput, ADamagedSceneIsRefusedInOneLineEvenWhenQuiet) {
         SCOPED_TRACE(c.what);
         const std::string assets = assetCopy("scene");
         c.damage(assets + "/scenes/" + c.scene + ".json");
-        const Outcome r =
-            runLudo({"--headless", "--quiet", "--players", "2", "--seed", "1", "--assets", assets});
+        const Outcome r = runLudo({"--headless", "--quiet", "--players", "2", "--seed", "1",
+                                   "--max-seconds", "60", "--assets", assets});
         expectOneLineRefusal(r, c.says);
     }
 }
@@ -171,8 +171,8 @@ TEST(BadInput, ABrokenSoundIsSilentWithOneLineAndTheMatchStillEnds) {
         if (fifo) {
             ASSERT_EQ(::mkfifo(dice.c_str(), 0644), 0);
         }
-        const Outcome r = runLudo(
-            {"--headless", "--players", "2", "--seed", "1", "--autoplay", "--assets", assets});
+        const Outcome r = runLudo({"--headless", "--players", "2", "--seed", "1", "--autoplay",
+                                   "--max-seconds", "3000", "--assets", assets});
         EXPECT_EQ(r.exit, 0) << r.err;
         EXPECT_NE(r.out.find("game completed"), std::string::npos);
         EXPECT_NE(r.err.find("cannot load " + dice), std::string::npos) << r.err;
@@ -188,7 +188,8 @@ TEST(BadInput, ABrokenFontDrawsNoTextAndABoundlessIconIsNotRasterised) {
               "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"30000\" height=\"30000\">"
               "<rect width=\"30000\" height=\"30000\" fill=\"red\"/></svg>");
     const std::string png = tempDir("shot") + "/shot.png";
-    const Outcome shot = runLudo({"--players", "2", "--screenshot", png, "--assets", assets});
+    const Outcome shot =
+        runLudo({"--players", "2", "--screenshot", png, "--max-seconds", "60", "--assets", assets});
     EXPECT_EQ(shot.exit, 0) << shot.err;
     EXPECT_GT(fs::file_size(png), 0u);
     EXPECT_NE(shot.err.find("cannot open the font"), std::string::npos) << shot.err;
@@ -202,7 +203,7 @@ TEST(BadInput, ADamagedRecordIsRefusedNamingItsLine) {
     const std::string dir = tempDir("records");
     const std::string good = dir + "/good.jsonl";
     ASSERT_EQ(runLudo({"--headless", "--quiet", "--players", "2", "--seed", "2", "--autoplay",
-                       "--record", good})
+                       "--max-seconds", "3000", "--record", good})
                   .exit,
               0);
     const std::string text = slurp(good);
@@ -244,16 +245,16 @@ TEST(BadInput, ADamagedRecordIsRefusedNamingItsLine) {
 
 TEST(BadInput, AFullDiskIsOneLineAndANonZeroExit) {
     expectOneLineRefusal(runLudo({"--headless", "--players", "2", "--seed", "1", "--autoplay",
-                                  "--quiet", "--record", "/dev/full"}),
+                                  "--quiet", "--max-seconds", "3000", "--record", "/dev/full"}),
                          "No space left on device");
-    expectOneLineRefusal(
-        runLudo({"--players", "2", "--quiet", "--screenshot", "/dev/full", "--at", "1"}),
-        "No space left on device");
+    expectOneLineRefusal(runLudo({"--players", "2", "--quiet", "--screenshot", "/dev/full", "--at",
+                                  "1", "--max-seconds", "60"}),
+                         "No space left on device");
     // What is printed on stdout: the finishing order, the version.
-    expectOneLineRefusal(
-        runLudo({"--headless", "--players", "2", "--seed", "1", "--autoplay", "--quiet"},
-                "/dev/full"),
-        "No space left on device");
+    expectOneLineRefusal(runLudo({"--headless", "--players", "2", "--seed", "1", "--autoplay",
+                                  "--quiet", "--max-seconds", "3000"},
+                                 "/dev/full"),
+                         "No space left on device");
     expectOneLineRefusal(runLudo({"--version"}, "/dev/full"), "No space left on device");
 }
 
@@ -261,7 +262,8 @@ TEST(BadInput, ARunThatCannotStartLeavesAnExistingRecordAlone) {
     const std::string dir = tempDir("keep");
     const std::string record = dir + "/r.jsonl";
     writeFile(record, "an earlier record\n");
-    const Outcome r = runLudo({"--headless", "--assets", dir, "--record", record});
+    const Outcome r =
+        runLudo({"--headless", "--max-seconds", "60", "--assets", dir, "--record", record});
     expectOneLineRefusal(r, "cannot open the scene");
     EXPECT_EQ(slurp(record), "an earlier record\n");
     EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1)

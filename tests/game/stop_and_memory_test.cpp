@@ -28,11 +28,12 @@ TEST(StopSignals, EveryRunModeEndsCleanlyWithTheSignalsCode) {
         {"headless",
          SIGTERM,
          {"--headless", "--quiet", "--players", "4", "--seed", "1", "--autoplay", "--games",
-          "1000000", "--record", record}},
-        {"window", SIGINT, {"--quiet", "--players", "4", "--seed", "1"}},
+          "1000000", "--max-seconds", "1000000", "--record", record}},
+        {"window", SIGINT, {"--quiet", "--players", "4", "--seed", "1", "--max-seconds", "600"}},
         {"screenshot",
          SIGTERM,
-         {"--quiet", "--players", "4", "--screenshot", dir + "/never.png", "--at", "9000000"}},
+         {"--quiet", "--players", "4", "--screenshot", dir + "/never.png", "--at", "9000000",
+          "--max-seconds", "9000000"}},
         {"replay", SIGTERM, {"--quiet", "--replay", longRecord}},
         {"monkey", SIGINT, {"--quiet", "--monkey", "100000000"}},
     };
@@ -65,8 +66,10 @@ constexpr bool kSanitized = false;
 TEST(Memory, AHundredMatchesInOneProcessPeakLikeAFew) {
     if (kSanitized) GTEST_SKIP() << "the address sanitizer keeps freed memory";
     auto peak = [](int games) {
+        // A four-player match takes about 1000 s of game time.
         const Outcome r = runLudo({"--headless", "--quiet", "--players", "4", "--seed", "1",
-                                   "--autoplay", "--games", std::to_string(games)});
+                                   "--autoplay", "--games", std::to_string(games), "--max-seconds",
+                                   std::to_string(games * 3000)});
         EXPECT_EQ(r.exit, 0) << r.err;
         return r.peakKb;
     };
