@@ -16,7 +16,7 @@ namespace {
 namespace fs = std::filesystem;
 
 std::string tempDir(const std::string& name) {
-    const std::string d = ::testing::TempDir() + "ludo-" + std::to_string(::getpid()) + "-" + name;
+    std::string d = ::testing::TempDir() + "ludo-" + std::to_string(::getpid()) + "-" + name;
     fs::remove_all(d);
     fs::create_directories(d);
     return d;
@@ -28,7 +28,7 @@ void writeFile(const std::string& path, const std::string& text) {
 
 // A copy of the game's assets to damage.
 std::string assetCopy(const std::string& name) {
-    const std::string d = tempDir(name);
+    std::string d = tempDir(name);
     fs::copy(LUDO_SOURCE_ASSETS, d, fs::copy_options::recursive);
     return d;
 }

@@ -42,6 +42,7 @@ nlohmann::json rowScene(int cells) {
 
 std::vector<std::string> cellNames(int cells) {
     std::vector<std::string> out;
+    out.reserve(cells);
     for (int i = 0; i < cells; ++i)
         out.push_back(cellName(i));
     return out;

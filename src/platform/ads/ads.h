@@ -78,7 +78,6 @@ private:
     bool bannerShowing_ = false;
     BannerPosition bannerPosition_ = BannerPosition::Bottom;
     bool loading_ = false;
-    bool loadStartPending_ = false;
     double readyAt_ = 0;
     double now_ = 0;
     bool ready_ = false;
