@@ -41,7 +41,8 @@ bool RecordChecker::add(const nlohmann::json& line) {
     }
     const int players = st["players"];
     const std::string turn = st["playerTurn"];
-    if (turn != "NONE" && !(colourFromWord(turn) && isSeated(*colourFromWord(turn), players)))
+    if (turn != "NONE" &&
+        !(colourFromWord(turn) && isSeated(seatingFor(players), *colourFromWord(turn))))
         return fail("side to move \"" + turn + "\" is not seated");
     const int dice = st["dice"];
     if (dice < 0 || dice > 6) return fail("dice value " + std::to_string(dice));
@@ -110,7 +111,7 @@ bool RecordChecker::add(const nlohmann::json& line) {
         if (op == "PlayersNotInitialized" && st["borders"].empty() &&
             before["playerTurn"] != turn) {
             auto from = colourFromWord(before["playerTurn"].get<std::string>());
-            auto next = from ? nextColour(*from, players) : std::nullopt;
+            auto next = from ? nextColour(seatingFor(players), *from) : std::nullopt;
             // The hand-over goes by the turn order; the standings may then skip a finished colour.
             const bool skipped = !st["winScreens"].empty() || turn == "NONE";
             if (!skipped && (!next || colourWord(*next) != turn))

@@ -147,10 +147,7 @@ void BoardLook::refresh(double now) {
 }
 
 void BoardLook::noteStandings() {
-    const std::vector<Colour>& seated = game_->seating->seated;
-    auto isSeated = [&](Colour c) {
-        return std::find(seated.begin(), seated.end(), c) != seated.end();
-    };
+    auto seated = [&](Colour c) { return isSeated(*game_->seating, c); };
     for (Colour c : kAllColours) {
         const ColourState& s = game_->colours[index(c)];
         if (s.screen->showing() && std::find(order_.begin(), order_.end(), c) == order_.end()) {
@@ -158,13 +155,13 @@ void BoardLook::noteStandings() {
             setText(placeLabels[index(c)], ordinal(order_.size() - 1));
         }
         // The labels of colours nobody plays stay, dimmed.
-        s.rankText->hint.fade = isSeated(c) ? 1.f : 0.35f;
+        s.rankText->hint.fade = seated(c) ? 1.f : 0.35f;
         int inHouse = 0;
         for (int n = 0; n < kPiecesPerColour; ++n)
             if (game_->pathLength(c) > 0 &&
                 game_->pieces[pieceIndex(c, n)].steps >= game_->pathLength(c))
                 ++inHouse;
-        if (!isSeated(c)) inHouse = 0;
+        if (!seated(c)) inHouse = 0;
         // Written when it changes: this runs after every operation of the match.
         if (inHouse != houseShown_[index(c)]) {
             houseShown_[index(c)] = inHouse;
@@ -178,7 +175,7 @@ void BoardLook::noteStandings() {
     std::vector<std::string> entries;
     for (Colour c : order_)
         entries.push_back(std::string(ordinal(entries.size())) + " " + std::string(colourWord(c)));
-    for (Colour c : seated)
+    for (Colour c : game_->seating->seated)
         if (std::find(order_.begin(), order_.end(), c) == order_.end())
             entries.push_back(std::string(ordinal(entries.size())) + " " +
                               std::string(colourWord(c)));

@@ -35,7 +35,7 @@ void GameScript::PlayersNotInitialized() {
     // No piece can move: the turn passes.
     for (int n = 0; n < kPiecesPerColour; ++n)
         piece(c, n).button->interactable = false;
-    if (const std::optional<Colour> next = handOver(*seating, c)) {
+    if (const std::optional<Colour> next = nextColour(*seating, c)) {
         setSide(*next);
         InitializeDice();
     }
@@ -95,13 +95,12 @@ void GameScript::placeFor(Colour c) {
 }
 
 void GameScript::presentationPhase() {
-    if (const std::optional<Colour> c = placement(*seating, side_)) placeFor(*c);
-    for (Colour c : seating->buttons)
-        for (int n = 0; n < kPiecesPerColour; ++n)
+    if (side_ && isSeated(*seating, *side_)) placeFor(*side_);
+    for (Colour c : seating->seated)
+        for (int n = 0; n < kPiecesPerColour; ++n) {
             piece(c, n).button->interactable = false;
-    for (Colour c : seating->borders)
-        for (int n = 0; n < kPiecesPerColour; ++n)
             piece(c, n).border->setActive(false);
+        }
 }
 
 } // namespace ludo

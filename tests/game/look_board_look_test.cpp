@@ -107,7 +107,8 @@ TEST(BoardLook, LabelsOfColoursNobodyPlaysAreDimmed) {
         Game game;
         GameScript& g = game.board(players);
         for (Colour c : kAllColours)
-            EXPECT_EQ(g.colour(c).rankText->hint.fade < 1, !isSeated(c, players)) << colourWord(c);
+            EXPECT_EQ(g.colour(c).rankText->hint.fade < 1, !isSeated(seatingFor(players), c))
+                << colourWord(c);
     }
 }
 
