@@ -251,7 +251,6 @@ int replayRecord(const std::string& path, const std::string& assetDir, ConsoleLo
     ConsoleLog console(e.log(), mode);
     registerGameScripts(e);
     e.ads().setServing(header.ads);
-    MainMenuScript::howManyPlayers = 0;
 
     size_t next = 0;
     std::string firstDifference;

@@ -3,7 +3,6 @@
 #include "autoplay.h"
 #include "game_scripts.h"
 #include "match_record.h"
-#include "menus/main_menu.h"
 #include "platform/ads/ads.h"
 #include "platform/engine/random.h"
 #include "platform/engine/scene.h"
@@ -100,7 +99,6 @@ MonkeyReport runMonkey(const std::string& assetDir, uint64_t firstSeed, int sess
         config.seed = seed;
         runtime::Runtime e(config);
         registerGameScripts(e);
-        MainMenuScript::howManyPlayers = 0;
         Session monkey(seed);
         // Half the sessions also play the game properly between the random presses, so
         // that matches reach their end and "play again" is pressed under fire too.

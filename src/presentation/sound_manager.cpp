@@ -21,6 +21,12 @@ audio::AudioSource* SoundManagerScript::AddAudio(audio::AudioClip* clip, bool pl
     return &source;
 }
 
+void SoundManagerScript::forgetSources() {
+    for (auto* s : {&buttonAudioSource, &dismissalAudioSource, &diceAudioSource, &winAudioSource,
+                    &safeHouseAudioSource, &playerAudioSource})
+        *s = {};
+}
+
 void SoundManagerScript::start() {
     buttonAudioSource = AddAudio(buttonAudioClip, false, false, 1.0f);
     dismissalAudioSource = AddAudio(dismissalAudioClip, false, false, 1.0f);
