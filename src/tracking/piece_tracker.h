@@ -31,8 +31,6 @@ public:
     }();
     // "RedPlayerI_Script" for piece 0, and so on.
     static std::string className(int piece);
-    // "redPlayerI_ColName" for piece 0, and so on.
-    static std::string fieldName(int piece);
     static void registerAll(runtime::Runtime& engine);
 
 private:

@@ -486,6 +486,63 @@ void bindField(runtime::Runtime& engine, const engine::FieldTarget& target, cons
         target);
 }
 
+// The components a scene file describes, one row a kind: what is made from its description
+// and which fields are copied over (scripts are bound field by field, below).
+template <class From, class To> struct Copied {
+    From from; // a member of the description
+    To to;     // the same of the component (or of its base)
+};
+template <class From, class To> constexpr Copied<From, To> copied(From from, To to) {
+    return {from, to};
+}
+// A row: D the description, C the component made from it.
+template <class Desc, class Comp> struct Row {
+    using D = Desc;
+    using C = Comp;
+    using Component = Comp;
+};
+template <class Desc> struct Made;
+template <> struct Made<SpriteDesc> : Row<SpriteDesc, engine::Sprite> {
+    static constexpr auto fields =
+        std::tuple{copied(&D::shape, &C::shape),   copied(&D::size, &C::size),
+                   copied(&D::color, &C::color),   copied(&D::hasColor2, &C::hasColor2),
+                   copied(&D::color2, &C::color2), copied(&D::radius, &C::radius),
+                   copied(&D::width, &C::width),   copied(&D::points, &C::points),
+                   copied(&D::symbol, &C::symbol), copied(&D::label, &C::label),
+                   copied(&D::pips, &C::pips),     copied(&D::order, &C::order)};
+};
+template <> struct Made<TextDesc> : Row<TextDesc, ui::TextLabel> {
+    static constexpr auto fields = std::tuple{
+        copied(&D::text, &C::text),   copied(&D::size, &C::size), copied(&D::color, &C::color),
+        copied(&D::align, &C::align), copied(&D::bold, &C::bold), copied(&D::order, &C::order)};
+};
+template <> struct Made<ButtonDesc> : Row<ButtonDesc, ui::Button> {
+    static constexpr auto fields = std::tuple{copied(&D::size, &C::size),
+                                              copied(&D::offset, &C::offset),
+                                              copied(&D::interactable, &C::interactable),
+                                              copied(&D::enabled, &C::enabled),
+                                              copied(&D::order, &C::order),
+                                              copied(&D::key, &C::key),
+                                              copied(&D::operation, &C::operation)};
+};
+template <> struct Made<CoverDesc> : Row<CoverDesc, ui::Cover> {
+    static constexpr auto fields =
+        std::tuple{copied(&D::size, &C::size), copied(&D::order, &C::order)};
+};
+template <> struct Made<CameraDesc> : Row<CameraDesc, engine::Camera> {
+    static constexpr auto fields =
+        std::tuple{copied(&D::orthographicSize, &C::orthographicSize), copied(&D::main, &C::main),
+                   copied(&D::background, &C::background)};
+};
+template <> struct Made<BoxTriggerDesc> : Row<BoxTriggerDesc, physics2d::BoxTrigger> {
+    static constexpr auto fields =
+        std::tuple{copied(&D::size, &C::size), copied(&D::body, &C::body)};
+};
+template <> struct Made<CircleTriggerDesc> : Row<CircleTriggerDesc, physics2d::CircleTrigger> {
+    static constexpr auto fields =
+        std::tuple{copied(&D::radius, &C::radius), copied(&D::body, &C::body)};
+};
+
 // Builds the recipe's objects, components and scripts into `scene`: new instances, with
 // their fields bound, every script's own check passed, none started.
 void instantiate(runtime::Runtime& engine, const SceneRecipe& recipe, engine::Scene& scene) {
@@ -509,61 +566,11 @@ void instantiate(runtime::Runtime& engine, const SceneRecipe& recipe, engine::Sc
             components[c] = std::visit(
                 [&](const auto& d) -> engine::Component* {
                     using D = std::decay_t<decltype(d)>;
-                    if constexpr (std::is_same_v<D, SpriteDesc>) {
-                        auto& s = obj.add<engine::Sprite>();
-                        s.shape = d.shape;
-                        s.size = d.size;
-                        s.color = d.color;
-                        s.hasColor2 = d.hasColor2;
-                        s.color2 = d.color2;
-                        s.radius = d.radius;
-                        s.width = d.width;
-                        s.points = d.points;
-                        s.symbol = d.symbol;
-                        s.label = d.label;
-                        s.pips = d.pips;
-                        s.order = d.order;
-                        return &s;
-                    } else if constexpr (std::is_same_v<D, TextDesc>) {
-                        auto& t = obj.add<ui::TextLabel>();
-                        t.text = d.text;
-                        t.size = d.size;
-                        t.color = d.color;
-                        t.align = d.align;
-                        t.bold = d.bold;
-                        t.order = d.order;
-                        return &t;
-                    } else if constexpr (std::is_same_v<D, ButtonDesc>) {
-                        auto& b = obj.add<ui::Button>();
-                        b.size = d.size;
-                        b.offset = d.offset;
-                        b.interactable = d.interactable;
-                        b.enabled = d.enabled;
-                        b.order = d.order;
-                        b.key = d.key;
-                        b.operation = d.operation;
-                        return &b;
-                    } else if constexpr (std::is_same_v<D, CoverDesc>) {
-                        auto& v = obj.add<ui::Cover>();
-                        v.size = d.size;
-                        v.order = d.order;
-                        return &v;
-                    } else if constexpr (std::is_same_v<D, CameraDesc>) {
-                        auto& v = obj.add<engine::Camera>();
-                        v.orthographicSize = d.orthographicSize;
-                        v.main = d.main;
-                        v.background = d.background;
-                        return &v;
-                    } else if constexpr (std::is_same_v<D, BoxTriggerDesc>) {
-                        auto& t = obj.add<physics2d::BoxTrigger>();
-                        t.size = d.size;
-                        t.body = d.body;
-                        return &t;
-                    } else if constexpr (std::is_same_v<D, CircleTriggerDesc>) {
-                        auto& t = obj.add<physics2d::CircleTrigger>();
-                        t.radius = d.radius;
-                        t.body = d.body;
-                        return &t;
+                    if constexpr (!std::is_same_v<D, ScriptDesc>) {
+                        auto& made = obj.add<typename Made<D>::Component>();
+                        std::apply([&](auto... f) { ((made.*f.to = d.*f.from), ...); },
+                                   Made<D>::fields);
+                        return &made;
                     } else {
                         std::unique_ptr<engine::Script> script = engine.createScript(d.className);
                         if (!script || script->fields().size() != d.fieldCount)

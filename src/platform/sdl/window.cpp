@@ -255,9 +255,6 @@ int Window::pixelWidth() const {
 int Window::pixelHeight() const {
     return impl_->outH;
 }
-bool Window::minimized() const {
-    return impl_->minimized;
-}
 
 void Window::resize(int width, int height) {
     SDL_SetWindowSize(impl_->window, std::max(width, 1), std::max(height, 1));

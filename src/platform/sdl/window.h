@@ -131,7 +131,6 @@ public:
     View view(const runtime::Runtime& engine) const;
     int pixelWidth() const;
     int pixelHeight() const;
-    bool minimized() const;
     // Asks for a new window size in window coordinates (the drawable follows).
     void resize(int width, int height);
 
