@@ -1,5 +1,7 @@
 #include "sound_manager.h"
 
+#include "platform/runtime/runtime.h"
+
 namespace ludo {
 
 SoundManagerScript::SoundManagerScript() {
@@ -18,6 +20,7 @@ audio::AudioSource* SoundManagerScript::AddAudio(audio::AudioClip* clip, bool pl
     source.playOnAwake = playOnAwake;
     source.loop = loop;
     source.volume = volume;
+    source.output = &runtime::of(*this).output();
     return &source;
 }
 

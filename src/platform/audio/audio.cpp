@@ -1,7 +1,6 @@
 #include "audio.h"
 
 #include "../engine/file_read.h"
-#include "../runtime/runtime.h"
 
 namespace audio {
 
@@ -24,7 +23,7 @@ AudioSource::AudioSource() : id_(nextSourceId++) {
 
 void AudioSource::play() {
     static const AudioClip none{};
-    runtime::of(*this).mixer().play(clip ? *clip : none, id_, volume, loop);
+    if (output && output->mixer) output->mixer->play(clip ? *clip : none, id_, volume, loop);
 }
 
 } // namespace audio

@@ -12,10 +12,10 @@ namespace runtime {
 Runtime::Runtime(RuntimeConfig config)
     : Core(config.seed, config.screenWidth, config.screenHeight), config_(std::move(config)) {
     if (config_.mixer) {
-        mixer_ = config_.mixer;
+        output_.mixer = config_.mixer;
     } else {
         ownMixer_ = std::make_unique<audio::NullMixer>(false);
-        mixer_ = ownMixer_.get();
+        output_.mixer = ownMixer_.get();
     }
     tweens_ = std::make_unique<tween::TweenSystem>(*this);
     physics_ = std::make_unique<physics2d::PhysicsWorld>(*this);
@@ -36,13 +36,13 @@ std::optional<double> Runtime::nextDue() const {
 void Runtime::setMixer(audio::Mixer* mixer) {
     if (!mixer) {
         if (!ownMixer_) ownMixer_ = std::make_unique<audio::NullMixer>(false);
-        mixer_ = ownMixer_.get();
+        output_.mixer = ownMixer_.get();
     } else {
-        mixer_ = mixer;
+        output_.mixer = mixer;
     }
     // Clips loaded by the old mixer would carry its handles.
     for (auto& [name, c] : clips_)
-        c->handle = mixer_->load(config_.assetDir + "/sounds/" + name + ".wav");
+        c->handle = output_.mixer->load(config_.assetDir + "/sounds/" + name + ".wav");
 }
 
 bool Runtime::animating() const {
@@ -87,7 +87,7 @@ audio::AudioClip* Runtime::clip(std::string_view name) {
     auto c = std::make_unique<audio::AudioClip>();
     c->name = std::string(name);
     const std::string path = config_.assetDir + "/sounds/" + c->name + ".wav";
-    c->handle = mixer_->load(path);
+    c->handle = output_.mixer->load(path);
     if (c->handle < 0) log_.warning("audio: cannot load " + path + "; that sound stays silent");
     return clips_.emplace(std::string(name), std::move(c)).first->second.get();
 }

@@ -2,12 +2,12 @@
 
 #include "scene_recipe.h"
 
+#include "../engine/core.h"
 #include "../engine/file_read.h"
 #include "../engine/scene.h"
 #include "../engine/script.h"
 #include "../engine/sprite.h"
 #include "../physics2d/physics2d.h"
-#include "../runtime/runtime.h"
 #include "../ui/button.h"
 #include "../ui/cover.h"
 #include "../ui/text_label.h"
@@ -168,7 +168,7 @@ engine::Shape parseShape(const std::string& s, const std::string& where) {
 // dropped; it is never attached and never runs.
 class Compiler {
 public:
-    Compiler(runtime::Runtime& engine, SceneRecipe& recipe) : engine_(engine), recipe_(recipe) {}
+    Compiler(const SceneContext& engine, SceneRecipe& recipe) : engine_(engine), recipe_(recipe) {}
 
     void compile(const json& root) {
         Props top(root, "");
@@ -329,7 +329,7 @@ private:
             s.className = p.needString("class");
             s.where = where;
             s.classWhere = p.at("class");
-            probe = engine_.createScript(s.className);
+            probe = engine_.core.createScript(s.className);
             if (!probe) fail(p.at("class"), "unknown script class \"" + s.className + "\"");
             s.fieldCount = probe->fields().size();
             desc = std::move(s);
@@ -450,7 +450,7 @@ private:
         bindings.push_back(FieldBinding{field, std::move(value)});
     }
 
-    runtime::Runtime& engine_;
+    const SceneContext& engine_;
     SceneRecipe& recipe_;
     std::vector<std::function<void()>> deferred_;
     std::unordered_multimap<std::string, int> byPath_;
@@ -459,8 +459,8 @@ private:
 };
 
 // Writes one binding into the field of a new script instance.
-void bindField(runtime::Runtime& engine, const engine::FieldTarget& target, const FieldValue& value,
-               const std::vector<GameObject*>& objects,
+void bindField(const SceneContext& engine, const engine::FieldTarget& target,
+               const FieldValue& value, const std::vector<GameObject*>& objects,
                const std::vector<engine::Component*>& components) {
     std::visit(
         [&](auto* dst) {
@@ -545,7 +545,7 @@ template <> struct Made<CircleTriggerDesc> : Row<CircleTriggerDesc, physics2d::C
 
 // Builds the recipe's objects, components and scripts into `scene`: new instances, with
 // their fields bound, every script's own check passed, none started.
-void instantiate(runtime::Runtime& engine, const SceneRecipe& recipe, engine::Scene& scene) {
+void instantiate(const SceneContext& engine, const SceneRecipe& recipe, engine::Scene& scene) {
     std::vector<GameObject*> objects;
     objects.reserve(recipe.objects.size());
     std::vector<engine::Component*> components(recipe.components.size(), nullptr);
@@ -572,7 +572,8 @@ void instantiate(runtime::Runtime& engine, const SceneRecipe& recipe, engine::Sc
                                    Made<D>::fields);
                         return &made;
                     } else {
-                        std::unique_ptr<engine::Script> script = engine.createScript(d.className);
+                        std::unique_ptr<engine::Script> script =
+                            engine.core.createScript(d.className);
                         if (!script || script->fields().size() != d.fieldCount)
                             fail(d.classWhere, "unknown script class \"" + d.className + "\"");
                         engine::Script* s = script.get();
@@ -676,7 +677,7 @@ bool parseSceneText(std::string_view text, const std::string& file, json& root,
     return true;
 }
 
-std::shared_ptr<const SceneRecipe> compileScene(runtime::Runtime& engine, const json& root,
+std::shared_ptr<const SceneRecipe> compileScene(const SceneContext& engine, const json& root,
                                                 const std::string& file, std::string* error) {
     auto recipe = std::make_shared<SceneRecipe>();
     try {
@@ -691,10 +692,10 @@ std::shared_ptr<const SceneRecipe> compileScene(runtime::Runtime& engine, const 
     return recipe;
 }
 
-std::unique_ptr<engine::Scene> buildScene(runtime::Runtime& engine, const SceneRecipe& recipe,
+std::unique_ptr<engine::Scene> buildScene(const SceneContext& engine, const SceneRecipe& recipe,
                                           const std::string& name, const std::string& file,
                                           std::string* error) {
-    auto scene = std::make_unique<engine::Scene>(engine, name);
+    auto scene = std::make_unique<engine::Scene>(engine.core, name);
     try {
         instantiate(engine, recipe, *scene);
     } catch (const LoadError& e) {
@@ -704,7 +705,7 @@ std::unique_ptr<engine::Scene> buildScene(runtime::Runtime& engine, const SceneR
     return scene;
 }
 
-std::unique_ptr<engine::Scene> loadSceneText(runtime::Runtime& engine, std::string_view text,
+std::unique_ptr<engine::Scene> loadSceneText(const SceneContext& engine, std::string_view text,
                                              const std::string& name, const std::string& file,
                                              std::string* error) {
     json root;
@@ -713,8 +714,8 @@ std::unique_ptr<engine::Scene> loadSceneText(runtime::Runtime& engine, std::stri
     return recipe ? buildScene(engine, *recipe, name, file, error) : nullptr;
 }
 
-std::string sceneFile(const runtime::Runtime& engine, const std::string& name) {
-    return engine.assetDir() + "/scenes/" + name + ".json";
+std::string sceneFile(const SceneContext& engine, const std::string& name) {
+    return engine.assetDir + "/scenes/" + name + ".json";
 }
 
 std::optional<std::string> readSceneText(const std::string& file, std::string* error) {
@@ -727,7 +728,7 @@ std::optional<std::string> readSceneText(const std::string& file, std::string* e
     return text;
 }
 
-std::unique_ptr<engine::Scene> loadScene(runtime::Runtime& engine, const std::string& name,
+std::unique_ptr<engine::Scene> loadScene(const SceneContext& engine, const std::string& name,
                                          std::string* error) {
     const std::string file = sceneFile(engine, name);
     const std::optional<std::string> text = readSceneText(file, error);

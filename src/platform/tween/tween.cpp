@@ -1,7 +1,8 @@
 #include "tween.h"
 
+#include "../engine/core.h"
+
 #include "../engine/scene.h"
-#include "../runtime/runtime.h"
 
 #include <algorithm>
 #include <cctype>
@@ -425,10 +426,6 @@ void TweenSystem::clear() {
 
 size_t TweenSystem::count() const {
     return size_t(std::count_if(tweens_.begin(), tweens_.end(), [](auto& t) { return !t->dead; }));
-}
-
-void MoveTo(GameObject& target, const Hashtable& args) {
-    runtime::of(target).tweens().moveTo(target, args);
 }
 
 } // namespace tween
