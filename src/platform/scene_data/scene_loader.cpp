@@ -228,78 +228,104 @@ private:
         p.rejectUnknown();
     }
 
+    SpriteDesc compileSprite(Props& p) {
+        SpriteDesc s;
+        s.shape = parseShape(p.string("shape", "rect"), p.at("shape"));
+        p.need("size");
+        s.size = p.vec2("size", {});
+        s.color = p.color("color", s.color);
+        if (p.get("color2")) {
+            s.hasColor2 = true;
+            s.color2 = p.color("color2", s.color2);
+        }
+        s.radius = p.number("radius", 0);
+        s.width = p.number("width", 4);
+        if (const json* pts = p.get("points")) {
+            if (!pts->is_array() || pts->size() != 3)
+                fail(p.at("points"), "expected three [x, y] points");
+            for (size_t i = 0; i < 3; ++i)
+                s.points[i] = Props::asVec2(
+                    (*pts)[i], [&] { return p.at("points") + "/" + std::to_string(i); });
+        }
+        s.symbol = p.string("symbol", "");
+        s.label = p.string("label", "");
+        s.pips = p.integer("pips", 0);
+        if (s.pips < 0 || s.pips > 6) fail(p.at("pips"), "a die shows 0 to 6 pips");
+        s.order = p.integer("order", 0);
+        return s;
+    }
+
+    TextDesc compileText(Props& p) {
+        TextDesc t;
+        t.text = p.string("text", "");
+        t.size = p.number("size", 24);
+        t.color = p.color("color", t.color);
+        const std::string align = p.string("align", "center");
+        if (align == "left")
+            t.align = ui::Align::Left;
+        else if (align == "right")
+            t.align = ui::Align::Right;
+        else if (align == "center")
+            t.align = ui::Align::Center;
+        else
+            fail(p.at("align"), "expected \"left\", \"center\" or \"right\"");
+        t.bold = p.boolean("bold", false);
+        t.order = p.integer("order", 0);
+        return t;
+    }
+
+    // The target and operation are checked once every object and script is known.
+    ButtonDesc compileButton(Props& p) {
+        ButtonDesc b;
+        p.need("size");
+        b.size = p.vec2("size", {});
+        b.offset = p.vec2("offset", {});
+        b.interactable = p.boolean("interactable", true);
+        b.enabled = p.boolean("enabled", true);
+        b.order = p.integer("order", 0);
+        b.key = p.string("key", "");
+        const std::string target = p.needString("target");
+        b.operation = p.needString("operation");
+        const std::string targetWhere = p.at("target"), opWhere = p.at("operation");
+        const size_t self = recipe_.components.size();
+        deferred_.push_back([this, self, target, targetWhere, opWhere] {
+            auto& button = std::get<ButtonDesc>(recipe_.components[self]);
+            button.target = resolve(target, targetWhere);
+            const ObjectDesc& o = recipe_.objects[button.target];
+            bool found = false;
+            for (size_t c = o.firstComponent; c < o.firstComponent + o.componentCount; ++c)
+                found = found || (probes_[c] && probes_[c]->hasOperation(button.operation));
+            if (!found)
+                fail(opWhere, "no script on \"" + target + "\" has an operation \"" +
+                                  button.operation + "\"");
+        });
+        return b;
+    }
+
+    // A probe instance of the class tells its fields and operations.
+    ScriptDesc compileScript(Props& p, const std::string& where,
+                             std::unique_ptr<engine::Script>& probe) {
+        ScriptDesc s;
+        s.className = p.needString("class");
+        s.where = where;
+        s.classWhere = p.at("class");
+        probe = engine_.core.createScript(s.className);
+        if (!probe) fail(p.at("class"), "unknown script class \"" + s.className + "\"");
+        s.fieldCount = probe->fields().size();
+        return s;
+    }
+
     void compileComponent(const json& j, const std::string& where) {
         Props p(j, where);
         const std::string type = p.needString("type");
         std::unique_ptr<engine::Script> probe;
         ComponentDesc desc;
         if (type == "Sprite") {
-            SpriteDesc s;
-            s.shape = parseShape(p.string("shape", "rect"), p.at("shape"));
-            p.need("size");
-            s.size = p.vec2("size", {});
-            s.color = p.color("color", s.color);
-            if (p.get("color2")) {
-                s.hasColor2 = true;
-                s.color2 = p.color("color2", s.color2);
-            }
-            s.radius = p.number("radius", 0);
-            s.width = p.number("width", 4);
-            if (const json* pts = p.get("points")) {
-                if (!pts->is_array() || pts->size() != 3)
-                    fail(p.at("points"), "expected three [x, y] points");
-                for (size_t i = 0; i < 3; ++i)
-                    s.points[i] = Props::asVec2(
-                        (*pts)[i], [&] { return p.at("points") + "/" + std::to_string(i); });
-            }
-            s.symbol = p.string("symbol", "");
-            s.label = p.string("label", "");
-            s.pips = p.integer("pips", 0);
-            if (s.pips < 0 || s.pips > 6) fail(p.at("pips"), "a die shows 0 to 6 pips");
-            s.order = p.integer("order", 0);
-            desc = std::move(s);
+            desc = compileSprite(p);
         } else if (type == "Text") {
-            TextDesc t;
-            t.text = p.string("text", "");
-            t.size = p.number("size", 24);
-            t.color = p.color("color", t.color);
-            const std::string align = p.string("align", "center");
-            if (align == "left")
-                t.align = ui::Align::Left;
-            else if (align == "right")
-                t.align = ui::Align::Right;
-            else if (align == "center")
-                t.align = ui::Align::Center;
-            else
-                fail(p.at("align"), "expected \"left\", \"center\" or \"right\"");
-            t.bold = p.boolean("bold", false);
-            t.order = p.integer("order", 0);
-            desc = std::move(t);
+            desc = compileText(p);
         } else if (type == "Button") {
-            ButtonDesc b;
-            p.need("size");
-            b.size = p.vec2("size", {});
-            b.offset = p.vec2("offset", {});
-            b.interactable = p.boolean("interactable", true);
-            b.enabled = p.boolean("enabled", true);
-            b.order = p.integer("order", 0);
-            b.key = p.string("key", "");
-            const std::string target = p.needString("target");
-            b.operation = p.needString("operation");
-            const std::string targetWhere = p.at("target"), opWhere = p.at("operation");
-            const size_t self = recipe_.components.size();
-            deferred_.push_back([this, self, target, targetWhere, opWhere] {
-                auto& button = std::get<ButtonDesc>(recipe_.components[self]);
-                button.target = resolve(target, targetWhere);
-                const ObjectDesc& o = recipe_.objects[button.target];
-                bool found = false;
-                for (size_t c = o.firstComponent; c < o.firstComponent + o.componentCount; ++c)
-                    found = found || (probes_[c] && probes_[c]->hasOperation(button.operation));
-                if (!found)
-                    fail(opWhere, "no script on \"" + target + "\" has an operation \"" +
-                                      button.operation + "\"");
-            });
-            desc = std::move(b);
+            desc = compileButton(p);
         } else if (type == "Cover") {
             CoverDesc c;
             p.need("size");
@@ -325,14 +351,7 @@ private:
             t.body = p.boolean("body", false);
             desc = t;
         } else if (type == "Script") {
-            ScriptDesc s;
-            s.className = p.needString("class");
-            s.where = where;
-            s.classWhere = p.at("class");
-            probe = engine_.core.createScript(s.className);
-            if (!probe) fail(p.at("class"), "unknown script class \"" + s.className + "\"");
-            s.fieldCount = probe->fields().size();
-            desc = std::move(s);
+            desc = compileScript(p, where, probe);
         } else {
             fail(p.at("type"), "unknown component type \"" + type + "\"");
         }
