@@ -14,10 +14,6 @@ ROOT=$TMP/root
 P=$ROOT/usr
 failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
-# Bounded like every test: no file over 64 MiB, no match past 3000 s of game time (a
-# two-player match takes a few hundred).
-ulimit -f $((64 * 1024))
-BOUND=(--max-seconds 3000)
 
 if ! DESTDIR=$ROOT "$CMAKE" --install "$BUILD" --prefix /usr >"$TMP/install.log" 2>&1; then
   cat "$TMP/install.log"
@@ -25,6 +21,10 @@ if ! DESTDIR=$ROOT "$CMAKE" --install "$BUILD" --prefix /usr >"$TMP/install.log"
   exit 1
 fi
 
+# Bounded like every test: the games it starts write no file over 64 MiB and stop at 3000 s
+# of game time (a two-player match takes a few hundred).
+ulimit -f $((64 * 1024))
+BOUND=(--max-seconds 3000)
 LUDO=$P/bin/ludo
 [ -x "$LUDO" ] || { echo "FAIL: no executable usr/bin/ludo"; exit 1; }
 
