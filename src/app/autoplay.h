@@ -20,8 +20,8 @@ public:
     // Looks at the current scene and queues at most one press for the next frame.
     // Returns true once the last match is over (its game-completed dialog is showing).
     bool step(runtime::Runtime& engine);
-    // The colours in the order they finished, over the current match.
-    const std::vector<std::string>& finishOrder() const { return finished_; }
+    // The colour words in the order they finished, over the current match.
+    std::vector<std::string> finishOrder() const;
     int gamesCompleted() const { return completed_; }
 
 private:
@@ -30,7 +30,6 @@ private:
     int completed_ = 0;
     uint64_t generation_ = 0;
     GameScript* board_ = nullptr; // the current scene's controller, if any
-    std::vector<std::string> finished_;
 };
 
 // Presses the menu's choice for `players` as a person would (queued for the next frame).

@@ -150,10 +150,6 @@ void BoardLook::noteStandings() {
     auto seated = [&](Colour c) { return isSeated(*game_->seating, c); };
     for (Colour c : kAllColours) {
         const ColourState& s = game_->colours[index(c)];
-        if (s.screen->showing() && std::find(order_.begin(), order_.end(), c) == order_.end()) {
-            order_.push_back(c);
-            setText(placeLabels[index(c)], ordinal(order_.size() - 1));
-        }
         // The labels of colours nobody plays stay, dimmed.
         s.rankText->hint.fade = seated(c) ? 1.f : 0.35f;
         int inHouse = 0;
@@ -169,14 +165,17 @@ void BoardLook::noteStandings() {
                     inHouse > 0 ? std::to_string(inHouse) + " in house" : "");
         }
     }
-    if (standings.empty() || order_.size() == standingsFor_) return;
-    standingsFor_ = order_.size();
+    const std::vector<Colour>& order = game_->finishOrder;
+    for (; ranked_ < order.size(); ++ranked_)
+        setText(placeLabels[index(order[ranked_])], ordinal(ranked_));
+    if (standings.empty() || order.size() == standingsFor_) return;
+    standingsFor_ = order.size();
     // The finishing order, then whoever is left.
     std::vector<std::string> entries;
-    for (Colour c : order_)
+    for (Colour c : order)
         entries.push_back(std::string(ordinal(entries.size())) + " " + std::string(colourWord(c)));
     for (Colour c : game_->seating->seated)
-        if (std::find(order_.begin(), order_.end(), c) == order_.end())
+        if (std::find(order.begin(), order.end(), c) == order.end())
             entries.push_back(std::string(ordinal(entries.size())) + " " +
                               std::string(colourWord(c)));
     const size_t perLine = (entries.size() + standings.size() - 1) / standings.size();

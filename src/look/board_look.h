@@ -47,9 +47,6 @@ public:
     static constexpr double kTumbleSeconds = 0.6; // lands well inside the 0.8 s wait
     static constexpr double kHomewardSeconds = 0.45;
 
-    // The colours in the order their win screens first showed.
-    const std::vector<Colour>& finishOrder() const { return order_; }
-
 private:
     void refresh(double now);
     void noteRoll(double now);
@@ -58,7 +55,7 @@ private:
     void drawDice(double now);
 
     const GameScript* game_ = nullptr;
-    std::vector<Colour> order_;
+    size_t ranked_ = 0; // how many of the finishing order wear their place label
     uint64_t rolls_ = 0;
     double rollAt_ = -1;
     int rollValue_ = 0;

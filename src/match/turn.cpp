@@ -8,6 +8,8 @@
 #include "tracking/block_names.h"
 #include "tracking/piece_tracker.h"
 
+#include <algorithm>
+
 namespace ludo {
 
 void GameScript::DiceRoll() {
@@ -61,8 +63,11 @@ void GameScript::standingsPhase() {
     for (const Announcement& a : judgeStandings(*seating, inHouse, side_, showing)) {
         for (int k = 0; k < a.winSounds; ++k)
             audio::play(SoundManagerScript::winAudioSource);
-        for (Colour c : a.screens)
+        for (Colour c : a.screens) {
             colour(c).screen->setActive(true);
+            if (std::find(finishOrder.begin(), finishOrder.end(), c) == finishOrder.end())
+                finishOrder.push_back(c);
+        }
         if (a.ends) startRoutine("GameCompletedRoutine");
         if (!a.line.empty()) engine().log().info(std::string(a.line));
         setSide(a.turnAfter);

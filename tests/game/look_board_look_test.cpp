@@ -88,8 +88,7 @@ TEST(BoardLook, RanksFollowTheOrderTheWinScreensFirstShowed) {
     game.seconds(GameScript::kGameCompletedWait + 0.1);
     ASSERT_TRUE(g.gameCompletedScreen->showing());
 
-    const BoardLook& look = *game.engine->scene()->first<BoardLook>();
-    EXPECT_EQ(look.finishOrder(), (std::vector<Colour>{Colour::Blue, Colour::Red, Colour::Yellow}));
+    EXPECT_EQ(g.finishOrder, (std::vector<Colour>{Colour::Blue, Colour::Red, Colour::Yellow}));
     EXPECT_EQ(textOf(game, "Blue Win/Place"), "1st");
     EXPECT_EQ(textOf(game, "Red Win/Place"), "2nd");
     EXPECT_EQ(textOf(game, "Yellow Win/Place"), "3rd");
