@@ -172,6 +172,7 @@ void BoardLook::noteStandings() {
     standingsFor_ = order.size();
     // The finishing order, then whoever is left.
     std::vector<std::string> entries;
+    entries.reserve(kColours);
     for (Colour c : order)
         entries.push_back(std::string(ordinal(entries.size())) + " " + std::string(colourWord(c)));
     for (Colour c : game_->seating->seated)
