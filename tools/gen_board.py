@@ -667,7 +667,7 @@ def build_menu():
             ("2 Players", "two_player", "#e53935"), ("3 Players", "three_player", "#1e88e5"),
             ("4 Players", "four_player", "#43a047"), ("Quit", "quit", "#546e7a")]):
         add_text_button(s, label, (0, 50 - k * 98), (320, 84), label, colour, "Menu", op,
-                        10, text_size=34, key=label[0] if k < 3 else None)
+                        10, text_size=34, key=label[0] if k < 3 else "q")
     # Below them, in the same column: how to play, and the sound.
     add_text_button(s, "How To Play", (-36, -340), (248, 64), "How to play", "#455a64",
                     "Help", "showHelp", 10, text_size=28, key="h")

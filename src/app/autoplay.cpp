@@ -23,6 +23,14 @@ bool pressPlayerChoice(runtime::Runtime& engine, int players) {
     return false;
 }
 
+std::vector<std::string> Autoplay::finishOrder() const {
+    std::vector<std::string> words;
+    if (board_)
+        for (Colour c : board_->finishOrder)
+            words.emplace_back(colourWord(c));
+    return words;
+}
+
 bool Autoplay::step(runtime::Runtime& engine) {
     // The close is queued first, so the frame that closes an advert also takes the next move.
     if (engine.ads().interstitialShowing()) {
@@ -33,17 +41,10 @@ bool Autoplay::step(runtime::Runtime& engine) {
     if (engine.sceneGeneration() != generation_) {
         generation_ = engine.sceneGeneration();
         board_ = scene ? scene->first<GameScript>() : nullptr;
-        finished_.clear();
     }
     GameScript* g = board_;
     // While a piece walks every button waits for the end of the walk.
     if (!g || engine.loadPending() || engine.tweens().count() > 0) return false;
-    for (Colour c : kAllColours) {
-        const std::string word(colourWord(c));
-        if (g->colours[index(c)].screen->showing() &&
-            std::find(finished_.begin(), finished_.end(), word) == finished_.end())
-            finished_.push_back(word);
-    }
     if (g->gameCompletedScreen->showing()) {
         if (completed_ + 1 >= games_) {
             completed_ = games_;

@@ -21,8 +21,8 @@ public:
     // close of a showing advert).
     // Returns true once the last match is over (its game-completed dialog is showing).
     bool step(runtime::Runtime& engine);
-    // The colours in the order they finished, over the current match.
-    const std::vector<std::string>& finishOrder() const { return finished_; }
+    // The colour words in the order they finished, over the current match.
+    std::vector<std::string> finishOrder() const;
     int gamesCompleted() const { return completed_; }
     // Every press and closed advert so far: it stops growing when there is nothing to do.
     uint64_t actions() const { return actions_; }
@@ -34,7 +34,6 @@ private:
     uint64_t actions_ = 0;
     uint64_t generation_ = 0;
     GameScript* board_ = nullptr; // the current scene's controller, if any
-    std::vector<std::string> finished_;
 };
 
 // Presses the menu's choice for `players` as a person would (queued for the next frame).

@@ -20,6 +20,12 @@ template <class T> void add(runtime::Runtime& e, const char* name) {
 } // namespace
 
 void registerGameScripts(runtime::Runtime& engine) {
+    // The class-level values the scripts share outlive a runtime: each new one starts them
+    // afresh, so nothing of an earlier run in the same process (a replay, a monkey session,
+    // a test) carries into it.
+    MainMenuScript::howManyPlayers = 0;
+    PieceTracker::colName.fill("none");
+    SoundManagerScript::forgetSources();
     add<GameScript>(engine, "GameScript");
     add<SoundManagerScript>(engine, "SoundManagerScript");
     add<ResizeCamera>(engine, "ResizeCamera");

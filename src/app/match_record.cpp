@@ -241,7 +241,6 @@ int replayRecord(const std::string& path, const std::string& assetDir, ConsoleLo
     ConsoleLog console(e.log(), mode);
     registerGameScripts(e);
     e.ads().setServing(header.ads);
-    MainMenuScript::howManyPlayers = 0;
     const std::unique_ptr<Announcer> announcer = announce ? startAnnouncer(e, true) : nullptr;
 
     std::string firstDifference;

@@ -4,7 +4,6 @@
 #include "game_scripts.h"
 #include "loop.h"
 #include "match_record.h"
-#include "menus/main_menu.h"
 #include "platform/ads/ads.h"
 #include "platform/engine/random.h"
 #include "platform/engine/scene.h"
@@ -124,7 +123,6 @@ MonkeyReport runMonkey(const std::string& assetDir, uint64_t firstSeed, int sess
         for (const char* scene : {"Main Menu", "Ludo"})
             if (report.brokenAssets.empty() && !e.loadSceneNow(scene))
                 report.brokenAssets = e.fatalError();
-        MainMenuScript::howManyPlayers = 0;
         if (!report.brokenAssets.empty()) return report;
     }
     auto stopped = [&] { return stop && stop(); };
@@ -135,7 +133,6 @@ MonkeyReport runMonkey(const std::string& assetDir, uint64_t firstSeed, int sess
         config.seed = seed;
         runtime::Runtime e(config);
         registerGameScripts(e);
-        MainMenuScript::howManyPlayers = 0;
         Session monkey(seed);
         // Half the sessions also play the game properly between the random presses, so
         // that matches reach their end and "play again" is pressed under fire too.

@@ -19,6 +19,8 @@ public:
 
 private:
     bool fail(const std::string& why);
+    bool checkState(const nlohmann::json& st, const std::string& op);
+    bool checkChange(const nlohmann::json& before, const nlohmann::json& st, const std::string& op);
     std::string problem_;
     nlohmann::json prev_; // the last board state, null outside a board scene
     int lineNo_ = 1;

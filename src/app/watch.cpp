@@ -211,7 +211,6 @@ int watchMatch(const Watched& match, const WatchSetup& setup) {
     ConsoleLog console(e.log(), setup.log);
     registerGameScripts(e);
     e.ads().setServing(match.header.ads);
-    MainMenuScript::howManyPlayers = 0;
     const std::unique_ptr<Announcer> announcer = startAnnouncer(e, setup.announce);
 
     sdl::WindowOptions wo;

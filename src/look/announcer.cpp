@@ -91,7 +91,7 @@ void Announcer::sceneStarted(engine::Scene& scene) {
     game_ = scene.first<GameScript>();
     roll_.reset();
     walking_.reset();
-    finished_.clear();
+    finishedSaid_ = 0;
     confirm_ = completed_ = false;
     if (!game_) {
         if (scene.first<MainMenuScript>())
@@ -140,7 +140,7 @@ void Announcer::afterOperation(std::string_view op) {
     }
     if (g.gameCompletedScreen->showing() && !completed_) {
         std::vector<std::string> ranks;
-        std::vector<Colour> order = finished_;
+        std::vector<Colour> order = g.finishOrder;
         for (Colour c : g.seating->seated)
             if (std::find(order.begin(), order.end(), c) == order.end()) order.push_back(c);
         for (size_t k = 0; k < order.size(); ++k)
@@ -220,12 +220,8 @@ void Announcer::sayTurnChanges() {
         if (steps_[p] > 0 && g.pieces[p].steps == 0 && g.mover())
             say(pieceWords(*g.mover()) + " captured " + pieceWords(p) + "; " + pieceWords(p) +
                 " goes back to base.");
-    for (Colour c : kAllColours)
-        if (g.colours[index(c)].screen->showing() && !screens_[index(c)] &&
-            std::find(finished_.begin(), finished_.end(), c) == finished_.end()) {
-            finished_.push_back(c);
-            say(name(c) + " finished, " + ordinal(finished_.size() - 1) + ".");
-        }
+    for (; finishedSaid_ < g.finishOrder.size(); ++finishedSaid_)
+        say(name(g.finishOrder[finishedSaid_]) + " finished, " + ordinal(finishedSaid_) + ".");
     const bool ready = g.DiceRollButton->pressable();
     if (ready && !rollReady_ && g.side()) {
         if (roll_ && roll_->side == g.side())
@@ -239,8 +235,6 @@ void Announcer::remember() {
     const GameScript& g = *game_;
     for (int p = 0; p < kPieces; ++p)
         steps_[p] = g.pieces[p].steps;
-    for (Colour c : kAllColours)
-        screens_[index(c)] = g.colours[index(c)].screen->showing();
     rollReady_ = g.DiceRollButton->pressable();
     confirm_ = g.confirmScreen->showing();
     completed_ = g.gameCompletedScreen->showing();

@@ -77,12 +77,11 @@ private:
     // The current board (none on the menu) and what it showed after the last operation.
     GameScript* game_ = nullptr;
     std::array<int, kPieces> steps_{};
-    std::array<bool, kColours> screens_{};
     bool rollReady_ = false;
     bool confirm_ = false;
     bool completed_ = false;
     bool advert_ = false;
-    std::vector<Colour> finished_; // in the order their win screens first showed
+    size_t finishedSaid_ = 0; // colours of the finishing order said so far
     // The last roll: who made it, its value and the side's step counts then.
     struct Roll {
         Side side;

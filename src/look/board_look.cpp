@@ -219,25 +219,17 @@ void BoardLook::refresh(double now) {
 }
 
 void BoardLook::noteStandings(double now) {
-    const std::vector<Colour>& seated = game_->seating->seated;
-    auto isSeated = [&](Colour c) {
-        return std::find(seated.begin(), seated.end(), c) != seated.end();
-    };
+    auto seated = [&](Colour c) { return isSeated(*game_->seating, c); };
     for (Colour c : kAllColours) {
         const ColourState& s = game_->colours[index(c)];
-        if (s.screen->showing() && std::find(order_.begin(), order_.end(), c) == order_.end()) {
-            order_.push_back(c);
-            setText(placeLabels[index(c)], ordinal(order_.size() - 1));
-            burstAt_[index(c)] = now;
-        }
         // The labels of colours nobody plays stay, dimmed.
-        s.rankText->hint.fade = isSeated(c) ? 1.f : 0.35f;
+        s.rankText->hint.fade = seated(c) ? 1.f : 0.35f;
         int inHouse = 0;
         for (int n = 0; n < kPiecesPerColour; ++n)
             if (game_->pathLength(c) > 0 &&
                 game_->pieces[pieceIndex(c, n)].steps >= game_->pathLength(c))
                 ++inHouse;
-        if (!isSeated(c)) inHouse = 0;
+        if (!seated(c)) inHouse = 0;
         // Written when it changes: this runs after every operation of the match.
         if (inHouse != houseShown_[index(c)]) {
             houseShown_[index(c)] = inHouse;
@@ -245,14 +237,20 @@ void BoardLook::noteStandings(double now) {
                     inHouse > 0 ? std::to_string(inHouse) + " in house" : "");
         }
     }
-    if (standings.empty() || order_.size() == standingsFor_) return;
-    standingsFor_ = order_.size();
+    const std::vector<Colour>& order = game_->finishOrder;
+    for (; ranked_ < order.size(); ++ranked_) {
+        setText(placeLabels[index(order[ranked_])], ordinal(ranked_));
+        burstAt_[index(order[ranked_])] = now;
+    }
+    if (standings.empty() || order.size() == standingsFor_) return;
+    standingsFor_ = order.size();
     // The finishing order, then whoever is left.
     std::vector<std::string> entries;
-    for (Colour c : order_)
+    entries.reserve(kColours);
+    for (Colour c : order)
         entries.push_back(std::string(ordinal(entries.size())) + " " + std::string(colourWord(c)));
-    for (Colour c : seated)
-        if (std::find(order_.begin(), order_.end(), c) == order_.end())
+    for (Colour c : game_->seating->seated)
+        if (std::find(order.begin(), order.end(), c) == order.end())
             entries.push_back(std::string(ordinal(entries.size())) + " " +
                               std::string(colourWord(c)));
     const size_t perLine = (entries.size() + standings.size() - 1) / standings.size();

@@ -60,8 +60,6 @@ public:
     static constexpr int kFannedStarRaise = 8;
     static constexpr float kFannedStarScale = 0.5f;
 
-    // The colours in the order their win screens first showed.
-    const std::vector<Colour>& finishOrder() const { return order_; }
     // How often each face, 1 to 6, came up in this match.
     const std::array<int, 6>& faces() const { return faces_; }
 
@@ -75,7 +73,7 @@ private:
     void drawDice(double now);
 
     const GameScript* game_ = nullptr;
-    std::vector<Colour> order_;
+    size_t ranked_ = 0; // how many of the finishing order wear their place label
     uint64_t rolls_ = 0;
     double rollAt_ = -1;
     int rollValue_ = 0;
@@ -104,7 +102,8 @@ private:
     float barHigh_ = 0; // the tallest face bar, as the scene draws it
     // What the labels were last set to, so they are written only when it changes.
     std::array<int, kColours> houseShown_{-1, -1, -1, -1};
-    size_t standingsFor_ = ~size_t{0}; // the length of order_ the standings were written for
+    size_t standingsFor_ =
+        ~size_t{0}; // the length of the finishing order the standings were written for
 };
 
 } // namespace ludo

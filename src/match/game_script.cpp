@@ -116,9 +116,11 @@ void GameScript::start() {
             colour(c).frame->setActive(c == *first);
         if (seating->diceToFirst) diceRoll->setPosition(colour(*first).diceRollPos->position());
     }
-    for (Colour c : seating->hidden)
-        for (int n = 0; n < kPiecesPerColour; ++n)
-            piece(c, n).object->setActive(false);
+    // The colours nobody plays; a board started without the menu seats nobody and hides none.
+    for (Colour c : kAllColours)
+        if (!seating->seated.empty() && !isSeated(*seating, c))
+            for (int n = 0; n < kPiecesPerColour; ++n)
+                piece(c, n).object->setActive(false);
 }
 
 void GameScript::setSide(Side s) {

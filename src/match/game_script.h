@@ -51,6 +51,9 @@ public:
 
     // Everything that depends on how many play; taken once at scene start.
     const Seating* seating = &seatingFor(0);
+    // The colours in the order their win screens first showed, this match: the ranks on the
+    // board and the finishing order that autoplay prints both read it.
+    std::vector<Colour> finishOrder;
 
     Side side() const { return side_; }
     void setSide(Side s);

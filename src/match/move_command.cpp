@@ -27,7 +27,7 @@ void GameScript::movePiece(int p) {
     for (int n = 0; n < kPiecesPerColour; ++n)
         if (n != pieceNumeral(p)) others += piece(c, n).steps;
     const Move m = planMove(side_, c, length, self.steps, selectDiceNumAnimation, others,
-                            seating->next[index(c)]);
+                            nextColour(*seating, c));
     using K = Move::Kind;
     if (m.kind == K::Nothing) return;
     if (m.kind == K::Refused || m.kind == K::StuckPass) {

@@ -31,16 +31,6 @@ NoMoveReason whyNoMove(int pathLength, const std::array<int, 4>& steps, int dice
     return {NoMoveReason::Kind::NoneCanMove, 0};
 }
 
-std::optional<Colour> handOver(const Seating& seating, Colour side) {
-    return seating.next[index(side)];
-}
-
-std::optional<Colour> placement(const Seating& seating, Side side) {
-    for (Colour c : seating.placement)
-        if (side == c) return c;
-    return std::nullopt;
-}
-
 bool moverIsLogged(Colour c) {
     return c == Colour::Red || c == Colour::Green;
 }
@@ -49,10 +39,10 @@ std::vector<int> capturedBy(const Seating& seating, int mover, std::string_view 
                             const std::array<std::string, kPieces>& recorded) {
     std::vector<int> captured;
     if (block == kSafeSquare || block == kNoBlock) return captured;
-    for (Colour opponent : seating.opponents[index(pieceColour(mover))])
+    for (Colour opponent : opponents(seating, pieceColour(mover)))
         for (int n = 0; n < kPiecesPerColour; ++n) {
             const int p = pieceIndex(opponent, n);
-            if (recorded[p] == block && recorded[p] != kSafeSquare) captured.push_back(p);
+            if (recorded[p] == block) captured.push_back(p);
         }
     return captured;
 }
@@ -73,11 +63,10 @@ std::vector<Announcement> judgeStandings(const Seating& seating,
             own |= bit(c);
         if (seating.eachRuleApplies ? (own & ~done) != 0 : own != done) continue;
         Side after = kNobody; // a game-ending rule: nobody moves any more
-        if (!rule.turns.empty()) {
-            auto on = std::find_if(rule.turns.begin(), rule.turns.end(),
-                                   [&](const WinRule::TurnChange& t) { return side == t.before; });
-            if (on == rule.turns.end()) continue;
-            after = on->after;
+        if (!rule.ends) {
+            // It applies on the turn of a colour it names, and hands the turn on past them.
+            if (!side || (own & bit(*side)) == 0) continue;
+            after = nextColour(seating, *side, rule.finished);
         }
         Announcement a;
         a.winSounds = rule.alwaysSounds ? 1 : 0;

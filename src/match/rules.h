@@ -28,13 +28,6 @@ struct NoMoveReason {
 // mayMove is false for all four.
 NoMoveReason whyNoMove(int pathLength, const std::array<int, 4>& steps, int dice);
 
-// The colour the turn passes to when the side to move has no piece to move; none where the
-// turn order has no cell.
-std::optional<Colour> handOver(const Seating& seating, Colour side);
-
-// The colour whose dice spot and turn frame are shown for the side to move, if any.
-std::optional<Colour> placement(const Seating& seating, Side side);
-
 // Red and green movers are logged each time the capture phase judges them.
 bool moverIsLogged(Colour c);
 

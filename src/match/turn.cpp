@@ -8,6 +8,8 @@
 #include "tracking/block_names.h"
 #include "tracking/piece_tracker.h"
 
+#include <algorithm>
+
 namespace ludo {
 
 void GameScript::DiceRoll() {
@@ -35,7 +37,7 @@ void GameScript::PlayersNotInitialized() {
     // No piece can move: the turn passes.
     for (int n = 0; n < kPiecesPerColour; ++n)
         piece(c, n).button->interactable = false;
-    if (const std::optional<Colour> next = handOver(*seating, c)) {
+    if (const std::optional<Colour> next = nextColour(*seating, c)) {
         setSide(*next);
         InitializeDice();
     }
@@ -61,8 +63,11 @@ void GameScript::standingsPhase() {
     for (const Announcement& a : judgeStandings(*seating, inHouse, side_, showing)) {
         for (int k = 0; k < a.winSounds; ++k)
             audio::play(SoundManagerScript::winAudioSource);
-        for (Colour c : a.screens)
+        for (Colour c : a.screens) {
             colour(c).screen->setActive(true);
+            if (std::find(finishOrder.begin(), finishOrder.end(), c) == finishOrder.end())
+                finishOrder.push_back(c);
+        }
         if (a.ends) startRoutine("GameCompletedRoutine");
         if (!a.line.empty()) engine().log().info(std::string(a.line));
         setSide(a.turnAfter);
@@ -95,13 +100,12 @@ void GameScript::placeFor(Colour c) {
 }
 
 void GameScript::presentationPhase() {
-    if (const std::optional<Colour> c = placement(*seating, side_)) placeFor(*c);
-    for (Colour c : seating->buttons)
-        for (int n = 0; n < kPiecesPerColour; ++n)
+    if (side_ && isSeated(*seating, *side_)) placeFor(*side_);
+    for (Colour c : seating->seated)
+        for (int n = 0; n < kPiecesPerColour; ++n) {
             piece(c, n).button->interactable = false;
-    for (Colour c : seating->borders)
-        for (int n = 0; n < kPiecesPerColour; ++n)
             piece(c, n).border->setActive(false);
+        }
 }
 
 } // namespace ludo

@@ -1,5 +1,8 @@
 #include "move_request.h"
 
+#include "platform/runtime/runtime.h"
+#include "platform/tween/tween.h"
+
 namespace ludo {
 
 std::vector<tween::Value> moveRequestList(const std::vector<engine::Vec3>& points,
@@ -32,7 +35,7 @@ std::vector<tween::Value> moveRequestList(const std::vector<engine::Vec3>& point
 void requestMove(engine::GameObject& piece, const std::vector<engine::Vec3>& points,
                  engine::GameObject& controller) {
     if (points.empty()) return;
-    tween::MoveTo(piece, tween::Hash(moveRequestList(points, controller)));
+    runtime::of(piece).tweens().moveTo(piece, tween::Hash(moveRequestList(points, controller)));
 }
 
 } // namespace ludo

@@ -7,10 +7,7 @@
 namespace ludo {
 
 ResizeCamera::ResizeCamera() {
-    field("DesignAspectHeight", &DesignAspectHeight, false);
-    field("DesignAspectWidth", &DesignAspectWidth, false);
     field("targetSize", &targetSize);
-    (void)DesignOrthographicSize, (void)DesignAspect, (void)DesignWidth;
 }
 
 std::string ResizeCamera::validate() const {

@@ -11,17 +11,10 @@ public:
     void start() override;
     std::string validate() const override;
 
-    float DesignAspectHeight = 0; // editable in the scene; nothing reads them
-    float DesignAspectWidth = 0;
     engine::Sprite* targetSize = nullptr;
 
     // The orthographic size that fits a board of these bounds on this screen.
     static float fit(int screenWidth, int screenHeight, float boundsWidth, float boundsHeight);
-
-private:
-    float DesignOrthographicSize = 0;
-    float DesignAspect = 0;
-    float DesignWidth = 0;
 };
 
 } // namespace ludo

@@ -1,5 +1,7 @@
 #include "sound_manager.h"
 
+#include "platform/runtime/runtime.h"
+
 namespace ludo {
 
 SoundManagerScript::SoundManagerScript() {
@@ -18,7 +20,14 @@ audio::AudioSource* SoundManagerScript::AddAudio(audio::AudioClip* clip, bool pl
     source.playOnAwake = playOnAwake;
     source.loop = loop;
     source.volume = volume;
+    source.output = &runtime::of(*this).output();
     return &source;
+}
+
+void SoundManagerScript::forgetSources() {
+    for (auto* s : {&buttonAudioSource, &dismissalAudioSource, &diceAudioSource, &winAudioSource,
+                    &safeHouseAudioSource, &playerAudioSource})
+        *s = {};
 }
 
 void SoundManagerScript::start() {

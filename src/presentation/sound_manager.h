@@ -26,6 +26,8 @@ public:
     static inline engine::WeakRef<audio::AudioSource> winAudioSource;
     static inline engine::WeakRef<audio::AudioSource> safeHouseAudioSource;
     static inline engine::WeakRef<audio::AudioSource> playerAudioSource;
+    // Clears the six, for a new runtime: until its sound manager starts, none plays.
+    static void forgetSources();
 
 private:
     audio::AudioSource* AddAudio(audio::AudioClip* clip, bool playOnAwake, bool loop, float volume);

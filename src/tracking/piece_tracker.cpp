@@ -20,10 +20,6 @@ std::string PieceTracker::className(int piece) {
     return pieceCapitalStem(piece) + "_Script";
 }
 
-std::string PieceTracker::fieldName(int piece) {
-    return pieceStem(piece) + "_ColName";
-}
-
 void PieceTracker::registerAll(runtime::Runtime& engine) {
     for (int p = 0; p < kPieces; ++p)
         engine.registerScript(className(p), [p] { return std::make_unique<PieceTracker>(p); });

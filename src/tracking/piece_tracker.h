@@ -22,7 +22,8 @@ public:
     int piece() const { return piece_; }
 
     // The sixteen class-level recorded block names (redPlayerI_ColName ...), by piece index.
-    // They outlive the board scene; each tracker resets its own at scene start.
+    // They outlive the board scene; each tracker resets its own at scene start, and a new
+    // runtime all sixteen (registerGameScripts).
     static inline std::array<std::string, kPieces> colName = [] {
         std::array<std::string, kPieces> a;
         a.fill("none");
@@ -30,8 +31,6 @@ public:
     }();
     // "RedPlayerI_Script" for piece 0, and so on.
     static std::string className(int piece);
-    // "redPlayerI_ColName" for piece 0, and so on.
-    static std::string fieldName(int piece);
     static void registerAll(runtime::Runtime& engine);
 
 private:

@@ -20,7 +20,7 @@ namespace {
 namespace fs = std::filesystem;
 
 std::string tempDir(const std::string& name) {
-    const std::string d = ::testing::TempDir() + "ludo-" + std::to_string(::getpid()) + "-" + name;
+    std::string d = ::testing::TempDir() + "ludo-" + std::to_string(::getpid()) + "-" + name;
     fs::remove_all(d);
     fs::create_directories(d);
     return d;
@@ -32,7 +32,7 @@ void writeFile(const std::string& path, const std::string& text) {
 
 // A copy of the game's assets to damage.
 std::string assetCopy(const std::string& name) {
-    const std::string d = tempDir(name);
+    std::string d = tempDir(name);
     fs::copy(LUDO_SOURCE_ASSETS, d, fs::copy_options::recursive);
     return d;
 }
@@ -152,7 +152,7 @@ TEST(BadInput, ADamagedSceneIsRefusedInOneLineEvenWhenQuiet) {
              fs::create_symlink("/dev/zero", p);
          },
          "not a regular file"},
-        {"too large", "Main Menu", [](const std::string& p) { fs::resize_file(p, 200u << 20); },
+        {"too large", "Main Menu", [](const std::string& p) { fs::resize_file(p, 32u << 20); },
          "larger than"},
         {"no button for the number of players", "Main Menu",
          [](const std::string& p) {
@@ -197,8 +197,9 @@ TEST(BadInput, ADamagedSceneIsRefusedInOneLineEvenWhenQuiet) {
         SCOPED_TRACE(c.what);
         const std::string assets = assetCopy("scene");
         c.damage(assets + "/scenes/" + c.scene + ".json");
-        const Outcome r =
-            runLudo({"--headless", "--quiet", "--players", "2", "--seed", "1", "--assets", assets});
+        // Beyond the 600 s of game time after which a run that cannot progress says so.
+        const Outcome r = runLudo({"--headless", "--quiet", "--players", "2", "--seed", "1",
+                                   "--max-seconds", "700", "--assets", assets});
         expectOneLineRefusal(r, c.says);
         // The soak test loads every scene before its first session: a broken one is no
         // broken rule (and leaves no failure record).
@@ -254,7 +255,7 @@ TEST(BadInput, ABrokenSoundIsSilentWithOneLineAndTheMatchStillEnds) {
         c.damage(dice);
         std::vector<std::string> args{"--players",  "2",        "--seed", "1",
                                       "--autoplay", "--assets", assets};
-        if (!c.window) args.push_back("--headless");
+        if (!c.window) args.insert(args.end(), {"--headless", "--max-seconds", "3000"});
         // A window plays at the real clock's pace: a few seconds of it are enough.
         if (c.window) args.insert(args.end(), {"--max-seconds", "1"});
         const Outcome r = runLudo(args);
@@ -275,7 +276,8 @@ TEST(BadInput, ABrokenFontDrawsNoTextAndABoundlessIconIsNotRasterised) {
               "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"30000\" height=\"30000\">"
               "<rect width=\"30000\" height=\"30000\" fill=\"red\"/></svg>");
     const std::string png = tempDir("shot") + "/shot.png";
-    const Outcome shot = runLudo({"--players", "2", "--screenshot", png, "--assets", assets});
+    const Outcome shot =
+        runLudo({"--players", "2", "--screenshot", png, "--max-seconds", "60", "--assets", assets});
     EXPECT_EQ(shot.exit, 0) << shot.err;
     EXPECT_GT(fs::file_size(png), 0u);
     EXPECT_NE(shot.err.find("cannot open the font"), std::string::npos) << shot.err;
@@ -335,7 +337,7 @@ TEST(BadInput, ADamagedRecordIsRefusedNamingItsLine) {
     const std::string dir = tempDir("records");
     const std::string good = dir + "/good.jsonl";
     ASSERT_EQ(runLudo({"--headless", "--quiet", "--players", "2", "--seed", "2", "--autoplay",
-                       "--record", good})
+                       "--max-seconds", "3000", "--record", good})
                   .exit,
               0);
     const std::string text = slurp(good);
@@ -387,16 +389,16 @@ TEST(BadInput, ADamagedRecordIsRefusedNamingItsLine) {
 
 TEST(BadInput, AFullDiskIsOneLineAndANonZeroExit) {
     expectOneLineRefusal(runLudo({"--headless", "--players", "2", "--seed", "1", "--autoplay",
-                                  "--quiet", "--record", "/dev/full"}),
+                                  "--quiet", "--max-seconds", "3000", "--record", "/dev/full"}),
                          "No space left on device");
-    expectOneLineRefusal(
-        runLudo({"--players", "2", "--quiet", "--screenshot", "/dev/full", "--at", "1"}),
-        "No space left on device");
+    expectOneLineRefusal(runLudo({"--players", "2", "--quiet", "--screenshot", "/dev/full", "--at",
+                                  "1", "--max-seconds", "60"}),
+                         "No space left on device");
     // What is printed on stdout: the finishing order, the version.
-    expectOneLineRefusal(
-        runLudo({"--headless", "--players", "2", "--seed", "1", "--autoplay", "--quiet"},
-                "/dev/full"),
-        "No space left on device");
+    expectOneLineRefusal(runLudo({"--headless", "--players", "2", "--seed", "1", "--autoplay",
+                                  "--quiet", "--max-seconds", "3000"},
+                                 "/dev/full"),
+                         "No space left on device");
     expectOneLineRefusal(runLudo({"--version"}, "/dev/full"), "No space left on device");
 }
 
@@ -461,7 +463,8 @@ TEST(BadInput, ARunThatCannotStartLeavesAnExistingRecordAlone) {
     const std::string dir = tempDir("keep");
     const std::string record = dir + "/r.jsonl";
     writeFile(record, "an earlier record\n");
-    const Outcome r = runLudo({"--headless", "--assets", dir, "--record", record});
+    const Outcome r =
+        runLudo({"--headless", "--max-seconds", "60", "--assets", dir, "--record", record});
     expectOneLineRefusal(r, "cannot open the scene");
     EXPECT_EQ(slurp(record), "an earlier record\n");
     EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1)

@@ -18,7 +18,7 @@ TEST(BoardContacts, EveryPieceRecordsTheSquareItStandsOnAfterEveryTurn) {
                 if (op != "InitializeDice" || !problem.empty()) return;
                 GameScript& g = game.controller();
                 for (int p = 0; p < kPieces; ++p) {
-                    if (!isSeated(pieceColour(p), players)) continue;
+                    if (!isSeated(seatingFor(players), pieceColour(p))) continue;
                     const int s = g.pieces[p].steps;
                     const std::string expected =
                         s == 0 ? "none"

@@ -155,8 +155,7 @@ TEST(BoardLook, RanksFollowTheOrderTheWinScreensFirstShowed) {
     game.seconds(GameScript::kGameCompletedWait + 0.1);
     ASSERT_TRUE(g.gameCompletedScreen->showing());
 
-    const BoardLook& look = *game.engine->scene()->first<BoardLook>();
-    EXPECT_EQ(look.finishOrder(), (std::vector<Colour>{Colour::Blue, Colour::Red, Colour::Yellow}));
+    EXPECT_EQ(g.finishOrder, (std::vector<Colour>{Colour::Blue, Colour::Red, Colour::Yellow}));
     EXPECT_EQ(textOf(game, "Blue Win/Place"), "1st");
     EXPECT_EQ(textOf(game, "Red Win/Place"), "2nd");
     EXPECT_EQ(textOf(game, "Yellow Win/Place"), "3rd");
@@ -174,7 +173,8 @@ TEST(BoardLook, LabelsOfColoursNobodyPlaysAreDimmed) {
         Game game;
         GameScript& g = game.board(players);
         for (Colour c : kAllColours)
-            EXPECT_EQ(g.colour(c).rankText->hint.fade < 1, !isSeated(c, players)) << colourWord(c);
+            EXPECT_EQ(g.colour(c).rankText->hint.fade < 1, !isSeated(seatingFor(players), c))
+                << colourWord(c);
     }
 }
 

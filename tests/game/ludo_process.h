@@ -41,6 +41,7 @@ inline std::string slurp(const std::string& path) {
 
 class LudoProcess {
 public:
+    static constexpr rlim_t kCpuSeconds = 120;
     // `stdoutTo` sends stdout to that file instead of one the outcome reads back, or
     // `stdoutFd` to that descriptor of ours.
     explicit LudoProcess(const std::vector<std::string>& args, const std::string& stdoutTo = {},
@@ -53,6 +54,7 @@ public:
         std::vector<std::string> all{LUDO_BINARY};
         all.insert(all.end(), args.begin(), args.end());
         std::vector<char*> argv;
+        argv.reserve(all.size() + 1);
         for (std::string& a : all)
             argv.push_back(a.data());
         argv.push_back(nullptr);
@@ -71,6 +73,11 @@ public:
                                          0644);
         if (posix_spawn(&pid_, LUDO_BINARY, &fa, nullptr, argv.data(), environ) != 0) pid_ = -1;
         posix_spawn_file_actions_destroy(&fa);
+        // A game the test can no longer stop (its test timed out and was killed) still ends:
+        // the processor time it may use is capped. It inherits the test's cap on file sizes.
+        const rlimit cpu{kCpuSeconds, kCpuSeconds};
+        if (pid_ > 0 && ::prlimit(pid_, RLIMIT_CPU, &cpu, nullptr) != 0)
+            ADD_FAILURE() << "cannot cap the game's processor time";
     }
     ~LudoProcess() {
         if (pid_ > 0) {

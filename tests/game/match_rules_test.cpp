@@ -16,57 +16,125 @@ std::set<C> asSet(const std::vector<C>& v) {
     return {v.begin(), v.end()};
 }
 
-// Every row is consistent in itself: the turn goes clockwise (RED, BLUE, GREEN, YELLOW)
-// round exactly its seated colours, a mover's opponents are the other seated colours, and
-// the presentation and set-up lists name the seated colours (or those not seated) only.
-TEST(MatchRulesSeating, EachRowIsConsistentWithItsSeatedColours) {
-    const std::vector<C> clockwise = {C::Red, C::Blue, C::Green, C::Yellow};
+// The turn order as the game's tables give it, checked against what is computed from the
+// seated colours: the hand-over by player count, then, for every set of finished colours,
+// where the standings send the turn from each side to move (ends: to nobody, from any side;
+// a side not listed: no rule applies and the turn stays).
+TEST(MatchRulesSeating, TheTurnOrderFollowsTheTablesForEveryCountAndEveryFinishedSet) {
+    const C R = C::Red, G = C::Green, B = C::Blue, Y = C::Yellow;
+    struct HandOver {
+        int players;
+        std::array<std::optional<C>, kColours> next; // by side: red, green, blue, yellow
+    };
+    const HandOver handOvers[] = {
+        {2, {G, R, std::nullopt, std::nullopt}},
+        {3, {B, std::nullopt, Y, R}},
+        {4, {B, Y, G, R}},
+    };
+    for (const HandOver& h : handOvers)
+        for (C c : kAllColours) {
+            EXPECT_EQ(nextColour(seatingFor(h.players), c), h.next[index(c)])
+                << h.players << " players, after " << colourWord(c);
+            EXPECT_EQ(isSeated(seatingFor(h.players), c), h.next[index(c)].has_value());
+        }
+
+    struct Standing {
+        int players;
+        std::vector<C> finished;
+        std::vector<std::pair<C, C>> turns; // side to move, the turn after
+        bool ends = false;
+    };
+    const std::vector<Standing> standings = {
+        {2, {R}, {}, true},
+        {2, {G}, {}, true},
+        {2, {R, G}, {}, true},
+        {3, {R}, {{R, B}}},
+        {3, {B}, {{B, Y}}},
+        {3, {Y}, {{Y, R}}},
+        {3, {R, B}, {}, true},
+        {3, {R, Y}, {}, true},
+        {3, {B, Y}, {}, true},
+        {3, {R, B, Y}, {}},
+        {4, {R}, {{R, B}}},
+        {4, {G}, {{G, Y}}},
+        {4, {B}, {{B, G}}},
+        {4, {Y}, {{Y, R}}},
+        {4, {R, G}, {{R, B}, {G, Y}}},
+        {4, {R, B}, {{R, G}, {B, G}}},
+        {4, {R, Y}, {{R, B}, {Y, B}}},
+        {4, {G, B}, {{G, Y}, {B, Y}}},
+        {4, {G, Y}, {{G, R}, {Y, R}}},
+        {4, {B, Y}, {{B, G}, {Y, R}}},
+        {4, {R, G, B}, {}, true},
+        {4, {R, G, Y}, {}, true},
+        {4, {R, B, Y}, {}, true},
+        {4, {G, B, Y}, {}, true},
+        {4, {R, G, B, Y}, {}},
+    };
+    std::array<int, 5> sets{};
+    for (const Standing& st : standings) {
+        ++sets[st.players];
+        const Seating& seating = seatingFor(st.players);
+        std::array<int, kColours> inHouse{};
+        for (C c : st.finished)
+            inHouse[index(c)] = 4;
+        for (Side side : {Side{R}, Side{G}, Side{B}, Side{Y}, kNobody}) {
+            if (side && !isSeated(seating, *side)) continue;
+            SCOPED_TRACE(std::to_string(st.players) + " players, " +
+                         std::to_string(st.finished.size()) + " finished, on " +
+                         std::string(sideWord(side)));
+            const auto applied = judgeStandings(seating, inHouse, side, {});
+            const auto turn = std::find_if(st.turns.begin(), st.turns.end(),
+                                           [&](const auto& t) { return side == t.first; });
+            if (st.ends) {
+                ASSERT_FALSE(applied.empty());
+                EXPECT_EQ(applied.back().turnAfter, kNobody);
+                EXPECT_TRUE(applied.back().ends);
+            } else if (turn != st.turns.end()) {
+                ASSERT_EQ(applied.size(), 1u);
+                EXPECT_EQ(applied[0].turnAfter, Side{turn->second});
+                EXPECT_FALSE(applied[0].ends);
+            } else {
+                EXPECT_TRUE(applied.empty());
+            }
+        }
+    }
+    // Every set of finished seated colours is in the table: 2^n - 1 of them.
+    EXPECT_EQ(sets[2], 3);
+    EXPECT_EQ(sets[3], 7);
+    EXPECT_EQ(sets[4], 15);
+}
+
+// A mover's opponents are the other seated colours; any other count seats nobody.
+TEST(MatchRulesSeating, OpponentsAreTheOtherSeatedColoursAndNoOtherCountSeatsAnyone) {
     for (int players : {2, 3, 4}) {
-        SCOPED_TRACE(std::to_string(players) + " players");
         const Seating& s = seatingFor(players);
-        EXPECT_EQ(s.players, players);
         const std::set<C> seated = asSet(s.seated);
         ASSERT_EQ(seated.size(), static_cast<size_t>(players));
         ASSERT_TRUE(s.first && seated.count(*s.first));
-        std::vector<C> order;
-        for (C c : clockwise)
-            if (seated.count(c)) order.push_back(c);
         for (C c : kAllColours) {
-            SCOPED_TRACE(std::string(colourWord(c)));
-            if (!seated.count(c)) {
-                EXPECT_FALSE(s.next[index(c)]);
-                EXPECT_TRUE(s.opponents[index(c)].empty());
-                continue;
-            }
-            const size_t at = std::find(order.begin(), order.end(), c) - order.begin();
-            EXPECT_EQ(s.next[index(c)], order[(at + 1) % order.size()]);
             std::set<C> others = seated;
             others.erase(c);
-            EXPECT_EQ(asSet(s.opponents[index(c)]), others);
-            EXPECT_EQ(s.opponents[index(c)].size(), others.size());
+            const std::vector<C> o = opponents(s, c);
+            if (!seated.count(c)) {
+                EXPECT_TRUE(o.empty());
+                continue;
+            }
+            EXPECT_EQ(asSet(o), others);
+            EXPECT_EQ(o.size(), others.size());
         }
-        for (const std::vector<C>* list : {&s.placement, &s.buttons, &s.borders}) {
-            EXPECT_EQ(asSet(*list), seated);
-            EXPECT_EQ(list->size(), seated.size());
-        }
-        for (C c : s.hidden)
-            EXPECT_FALSE(seated.count(c));
-        EXPECT_EQ(s.hidden.size(), 4u - seated.size());
         for (const WinRule& r : s.rules) {
             for (C c : r.finished)
                 EXPECT_TRUE(seated.count(c)) << r.line;
             EXPECT_EQ(asSet(r.screens), asSet(r.finished)) << r.line;
         }
     }
-    // Any other count seats nobody and has no rule.
     for (int players : {0, 1, 5, -1}) {
         const Seating& s = seatingFor(players);
-        EXPECT_TRUE(s.seated.empty() && s.hidden.empty() && s.rules.empty() &&
-                    s.placement.empty() && s.buttons.empty() && s.borders.empty())
-            << players;
+        EXPECT_TRUE(s.seated.empty() && s.rules.empty()) << players;
         EXPECT_FALSE(s.first);
         for (C c : kAllColours)
-            EXPECT_FALSE(nextColour(c, players) || isSeated(c, players));
+            EXPECT_FALSE(nextColour(s, c) || isSeated(s, c) || !opponents(s, c).empty());
     }
 }
 

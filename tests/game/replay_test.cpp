@@ -39,8 +39,12 @@ std::string recordMatch(int players, uint64_t seed, const std::string& name) {
     o.headless = o.autoplay = o.quiet = true;
     o.players = players;
     o.seed = seed;
+    o.maxSeconds = 3000; // a four-player match takes about 1000 s
     o.record = ludo::test::tempPath(name);
     EXPECT_EQ(ludo::run(o, nullptr), 0);
+    const std::vector<std::string> lines = readLines(o.record);
+    EXPECT_TRUE(!lines.empty() && lines.back().find("\"gameCompleted\":true") != std::string::npos)
+        << "the match ended by its dialog, not by the time limit";
     return o.record;
 }
 

@@ -34,8 +34,8 @@ TEST(StopSignals, EveryRunModeEndsCleanlyWithTheSignalsCode) {
     std::ofstream(earlier) << "an earlier record\n";
     auto playing = [](const std::string& to) {
         return std::vector<std::string>{
-            "--headless", "--quiet", "--players", "4",        "--seed", "1",
-            "--autoplay", "--games", "1000000",   "--record", to};
+            "--headless", "--quiet", "--players",     "4",       "--seed",   "1", "--autoplay",
+            "--games",    "1000000", "--max-seconds", "1000000", "--record", to};
     };
     struct Case {
         const char* mode;
@@ -46,15 +46,18 @@ TEST(StopSignals, EveryRunModeEndsCleanlyWithTheSignalsCode) {
         {"headless", SIGTERM, playing(record)},
         {"a closed terminal", SIGHUP, playing(dir + "/hup.jsonl")},
         {"over an earlier record", SIGINT, playing(earlier)},
-        {"window", SIGINT, {"--quiet", "--players", "4", "--seed", "1"}},
-        {"window HUP", SIGHUP, {"--quiet", "--players", "4", "--seed", "1"}},
+        {"window", SIGINT, {"--quiet", "--players", "4", "--seed", "1", "--max-seconds", "600"}},
+        {"window HUP",
+         SIGHUP,
+         {"--quiet", "--players", "4", "--seed", "1", "--max-seconds", "600"}},
         {"screenshot",
          SIGTERM,
-         {"--quiet", "--players", "4", "--screenshot", dir + "/never.png", "--at", "9000000"}},
+         {"--quiet", "--players", "4", "--screenshot", dir + "/never.png", "--at", "9000000",
+          "--max-seconds", "9000000"}},
         {"a large screenshot",
          SIGINT,
-         {"--quiet", "--players", "4", "--window", "4096x4096", "--screenshot",
-          dir + "/never.png"}},
+         {"--quiet", "--players", "4", "--window", "4096x4096", "--screenshot", dir + "/never.png",
+          "--max-seconds", "600"}},
         {"replay", SIGTERM, {"--quiet", "--replay", longRecord}},
         {"monkey", SIGINT, {"--quiet", "--monkey", "100000000"}},
     };
@@ -172,8 +175,10 @@ constexpr bool kSanitized = false;
 TEST(Memory, AHundredMatchesInOneProcessPeakLikeAFew) {
     if (kSanitized) GTEST_SKIP() << "the address sanitizer keeps freed memory";
     auto peak = [](int games) {
+        // A four-player match takes about 1000 s of game time.
         const Outcome r = runLudo({"--headless", "--quiet", "--players", "4", "--seed", "1",
-                                   "--autoplay", "--games", std::to_string(games)});
+                                   "--autoplay", "--games", std::to_string(games), "--max-seconds",
+                                   std::to_string(games * 3000)});
         EXPECT_EQ(r.exit, 0) << r.err;
         return r.peakKb;
     };

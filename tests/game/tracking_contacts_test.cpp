@@ -166,7 +166,7 @@ TEST(TrackingScene, LoadingTheBoardAgainResetsEveryPieceInPlay) {
         PieceTracker::colName.fill("Track 13");
         game.board(players);
         for (int p = 0; p < kPieces; ++p)
-            if (isSeated(pieceColour(p), players)) {
+            if (isSeated(seatingFor(players), pieceColour(p))) {
                 EXPECT_EQ(PieceTracker::colName[p], "none") << pieceName(p);
             }
     }

@@ -30,6 +30,7 @@ Outcome play(int players, uint64_t seed, int games = 1) {
     o.seed = seed;
     o.autoplay = true;
     o.games = games;
+    o.maxSeconds = 3000.0 * games; // a four-player match takes about 1000 s
     o.quiet = true;
     o.record = ludo::test::tempPath("match-") + std::to_string(players) + "-" +
                std::to_string(seed) + ".jsonl";

@@ -21,6 +21,10 @@ if ! DESTDIR=$ROOT "$CMAKE" --install "$BUILD" --prefix /usr >"$TMP/install.log"
   exit 1
 fi
 
+# Bounded like every test: the games it starts write no file over 64 MiB and stop at 3000 s
+# of game time (a two-player match takes a few hundred).
+ulimit -f $((64 * 1024))
+BOUND=(--max-seconds 3000)
 LUDO=$P/bin/ludo
 [ -x "$LUDO" ] || { echo "FAIL: no executable usr/bin/ludo"; exit 1; }
 
@@ -91,7 +95,7 @@ for opt in $options; do
 done
 
 # The installed binary plays a whole match on the assets installed beside it...
-out=$("$LUDO" --headless --players 2 --seed 1 --autoplay --quiet 2>&1)
+out=$("$LUDO" --headless --players 2 --seed 1 --autoplay --quiet "${BOUND[@]}" 2>&1)
 rc=$?
 [ $rc -eq 0 ] || fail "installed ludo exited $rc: $out"
 grep -q '^game completed; finished in order: ' <<<"$out" || fail "no completed match: $out"
@@ -99,7 +103,7 @@ grep -q '^game completed; finished in order: ' <<<"$out" || fail "no completed m
 # beside the binary's libraries: a headless run maps no SDL, and without the module the window
 # is refused in one line while headless play goes on.
 shot=$TMP/shot.png
-out=$(SDL_VIDEODRIVER=offscreen "$LUDO" --players 2 --seed 1 --autoplay --screenshot "$shot" --at 2 --quiet 2>&1)
+out=$(SDL_VIDEODRIVER=offscreen "$LUDO" --players 2 --seed 1 --autoplay --screenshot "$shot" --at 2 --quiet "${BOUND[@]}" 2>&1)
 [ $? -eq 0 ] && [ -s "$shot" ] || fail "installed ludo drew no screenshot: $out"
 if [ "${LUDO_WINDOW_MODULE_BUILT:-1}" = 1 ]; then
   if ldd "$LUDO" | grep -q libSDL2; then fail "ludo itself links SDL: $(ldd "$LUDO" | grep SDL)"; fi
@@ -107,11 +111,11 @@ if [ "${LUDO_WINDOW_MODULE_BUILT:-1}" = 1 ]; then
   [ -n "$module" ] || fail "no window module installed"
   if [ -n "$module" ]; then
     mv "$module" "$TMP/module.so"
-    out=$(SDL_VIDEODRIVER=offscreen "$LUDO" --players 2 --seed 1 --screenshot "$shot" --quiet 2>&1)
+    out=$(SDL_VIDEODRIVER=offscreen "$LUDO" --players 2 --seed 1 --screenshot "$shot" --quiet "${BOUND[@]}" 2>&1)
     rc=$?
     [ $rc -eq 2 ] && grep -q 'cannot load the window module' <<<"$out" ||
       fail "a missing window module gave exit $rc: $out"
-    "$LUDO" --headless --players 2 --seed 1 --autoplay --quiet >/dev/null 2>&1 ||
+    "$LUDO" --headless --players 2 --seed 1 --autoplay --quiet "${BOUND[@]}" >/dev/null 2>&1 ||
       fail "headless play needs the window module"
     mv "$TMP/module.so" "$module"
   fi
@@ -119,7 +123,7 @@ fi
 
 # ...and not on some other copy: without the installed board scene the match cannot start.
 rm "$P/share/ludo/assets/scenes/Ludo.json"
-out=$("$LUDO" --headless --players 2 --seed 1 --autoplay --quiet 2>&1)
+out=$("$LUDO" --headless --players 2 --seed 1 --autoplay --quiet "${BOUND[@]}" 2>&1)
 rc=$?
 [ $rc -ne 0 ] || fail "installed ludo still plays without its installed board scene"
 grep -q '^game completed' <<<"$out" && fail "installed ludo read a board scene from outside the prefix"

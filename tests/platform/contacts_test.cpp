@@ -42,6 +42,7 @@ nlohmann::json rowScene(int cells) {
 
 std::vector<std::string> cellNames(int cells) {
     std::vector<std::string> out;
+    out.reserve(cells);
     for (int i = 0; i < cells; ++i)
         out.push_back(cellName(i));
     return out;
@@ -67,14 +68,15 @@ TEST(Contacts, AFastMoveEntersEveryCellOnceAndInOrderEvenAtALowFrameRate) {
          }},
         {"line tween at 10 fps",
          [](World& w) {
-             tween::MoveTo(w.obj("Token"), Hash({"position", Vec3{900, 0, 0}, "speed", 3000}));
+             w.engine->tweens().moveTo(w.obj("Token"),
+                                       Hash({"position", Vec3{900, 0, 0}, "speed", 3000}));
              for (int i = 0; i < 10; ++i)
                  w.engine->frame(0.1);
          }},
         {"path tween at 10 fps",
          [](World& w) {
-             tween::MoveTo(w.obj("Token"),
-                           Hash({"path", Path{{400, 0, 0}, {900, 0, 0}}, "speed", 3000}));
+             w.engine->tweens().moveTo(
+                 w.obj("Token"), Hash({"path", Path{{400, 0, 0}, {900, 0, 0}}, "speed", 3000}));
              for (int i = 0; i < 10; ++i)
                  w.engine->frame(0.1);
          }},
@@ -298,9 +300,11 @@ TEST(Contacts, ScriptsMayChangeTheWorldWhileHearingABegin) {
     // Cell 05 hides the next cell and sends the token home, replacing the running walk.
     w.script("Cell 05").onTouch = [&](engine::GameObject& other) {
         w.obj("Cell 06").setActive(false);
-        tween::MoveTo(other, Hash({"position", Vec3{0, 0, 0}, "time", 0.2f, "oncomplete", "done"}));
+        w.engine->tweens().moveTo(
+            other, Hash({"position", Vec3{0, 0, 0}, "time", 0.2f, "oncomplete", "done"}));
     };
-    tween::MoveTo(token, Hash({"position", Vec3{900, 0, 0}, "speed", 3000, "oncomplete", "chain"}));
+    w.engine->tweens().moveTo(
+        token, Hash({"position", Vec3{900, 0, 0}, "speed", 3000, "oncomplete", "chain"}));
     for (int i = 0; i < 20; ++i)
         w.engine->frame(0.1);
     EXPECT_THAT(touchesOf(w, "Token"),

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -59,12 +60,18 @@ TEST(Hook, ListenersMayLeaveAndJoinWhileTheHookCalls) {
 
 TEST(Hook, ASubscriptionMayOutliveItsHook) {
     Subscription s;
+    std::weak_ptr<int> captured;
     {
         Hook<int> hook;
-        s = hook.subscribe([](int) {});
+        auto token = std::make_shared<int>(0);
+        captured = token;
+        s = hook.subscribe([token](int) {});
     }
-    s.reset(); // nothing left to leave: no crash, no leak (asan)
-    SUCCEED();
+    // The hook took its listeners with it: the subscription left behind holds none alive.
+    EXPECT_TRUE(captured.expired());
+    s.reset(); // nothing left to leave: no crash (asan)
+    s.reset();
+    EXPECT_TRUE(captured.expired());
 }
 
 } // namespace

@@ -82,7 +82,7 @@ nlohmann::json walkerScene() {
 double measure(World& w, std::vector<tween::Value> args) {
     args.insert(args.end(), {"oncomplete", "done"});
     const double t0 = w.engine->time();
-    tween::MoveTo(w.obj("Walker"), Hash(std::move(args)));
+    w.engine->tweens().moveTo(w.obj("Walker"), Hash(std::move(args)));
     if (w.runUntilDone(kFrame) < 0) return -1;
     return w.named("done").back().time - t0;
 }
@@ -181,7 +181,8 @@ TEST(TweenMotion, DefaultEaseOutIsFastestFirstAndLandsExactlyOnThePoint) {
     World w;
     w.load("walk", walkerScene());
     engine::GameObject& walker = w.obj("Walker");
-    tween::MoveTo(walker, Hash({"position", Vec3{300, 0, 0}, "time", 1, "oncomplete", "done"}));
+    w.engine->tweens().moveTo(walker,
+                              Hash({"position", Vec3{300, 0, 0}, "time", 1, "oncomplete", "done"}));
     EXPECT_EQ(walker.position(), (Vec3{0, 0, 0})) << "nothing moves inside the request";
 
     const double dt = 1 / 16.; // exact in binary: the 16th frame ends the second
@@ -211,7 +212,8 @@ TEST(TweenMotion, PathRunsAlongTheCurveByLengthAndStopsShortOfTheLastPoint) {
         SCOPED_TRACE("linear: even pace by length, however unevenly the points are spaced");
         World w;
         w.load("walk", walkerScene());
-        tween::MoveTo(w.obj("Walker"), Hash({"path", path, "time", 1, "easetype", "linear"}));
+        w.engine->tweens().moveTo(w.obj("Walker"),
+                                  Hash({"path", path, "time", 1, "easetype", "linear"}));
         for (int k = 1; k < 16; ++k) {
             w.engine->frame(1 / 16.);
             EXPECT_LT(dist(w.obj("Walker").position(), ref.atLength(k / 16.)), 0.05) << k;
@@ -221,7 +223,8 @@ TEST(TweenMotion, PathRunsAlongTheCurveByLengthAndStopsShortOfTheLastPoint) {
         SCOPED_TRACE("default ease: the end is the ease value at u = 1");
         World w;
         w.load("walk", walkerScene());
-        tween::MoveTo(w.obj("Walker"), Hash({"path", path, "time", 1, "oncomplete", "done"}));
+        w.engine->tweens().moveTo(w.obj("Walker"),
+                                  Hash({"path", path, "time", 1, "oncomplete", "done"}));
         ASSERT_GT(w.runUntilDone(kFrame), 0);
         const Vec3 end = w.obj("Walker").position();
         EXPECT_LT(dist(end, ref.atLength(1 - std::exp2(-10.0))), 0.05);
@@ -247,7 +250,7 @@ TEST(TweenMotion, EveryStepIsSweptInShortPieces) {
         engine::Scene& scene = w.load("walk", walkerScene());
         Listener listener;
         scene.setMotionListener(&listener);
-        tween::MoveTo(w.obj("Walker"), args);
+        w.engine->tweens().moveTo(w.obj("Walker"), args);
         for (int i = 0; i < 10; ++i)
             w.engine->frame(0.1);
         EXPECT_EQ(w.engine->tweens().count(), 0u);
@@ -265,8 +268,8 @@ TEST(TweenMotion, EveryStepIsSweptInShortPieces) {
 TEST(TweenCallback, RunsOnceAfterTheFinalPositionAndNeverInTheFrameOfItsRequest) {
     World w;
     w.load("walk", walkerScene());
-    tween::MoveTo(w.obj("Walker"),
-                  Hash({"position", Vec3{10, 0, 0}, "time", 0, "oncomplete", "done"}));
+    w.engine->tweens().moveTo(w.obj("Walker"),
+                              Hash({"position", Vec3{10, 0, 0}, "time", 0, "oncomplete", "done"}));
     EXPECT_TRUE(w.events.empty()) << "a zero-length move still completes in a later frame";
     EXPECT_EQ(w.engine->tweens().count(), 1u);
     w.engine->frame(kFrame);
@@ -280,11 +283,11 @@ TEST(TweenCallback, RunsOnceAfterTheFinalPositionAndNeverInTheFrameOfItsRequest)
     // A request made by a callback during a frame waits for the next frame's step.
     tween_fixture::Recorder& walker = w.script("Walker");
     walker.requestFromOperation = [&] {
-        tween::MoveTo(walker.owner(),
-                      Hash({"position", Vec3{20, 0, 0}, "time", 0, "oncomplete", "done"}));
+        w.engine->tweens().moveTo(
+            walker.owner(), Hash({"position", Vec3{20, 0, 0}, "time", 0, "oncomplete", "done"}));
     };
-    tween::MoveTo(walker.owner(),
-                  Hash({"position", Vec3{15, 0, 0}, "time", 0.1f, "oncomplete", "chain"}));
+    w.engine->tweens().moveTo(
+        walker.owner(), Hash({"position", Vec3{15, 0, 0}, "time", 0.1f, "oncomplete", "chain"}));
     ASSERT_GT(w.runUntilDone(kFrame, 20), 0);
     const auto chain = w.named("chain");
     ASSERT_EQ(chain.size(), 1u);
@@ -307,10 +310,11 @@ TEST(TweenCallback, AllMovesOfAStepComeBeforeItsCallbacksInRequestOrder) {
                {{{"type", "Script"}, {"class", "Recorder"}, {"fields", {{"watch", "Other"}}}}}));
     w.load("walk", scene);
     engine::GameObject* watcher = &w.obj("Watcher");
-    tween::MoveTo(w.obj("Walker"), Hash({"position", Vec3{100, 0, 0}, "time", 0.5f, "oncomplete",
-                                         "done", "oncompletetarget", watcher}));
-    tween::MoveTo(w.obj("Other"),
-                  Hash({"position", Vec3{-100, 0, 0}, "time", 0.5f, "oncomplete", "done"}));
+    w.engine->tweens().moveTo(w.obj("Walker"),
+                              Hash({"position", Vec3{100, 0, 0}, "time", 0.5f, "oncomplete", "done",
+                                    "oncompletetarget", watcher}));
+    w.engine->tweens().moveTo(
+        w.obj("Other"), Hash({"position", Vec3{-100, 0, 0}, "time", 0.5f, "oncomplete", "done"}));
     ASSERT_GT(w.runUntilDone(kFrame), 0);
     w.engine->frame(kFrame);
     const auto done = w.named("done");
@@ -325,11 +329,12 @@ TEST(TweenCallback, ANewRequestReplacesTheRunningOneWithoutItsCallback) {
     World w;
     w.load("walk", walkerScene());
     engine::GameObject& walker = w.obj("Walker");
-    tween::MoveTo(walker, Hash({"position", Vec3{100, 0, 0}, "time", 0.2f, "oncomplete", "chain"}));
+    w.engine->tweens().moveTo(
+        walker, Hash({"position", Vec3{100, 0, 0}, "time", 0.2f, "oncomplete", "chain"}));
     w.engine->frame(kFrame);
     const Vec3 mid = walker.position();
-    tween::MoveTo(walker, Hash({"position", Vec3{0, 100, 0}, "time", 0.5f, "oncomplete", "done",
-                                "easetype", "linear"}));
+    w.engine->tweens().moveTo(walker, Hash({"position", Vec3{0, 100, 0}, "time", 0.5f, "oncomplete",
+                                            "done", "easetype", "linear"}));
     EXPECT_EQ(w.engine->tweens().count(), 1u);
     ASSERT_GT(w.runUntilDone(kFrame), 0);
     for (int i = 0; i < 20; ++i)
@@ -344,8 +349,8 @@ TEST(TweenCallback, LoadingAnotherSceneMidWalkMeansNoCallbackEver) {
     World w;
     w.writeScene("elsewhere", nlohmann::json::array({object("Walker", {0, 0, 0}, {recorder()})}));
     w.load("walk", walkerScene());
-    tween::MoveTo(w.obj("Walker"), Hash({"path", Path{{100, 0, 0}, {100, 100, 0}}, "time", 0.5f,
-                                         "oncomplete", "done"}));
+    w.engine->tweens().moveTo(w.obj("Walker"), Hash({"path", Path{{100, 0, 0}, {100, 100, 0}},
+                                                     "time", 0.5f, "oncomplete", "done"}));
     for (int i = 0; i < 5; ++i)
         w.engine->frame(kFrame);
     w.engine->loadScene("elsewhere");
@@ -361,8 +366,8 @@ TEST(TweenRequest, UnknownEaseNameWarnsOnceAndUsesTheDefault) {
     World w;
     w.load("walk", walkerScene());
     engine::LogCapture log(w.engine->log());
-    tween::MoveTo(w.obj("Walker"), Hash({"position", Vec3{300, 0, 0}, "time", 1, "easetype",
-                                         "elastic", "oncomplete", "done"}));
+    w.engine->tweens().moveTo(w.obj("Walker"), Hash({"position", Vec3{300, 0, 0}, "time", 1,
+                                                     "easetype", "elastic", "oncomplete", "done"}));
     w.engine->frame(1 / 16.);
     EXPECT_NEAR(w.obj("Walker").position().x, 300 * (1 - std::exp2(-10.0 / 16)), 1e-3);
     ASSERT_GT(w.runUntilDone(kFrame), 0);

@@ -135,7 +135,8 @@ TEST(SdlInput, TheInterstitialTakesEveryPressUntilItsCloseButton) {
     const AdLayout l = adLayout(540, 960, false);
     // Beside the close button is still the ad.
     EXPECT_TRUE(pressAt(s,
-                        {float(l.closeButton.x - 10), float(l.closeButton.y + l.closeButton.h / 2)},
+                        {float(l.closeButton.x - 10),
+                         float(l.closeButton.y) + 0.5f * float(l.closeButton.h)},
                         true)
                     .empty());
     EXPECT_TRUE(ads.interstitialShowing());
@@ -167,8 +168,8 @@ TEST(SdlInput, AnInterstitialJustUpIgnoresTheTapsAndKeysMeantForTheGame) {
     ads.readyDelay = 0;
     ads.initialize("00000000", {ads::kInterstitialUnit});
     const AdLayout l = adLayout(540, 960, false);
-    const engine::Vec2 close{float(l.closeButton.x + l.closeButton.w / 2),
-                             float(l.closeButton.y + l.closeButton.h / 2)};
+    const engine::Vec2 close{float(l.closeButton.x) + 0.5f * float(l.closeButton.w),
+                             float(l.closeButton.y) + 0.5f * float(l.closeButton.h)};
     struct Way {
         const char* what;
         std::function<void()> send;

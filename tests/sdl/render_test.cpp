@@ -12,7 +12,7 @@
 namespace sdl::test {
 namespace {
 
-json sprite(const char* shape, float size, const char* color, json extra = json::object()) {
+json sprite(const char* shape, float size, const char* color, const json& extra = json::object()) {
     json s = {{"type", "Sprite"}, {"shape", shape}, {"size", {size, size}}, {"color", color}};
     s.update(extra);
     return s;

@@ -10,7 +10,6 @@
 
 #include <fstream>
 #include <iterator>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -40,10 +39,10 @@ TEST(OneLoop, EveryModeRecordsTheHeadlessMatch) {
     struct Case {
         const char* mode;
         bool screenshot;
-        std::optional<double> maxSeconds;
+        double maxSeconds;
         double until;
     } cases[] = {
-        {"a screenshot at 30 s", true, std::nullopt, 30},
+        {"a screenshot at 30 s", true, 60, 30},
         {"a window for 3 s of real time", false, 3.0, 3},
     };
     for (const Case& c : cases) {
@@ -95,7 +94,6 @@ TEST(ScreenshotRun, DrawsTheTumbleWhereItIsAtTheMomentAskedFor) {
     ASSERT_GT(rollAt, 0);
 
     o.headless = false;
-    o.maxSeconds.reset();
     struct Shot {
         double at;
         std::string png, record;

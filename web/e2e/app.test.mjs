@@ -82,15 +82,15 @@ before(async () => {
   cdp = await page.createCDPSession();
   game = phoneGame(page);
   game.lines = lines;
-});
+}, { timeout: 120000 });
 
 after(async () => {
   if (chrome) await chrome.close();
   if (server) await server.stop();
   if (site) fs.rmSync(site, { recursive: true, force: true });
-});
+}, { timeout: 60000 });
 
-test('the server sends each file as the build compressed it, with its type and no-cache', async () => {
+test('the server sends each file as the build compressed it, with its type and no-cache', { timeout: 60000 }, async () => {
   const types = {
     '.html': /^text\/html/, '.js': /^text\/javascript/, '.wasm': /^application\/wasm$/,
     '.data': /^application\/octet-stream$/, '.svg': /^image\/svg\+xml$/, '.png': /^image\/png$/,
@@ -371,6 +371,6 @@ test('offline, a reload starts from the cache on a notched phone, and taps play'
   assert.equal(r.moves, OFFLINE_MOVES);
 });
 
-test('the console shows no errors', () => {
+test('the console shows no errors', { timeout: 10000 }, () => {
   assert.deepEqual(errors, []);
 });

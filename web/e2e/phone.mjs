@@ -231,6 +231,26 @@ const standPoints = boardObjects
 const ring = object(boardObjects, 'Border', 'Red Player I').components.find((c) => c.type === 'Sprite');
 const ringColour = hex(ring.color);
 const ringRadii = [ring.size[0] / 2 - ring.width * 0.75, ring.size[0] / 2 - ring.width * 0.25];
+// Pieces at rest on one square are drawn fanned out around it, each with its ring, scaled
+// down to fit (the board's look, fanSlot): a small grid of `spacing`, rows filled left to
+// right, a short last row centred. The places a ring can be, with its radii there: every
+// stand point alone, and every slot of two to four pieces sharing it.
+const token = object(boardObjects, 'Red Player I').components.find((c) => c.type === 'Sprite');
+const cell = Math.hypot(...[0, 1].map((i) => object(boardObjects, 'Cell 06-01').position[i] -
+  object(boardObjects, 'Cell 06-00').position[i]));
+const fanSlot = (k, n) => {
+  const cols = Math.ceil(Math.sqrt(n)), rows = Math.ceil(n / cols);
+  const spacing = (1.4 * cell) / cols;
+  const row = Math.floor(k / cols), col = k % cols;
+  const inRow = row === rows - 1 ? n - row * cols : cols;
+  return { dx: (col - 0.5 * (inRow - 1)) * spacing, dy: (0.5 * (rows - 1) - row) * spacing, spacing };
+};
+const ringPlaces = standPoints.flatMap((p) => [{ at: p, radii: ringRadii }].concat(
+  [2, 3, 4].flatMap((n) => Array.from({ length: n }, (_, k) => {
+    const f = fanSlot(k, n);
+    const scale = Math.min(1, (0.98 * f.spacing) / token.size[0]);
+    return { at: [p[0] + f.dx, p[1] + f.dy], radii: ringRadii.map((r) => r * scale) };
+  }))));
 const distance = (p, q) => Math.hypot(p[0] - q[0], p[1] - q[1], p[2] - q[2]);
 
 // The game on `page`, with the canvas at `canvas` (CSS pixels; the whole phone by default).
@@ -350,15 +370,16 @@ export function phoneGame(page, canvas = { left: 0, top: 0, width: PHONE.width, 
   g.rolled = (spot) => (shot) => g.boardShowing(shot) &&
     ((g.dieAt(shot, spot) && !g.blankDieAt(shot, spot)) || spots.some((p) => p !== spot && g.blankDieAt(shot, p)));
 
-  // A piece that may move wears a ring of the Border sprite's colour. The ring is found where,
+  // A piece that may move wears a ring of the Border sprite's colour, where the piece is drawn
+  // (alone on its square, or fanned out with others). The ring is found where,
   // all round a piece, the screen is near that colour and came nearer it since `before`, the
   // screen when the die was tapped (nothing else moves meanwhile): cells and yards of a
   // similar colour stay as they were. Without `before`, nearness alone decides.
-  const ringAppeared = (before, now, p) => {
+  const ringAppeared = (before, now, { at: p, radii }) => {
     let hits = 0;
     for (let k = 0; k < 16; k++) {
       const a = (k / 16) * 2 * Math.PI;
-      for (const r of ringRadii) {
+      for (const r of radii) {
         const at = [p[0] + r * Math.cos(a), p[1] + r * Math.sin(a)];
         const d = distance(g.colourAt(now, board, at), ringColour);
         if (d < 120 && (!before || d < distance(g.colourAt(before, board, at), ringColour) - 50)) {
@@ -369,7 +390,8 @@ export function phoneGame(page, canvas = { left: 0, top: 0, width: PHONE.width, 
     }
     return hits >= (before ? 10 : 13);
   };
-  g.highlighted = (before, now) => standPoints.filter((p) => ringAppeared(before, now, p));
+  g.highlighted = (before, now) =>
+    ringPlaces.filter((place) => ringAppeared(before, now, place)).map((place) => place.at);
   g.beforeRoll = null; // the screen when the die was last tapped
 
   // Taps the blank die, or a piece wearing the ring, until `turns` piece moves (0: until the

@@ -38,12 +38,12 @@ before(async () => {
   watchErrors(page, consoleErrors, logLines);
   game = phoneGame(page);
   game.lines = logLines;
-});
+}, { timeout: 120000 });
 
 after(async () => {
   if (chrome) await chrome.close();
   if (server) await server.stop();
-});
+}, { timeout: 60000 });
 
 test('the page loads and shows the menu full screen, sharp, without scrolling', { timeout: 120000 }, async () => {
   await page.goto(`${server.url}?seed=${SEED}`, { waitUntil: 'load' });
@@ -176,6 +176,6 @@ test(TURNS > 0 ? `plays ${TURNS} piece moves by touch` : 'plays a whole match by
     }
   });
 
-test('the console shows no errors', () => {
+test('the console shows no errors', { timeout: 10000 }, () => {
   assert.deepEqual(consoleErrors, []);
 });

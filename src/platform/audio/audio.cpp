@@ -1,7 +1,6 @@
 #include "audio.h"
 
 #include "../engine/file_read.h"
-#include "../runtime/runtime.h"
 
 namespace audio {
 
@@ -25,7 +24,10 @@ AudioSource::AudioSource() : id_(nextSourceId++) {
 
 void AudioSource::play() {
     static const AudioClip none{};
-    runtime::of(*this).playSound(clip ? *clip : none, id_, volume, loop);
+    const AudioClip& played = clip ? *clip : none;
+    if (!output) return;
+    if (output->played) output->played(played);
+    if (output->mixer) output->mixer->play(played, id_, volume, loop);
 }
 
 } // namespace audio

@@ -1,6 +1,7 @@
 #pragma once
 #include "../engine/object.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -64,6 +65,14 @@ private:
 constexpr std::uintmax_t kMaxClipBytes = 64 * 1024 * 1024;
 
 // A sound source on a scene object.
+// The mixer a runtime's sources play through, held in one place so that the runtime can
+// put another mixer behind it (the window's device) without telling every source.
+struct Output {
+    Mixer* mixer = nullptr;
+    // Told of every sound played, before the mixer hears of it (the match record lists them).
+    std::function<void(const AudioClip&)> played;
+};
+
 class AudioSource : public engine::Component {
 public:
     AudioSource();
@@ -71,6 +80,7 @@ public:
     bool playOnAwake = false;
     bool loop = false;
     float volume = 1.0f;
+    const Output* output = nullptr; // where it plays, given by whoever adds it; none: silent
     uint64_t id() const { return id_; }
     void play();
 

@@ -36,10 +36,6 @@ void Scene::reserve(size_t objects) {
     byPath_.reserve(objects);
 }
 
-int Scene::countPath(std::string_view path) const {
-    return static_cast<int>(byPath_.count(std::string(path)));
-}
-
 GameObject* Scene::find(std::string_view path) const {
     auto [lo, hi] = byPath_.equal_range(std::string(path));
     if (lo == hi || std::next(lo) != hi) return nullptr;

@@ -31,7 +31,6 @@ public:
 
     // The one object with this path; nullptr when there is none or more than one.
     GameObject* find(std::string_view path) const;
-    int countPath(std::string_view path) const;
 
     template <class T> std::vector<T*> all() const {
         std::vector<T*> out;

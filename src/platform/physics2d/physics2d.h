@@ -78,7 +78,7 @@ private:
     uint64_t roleBase_ = 0;
     uint8_t roleOf(const engine::GameObject& o) const {
         const uint64_t i = o.id() - roleBase_;
-        return i < roles_.size() ? roles_[i] : uint8_t{kNothing};
+        return i < roles_.size() ? roles_[static_cast<size_t>(i)] : uint8_t{kNothing};
     }
     std::vector<std::vector<uint32_t>> grid_; // cell -> indices into areas_
     double gridX0_ = 0, gridY0_ = 0, cell_ = 48;

@@ -15,11 +15,12 @@ Runtime::Runtime(RuntimeConfig config)
     : Core(config.seed, config.screenWidth, config.screenHeight), config_(std::move(config)) {
     setDrawn(config_.drawn);
     if (config_.mixer) {
-        mixer_ = config_.mixer;
+        output_.mixer = config_.mixer;
     } else {
         ownMixer_ = std::make_unique<audio::NullMixer>(false);
-        mixer_ = ownMixer_.get();
+        output_.mixer = ownMixer_.get();
     }
+    output_.played = [this](const audio::AudioClip& clip) { onSound(clip); };
     tweens_ = std::make_unique<tween::TweenSystem>(*this);
     physics_ = std::make_unique<physics2d::PhysicsWorld>(*this);
     ads_ = std::make_unique<ads::AdService>();
@@ -37,22 +38,17 @@ std::optional<double> Runtime::nextDue() const {
 }
 
 void Runtime::setMixer(audio::Mixer* mixer) {
-    const bool muted = mixer_->muted();
+    const bool muted = output_.mixer->muted();
     if (!mixer) {
         if (!ownMixer_) ownMixer_ = std::make_unique<audio::NullMixer>(false);
-        mixer_ = ownMixer_.get();
+        output_.mixer = ownMixer_.get();
     } else {
-        mixer_ = mixer;
+        output_.mixer = mixer;
     }
-    mixer_->setMuted(muted);
+    output_.mixer->setMuted(muted);
     // Clips loaded by the old mixer would carry its handles.
     for (auto& [name, c] : clips_)
-        c->handle = mixer_->load(config_.assetDir + "/sounds/" + name + ".wav");
-}
-
-void Runtime::playSound(const audio::AudioClip& clip, uint64_t source, float volume, bool loop) {
-    onSound(clip);
-    mixer_->play(clip, source, volume, loop);
+        c->handle = output_.mixer->load(config_.assetDir + "/sounds/" + name + ".wav");
 }
 
 bool Runtime::animating() const {
@@ -110,9 +106,9 @@ audio::AudioClip* Runtime::clip(std::string_view name) {
     auto c = std::make_unique<audio::AudioClip>();
     c->name = std::string(name);
     const std::string path = config_.assetDir + "/sounds/" + c->name + ".wav";
-    c->handle = mixer_->load(path);
+    c->handle = output_.mixer->load(path);
     if (c->handle < 0)
-        log_.warning("audio: cannot load " + path + " (" + mixer_->lastError() +
+        log_.warning("audio: cannot load " + path + " (" + output_.mixer->lastError() +
                      "); that sound stays silent");
     return clips_.emplace(std::string(name), std::move(c)).first->second.get();
 }

@@ -1,6 +1,8 @@
 #pragma once
+#include "../audio/audio.h"
 #include "../engine/core.h"
 #include "../engine/object.h"
+#include "../scene_data/scene_loader.h"
 
 #include <cstdint>
 #include <deque>
@@ -10,10 +12,6 @@
 #include <string>
 #include <string_view>
 
-namespace audio {
-class Mixer;
-struct AudioClip;
-} // namespace audio
 namespace tween {
 class TweenSystem;
 }
@@ -79,14 +77,18 @@ public:
     // Something moves or waits this frame: the window has to keep drawing.
     bool animating() const;
 
-    audio::Mixer& mixer() { return *mixer_; }
-    // Every sound goes out through here: the listeners of onSound hear of it, then the mixer.
-    void playSound(const audio::AudioClip& clip, uint64_t source, float volume, bool loop);
+    audio::Mixer& mixer() { return *output_.mixer; }
+    // What the scene's sound sources play through: always the current mixer.
+    const audio::Output& output() const { return output_; }
     // Replaces the mixer (before any clip is loaded): the window backend opens its own.
     void setMixer(audio::Mixer* mixer);
     // A clip from assets/sounds/<name>.wav, loaded once per process.
     audio::AudioClip* clip(std::string_view name);
     const std::string& assetDir() const { return config_.assetDir; }
+    // A runtime is the context its scenes are built in: its scripts, assets and clips.
+    operator scene_data::SceneContext() {
+        return {*this, config_.assetDir, [this](std::string_view name) { return clip(name); }};
+    }
 
     tween::TweenSystem& tweens() { return *tweens_; }
     physics2d::PhysicsWorld& physics() { return *physics_; }
@@ -109,7 +111,7 @@ private:
 
     RuntimeConfig config_;
     std::unique_ptr<audio::Mixer> ownMixer_;
-    audio::Mixer* mixer_;
+    audio::Output output_;
     std::deque<Input> presses_;
     std::map<std::string, std::unique_ptr<audio::AudioClip>, std::less<>> clips_;
     std::unique_ptr<tween::TweenSystem> tweens_;

@@ -3,7 +3,6 @@
 #include "scene_recipe.h"
 
 #include "../engine/scene.h"
-#include "../runtime/runtime.h"
 
 #include <nlohmann/json.hpp>
 
@@ -28,7 +27,7 @@ std::map<std::string, Parsed>& parsedFiles() {
 
 } // namespace
 
-std::unique_ptr<engine::Scene> loadSceneCached(runtime::Runtime& engine, const std::string& name,
+std::unique_ptr<engine::Scene> loadSceneCached(const SceneContext& engine, const std::string& name,
                                                std::string* error) {
     const std::string file = sceneFile(engine, name);
     std::error_code sizeError, timeError;

@@ -4,12 +4,12 @@
 
 #include "scene_recipe.h"
 
+#include "../engine/core.h"
 #include "../engine/file_read.h"
 #include "../engine/scene.h"
 #include "../engine/script.h"
 #include "../engine/sprite.h"
 #include "../physics2d/physics2d.h"
-#include "../runtime/runtime.h"
 #include "../ui/button.h"
 #include "../ui/cover.h"
 #include "../ui/text_label.h"
@@ -172,7 +172,7 @@ engine::Shape parseShape(const std::string& s, const std::string& where) {
 // dropped; it is never attached and never runs.
 class Compiler {
 public:
-    Compiler(runtime::Runtime& engine, SceneRecipe& recipe) : engine_(engine), recipe_(recipe) {}
+    Compiler(const SceneContext& engine, SceneRecipe& recipe) : engine_(engine), recipe_(recipe) {}
 
     void compile(const json& root) {
         Props top(root, "");
@@ -232,78 +232,104 @@ private:
         p.rejectUnknown();
     }
 
+    SpriteDesc compileSprite(Props& p) {
+        SpriteDesc s;
+        s.shape = parseShape(p.string("shape", "rect"), p.at("shape"));
+        p.need("size");
+        s.size = p.vec2("size", {});
+        s.color = p.color("color", s.color);
+        if (p.get("color2")) {
+            s.hasColor2 = true;
+            s.color2 = p.color("color2", s.color2);
+        }
+        s.radius = p.number("radius", 0);
+        s.width = p.number("width", 4);
+        if (const json* pts = p.get("points")) {
+            if (!pts->is_array() || pts->size() != 3)
+                fail(p.at("points"), "expected three [x, y] points");
+            for (size_t i = 0; i < 3; ++i)
+                s.points[i] = Props::asVec2(
+                    (*pts)[i], [&] { return p.at("points") + "/" + std::to_string(i); });
+        }
+        s.symbol = p.string("symbol", "");
+        s.label = p.string("label", "");
+        s.pips = p.integer("pips", 0);
+        if (s.pips < 0 || s.pips > 6) fail(p.at("pips"), "a die shows 0 to 6 pips");
+        s.order = p.integer("order", 0);
+        return s;
+    }
+
+    TextDesc compileText(Props& p) {
+        TextDesc t;
+        t.text = p.string("text", "");
+        t.size = p.number("size", 24);
+        t.color = p.color("color", t.color);
+        const std::string align = p.string("align", "center");
+        if (align == "left")
+            t.align = ui::Align::Left;
+        else if (align == "right")
+            t.align = ui::Align::Right;
+        else if (align == "center")
+            t.align = ui::Align::Center;
+        else
+            fail(p.at("align"), "expected \"left\", \"center\" or \"right\"");
+        t.bold = p.boolean("bold", false);
+        t.order = p.integer("order", 0);
+        return t;
+    }
+
+    // The target and operation are checked once every object and script is known.
+    ButtonDesc compileButton(Props& p) {
+        ButtonDesc b;
+        p.need("size");
+        b.size = p.vec2("size", {});
+        b.offset = p.vec2("offset", {});
+        b.interactable = p.boolean("interactable", true);
+        b.enabled = p.boolean("enabled", true);
+        b.order = p.integer("order", 0);
+        b.key = p.string("key", "");
+        const std::string target = p.needString("target");
+        b.operation = p.needString("operation");
+        const std::string targetWhere = p.at("target"), opWhere = p.at("operation");
+        const size_t self = recipe_.components.size();
+        deferred_.push_back([this, self, target, targetWhere, opWhere] {
+            auto& button = std::get<ButtonDesc>(recipe_.components[self]);
+            button.target = resolve(target, targetWhere);
+            const ObjectDesc& o = recipe_.objects[button.target];
+            bool found = false;
+            for (size_t c = o.firstComponent; c < o.firstComponent + o.componentCount; ++c)
+                found = found || (probes_[c] && probes_[c]->hasOperation(button.operation));
+            if (!found)
+                fail(opWhere, "no script on \"" + target + "\" has an operation \"" +
+                                  button.operation + "\"");
+        });
+        return b;
+    }
+
+    // A probe instance of the class tells its fields and operations.
+    ScriptDesc compileScript(Props& p, const std::string& where,
+                             std::unique_ptr<engine::Script>& probe) {
+        ScriptDesc s;
+        s.className = p.needString("class");
+        s.where = where;
+        s.classWhere = p.at("class");
+        probe = engine_.core.createScript(s.className);
+        if (!probe) fail(p.at("class"), "unknown script class \"" + s.className + "\"");
+        s.fieldCount = probe->fields().size();
+        return s;
+    }
+
     void compileComponent(const json& j, const std::string& where) {
         Props p(j, where);
         const std::string type = p.needString("type");
         std::unique_ptr<engine::Script> probe;
         ComponentDesc desc;
         if (type == "Sprite") {
-            SpriteDesc s;
-            s.shape = parseShape(p.string("shape", "rect"), p.at("shape"));
-            p.need("size");
-            s.size = p.vec2("size", {});
-            s.color = p.color("color", s.color);
-            if (p.get("color2")) {
-                s.hasColor2 = true;
-                s.color2 = p.color("color2", s.color2);
-            }
-            s.radius = p.number("radius", 0);
-            s.width = p.number("width", 4);
-            if (const json* pts = p.get("points")) {
-                if (!pts->is_array() || pts->size() != 3)
-                    fail(p.at("points"), "expected three [x, y] points");
-                for (size_t i = 0; i < 3; ++i)
-                    s.points[i] = Props::asVec2(
-                        (*pts)[i], [&] { return p.at("points") + "/" + std::to_string(i); });
-            }
-            s.symbol = p.string("symbol", "");
-            s.label = p.string("label", "");
-            s.pips = p.integer("pips", 0);
-            if (s.pips < 0 || s.pips > 6) fail(p.at("pips"), "a die shows 0 to 6 pips");
-            s.order = p.integer("order", 0);
-            desc = std::move(s);
+            desc = compileSprite(p);
         } else if (type == "Text") {
-            TextDesc t;
-            t.text = p.string("text", "");
-            t.size = p.number("size", 24);
-            t.color = p.color("color", t.color);
-            const std::string align = p.string("align", "center");
-            if (align == "left")
-                t.align = ui::Align::Left;
-            else if (align == "right")
-                t.align = ui::Align::Right;
-            else if (align == "center")
-                t.align = ui::Align::Center;
-            else
-                fail(p.at("align"), "expected \"left\", \"center\" or \"right\"");
-            t.bold = p.boolean("bold", false);
-            t.order = p.integer("order", 0);
-            desc = std::move(t);
+            desc = compileText(p);
         } else if (type == "Button") {
-            ButtonDesc b;
-            p.need("size");
-            b.size = p.vec2("size", {});
-            b.offset = p.vec2("offset", {});
-            b.interactable = p.boolean("interactable", true);
-            b.enabled = p.boolean("enabled", true);
-            b.order = p.integer("order", 0);
-            b.key = p.string("key", "");
-            const std::string target = p.needString("target");
-            b.operation = p.needString("operation");
-            const std::string targetWhere = p.at("target"), opWhere = p.at("operation");
-            const size_t self = recipe_.components.size();
-            deferred_.push_back([this, self, target, targetWhere, opWhere] {
-                auto& button = std::get<ButtonDesc>(recipe_.components[self]);
-                button.target = resolve(target, targetWhere);
-                const ObjectDesc& o = recipe_.objects[button.target];
-                bool found = false;
-                for (size_t c = o.firstComponent; c < o.firstComponent + o.componentCount; ++c)
-                    found = found || (probes_[c] && probes_[c]->hasOperation(button.operation));
-                if (!found)
-                    fail(opWhere, "no script on \"" + target + "\" has an operation \"" +
-                                      button.operation + "\"");
-            });
-            desc = std::move(b);
+            desc = compileButton(p);
         } else if (type == "Cover") {
             CoverDesc c;
             p.need("size");
@@ -332,14 +358,7 @@ private:
             t.body = p.boolean("body", false);
             desc = t;
         } else if (type == "Script") {
-            ScriptDesc s;
-            s.className = p.needString("class");
-            s.where = where;
-            s.classWhere = p.at("class");
-            probe = engine_.createScript(s.className);
-            if (!probe) fail(p.at("class"), "unknown script class \"" + s.className + "\"");
-            s.fieldCount = probe->fields().size();
-            desc = std::move(s);
+            desc = compileScript(p, where, probe);
         } else {
             fail(p.at("type"), "unknown component type \"" + type + "\"");
         }
@@ -457,7 +476,7 @@ private:
         bindings.push_back(FieldBinding{field, std::move(value)});
     }
 
-    runtime::Runtime& engine_;
+    const SceneContext& engine_;
     SceneRecipe& recipe_;
     std::vector<std::function<void()>> deferred_;
     std::unordered_multimap<std::string, int> byPath_;
@@ -466,8 +485,8 @@ private:
 };
 
 // Writes one binding into the field of a new script instance.
-void bindField(runtime::Runtime& engine, const engine::FieldTarget& target, const FieldValue& value,
-               const std::vector<GameObject*>& objects,
+void bindField(const SceneContext& engine, const engine::FieldTarget& target,
+               const FieldValue& value, const std::vector<GameObject*>& objects,
                const std::vector<engine::Component*>& components) {
     std::visit(
         [&](auto* dst) {
@@ -493,9 +512,67 @@ void bindField(runtime::Runtime& engine, const engine::FieldTarget& target, cons
         target);
 }
 
+// The components a scene file describes, one row a kind: what is made from its description
+// and which fields are copied over (scripts are bound field by field, below).
+template <class From, class To> struct Copied {
+    From from; // a member of the description
+    To to;     // the same of the component (or of its base)
+};
+template <class From, class To> constexpr Copied<From, To> copied(From from, To to) {
+    return {from, to};
+}
+// A row: D the description, C the component made from it.
+template <class Desc, class Comp> struct Row {
+    using D = Desc;
+    using C = Comp;
+    using Component = Comp;
+};
+template <class Desc> struct Made;
+template <> struct Made<SpriteDesc> : Row<SpriteDesc, engine::Sprite> {
+    static constexpr auto fields =
+        std::tuple{copied(&D::shape, &C::shape),   copied(&D::size, &C::size),
+                   copied(&D::color, &C::color),   copied(&D::hasColor2, &C::hasColor2),
+                   copied(&D::color2, &C::color2), copied(&D::radius, &C::radius),
+                   copied(&D::width, &C::width),   copied(&D::points, &C::points),
+                   copied(&D::symbol, &C::symbol), copied(&D::label, &C::label),
+                   copied(&D::pips, &C::pips),     copied(&D::order, &C::order)};
+};
+template <> struct Made<TextDesc> : Row<TextDesc, ui::TextLabel> {
+    static constexpr auto fields = std::tuple{
+        copied(&D::text, &C::text),   copied(&D::size, &C::size), copied(&D::color, &C::color),
+        copied(&D::align, &C::align), copied(&D::bold, &C::bold), copied(&D::order, &C::order)};
+};
+template <> struct Made<ButtonDesc> : Row<ButtonDesc, ui::Button> {
+    static constexpr auto fields = std::tuple{copied(&D::size, &C::size),
+                                              copied(&D::offset, &C::offset),
+                                              copied(&D::interactable, &C::interactable),
+                                              copied(&D::enabled, &C::enabled),
+                                              copied(&D::order, &C::order),
+                                              copied(&D::key, &C::key),
+                                              copied(&D::operation, &C::operation)};
+};
+template <> struct Made<CoverDesc> : Row<CoverDesc, ui::Cover> {
+    static constexpr auto fields =
+        std::tuple{copied(&D::size, &C::size), copied(&D::order, &C::order),
+                   copied(&D::keyDelay, &C::keyDelay)};
+};
+template <> struct Made<CameraDesc> : Row<CameraDesc, engine::Camera> {
+    static constexpr auto fields =
+        std::tuple{copied(&D::orthographicSize, &C::orthographicSize), copied(&D::main, &C::main),
+                   copied(&D::background, &C::background)};
+};
+template <> struct Made<BoxTriggerDesc> : Row<BoxTriggerDesc, physics2d::BoxTrigger> {
+    static constexpr auto fields =
+        std::tuple{copied(&D::size, &C::size), copied(&D::body, &C::body)};
+};
+template <> struct Made<CircleTriggerDesc> : Row<CircleTriggerDesc, physics2d::CircleTrigger> {
+    static constexpr auto fields =
+        std::tuple{copied(&D::radius, &C::radius), copied(&D::body, &C::body)};
+};
+
 // Builds the recipe's objects, components and scripts into `scene`: new instances, with
 // their fields bound, every script's own check passed, none started.
-void instantiate(runtime::Runtime& engine, const SceneRecipe& recipe, engine::Scene& scene) {
+void instantiate(const SceneContext& engine, const SceneRecipe& recipe, engine::Scene& scene) {
     std::vector<GameObject*> objects;
     objects.reserve(recipe.objects.size());
     std::vector<engine::Component*> components(recipe.components.size(), nullptr);
@@ -516,64 +593,14 @@ void instantiate(runtime::Runtime& engine, const SceneRecipe& recipe, engine::Sc
             components[c] = std::visit(
                 [&](const auto& d) -> engine::Component* {
                     using D = std::decay_t<decltype(d)>;
-                    if constexpr (std::is_same_v<D, SpriteDesc>) {
-                        auto& s = obj.add<engine::Sprite>();
-                        s.shape = d.shape;
-                        s.size = d.size;
-                        s.color = d.color;
-                        s.hasColor2 = d.hasColor2;
-                        s.color2 = d.color2;
-                        s.radius = d.radius;
-                        s.width = d.width;
-                        s.points = d.points;
-                        s.symbol = d.symbol;
-                        s.label = d.label;
-                        s.pips = d.pips;
-                        s.order = d.order;
-                        return &s;
-                    } else if constexpr (std::is_same_v<D, TextDesc>) {
-                        auto& t = obj.add<ui::TextLabel>();
-                        t.text = d.text;
-                        t.size = d.size;
-                        t.color = d.color;
-                        t.align = d.align;
-                        t.bold = d.bold;
-                        t.order = d.order;
-                        return &t;
-                    } else if constexpr (std::is_same_v<D, ButtonDesc>) {
-                        auto& b = obj.add<ui::Button>();
-                        b.size = d.size;
-                        b.offset = d.offset;
-                        b.interactable = d.interactable;
-                        b.enabled = d.enabled;
-                        b.order = d.order;
-                        b.key = d.key;
-                        b.operation = d.operation;
-                        return &b;
-                    } else if constexpr (std::is_same_v<D, CoverDesc>) {
-                        auto& v = obj.add<ui::Cover>();
-                        v.size = d.size;
-                        v.order = d.order;
-                        v.keyDelay = d.keyDelay;
-                        return &v;
-                    } else if constexpr (std::is_same_v<D, CameraDesc>) {
-                        auto& v = obj.add<engine::Camera>();
-                        v.orthographicSize = d.orthographicSize;
-                        v.main = d.main;
-                        v.background = d.background;
-                        return &v;
-                    } else if constexpr (std::is_same_v<D, BoxTriggerDesc>) {
-                        auto& t = obj.add<physics2d::BoxTrigger>();
-                        t.size = d.size;
-                        t.body = d.body;
-                        return &t;
-                    } else if constexpr (std::is_same_v<D, CircleTriggerDesc>) {
-                        auto& t = obj.add<physics2d::CircleTrigger>();
-                        t.radius = d.radius;
-                        t.body = d.body;
-                        return &t;
+                    if constexpr (!std::is_same_v<D, ScriptDesc>) {
+                        auto& made = obj.add<typename Made<D>::Component>();
+                        std::apply([&](auto... f) { ((made.*f.to = d.*f.from), ...); },
+                                   Made<D>::fields);
+                        return &made;
                     } else {
-                        std::unique_ptr<engine::Script> script = engine.createScript(d.className);
+                        std::unique_ptr<engine::Script> script =
+                            engine.core.createScript(d.className);
                         if (!script || script->fields().size() != d.fieldCount)
                             fail(d.classWhere, "unknown script class \"" + d.className + "\"");
                         engine::Script* s = script.get();
@@ -683,7 +710,7 @@ bool parseSceneText(std::string_view text, const std::string& file, json& root,
     return true;
 }
 
-std::shared_ptr<const SceneRecipe> compileScene(runtime::Runtime& engine, const json& root,
+std::shared_ptr<const SceneRecipe> compileScene(const SceneContext& engine, const json& root,
                                                 const std::string& file, std::string* error) {
     auto recipe = std::make_shared<SceneRecipe>();
     try {
@@ -698,10 +725,10 @@ std::shared_ptr<const SceneRecipe> compileScene(runtime::Runtime& engine, const 
     return recipe;
 }
 
-std::unique_ptr<engine::Scene> buildScene(runtime::Runtime& engine, const SceneRecipe& recipe,
+std::unique_ptr<engine::Scene> buildScene(const SceneContext& engine, const SceneRecipe& recipe,
                                           const std::string& name, const std::string& file,
                                           std::string* error) {
-    auto scene = std::make_unique<engine::Scene>(engine, name);
+    auto scene = std::make_unique<engine::Scene>(engine.core, name);
     try {
         instantiate(engine, recipe, *scene);
     } catch (const LoadError& e) {
@@ -711,7 +738,7 @@ std::unique_ptr<engine::Scene> buildScene(runtime::Runtime& engine, const SceneR
     return scene;
 }
 
-std::unique_ptr<engine::Scene> loadSceneText(runtime::Runtime& engine, std::string_view text,
+std::unique_ptr<engine::Scene> loadSceneText(const SceneContext& engine, std::string_view text,
                                              const std::string& name, const std::string& file,
                                              std::string* error) {
     json root;
@@ -720,8 +747,8 @@ std::unique_ptr<engine::Scene> loadSceneText(runtime::Runtime& engine, std::stri
     return recipe ? buildScene(engine, *recipe, name, file, error) : nullptr;
 }
 
-std::string sceneFile(const runtime::Runtime& engine, const std::string& name) {
-    return engine.assetDir() + "/scenes/" + name + ".json";
+std::string sceneFile(const SceneContext& engine, const std::string& name) {
+    return engine.assetDir + "/scenes/" + name + ".json";
 }
 
 std::optional<std::string> readSceneText(const std::string& file, std::string* error) {
@@ -734,7 +761,7 @@ std::optional<std::string> readSceneText(const std::string& file, std::string* e
     return text;
 }
 
-std::unique_ptr<engine::Scene> loadScene(runtime::Runtime& engine, const std::string& name,
+std::unique_ptr<engine::Scene> loadScene(const SceneContext& engine, const std::string& name,
                                          std::string* error) {
     const std::string file = sceneFile(engine, name);
     const std::optional<std::string> text = readSceneText(file, error);

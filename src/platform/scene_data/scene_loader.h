@@ -1,34 +1,44 @@
 #pragma once
 #include <nlohmann/json_fwd.hpp>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 
 namespace engine {
+class Core;
 class Scene;
 } // namespace engine
-namespace runtime {
-class Runtime;
+namespace audio {
+struct AudioClip;
 }
 
 namespace scene_data {
 
+// What a scene is built with, handed in by whoever loads it (the runtime converts to one):
+// the core that owns it and makes its scripts by class name, the asset folder, and the clip cache.
+struct SceneContext {
+    engine::Core& core;
+    std::string assetDir;
+    std::function<audio::AudioClip*(std::string_view name)> clip; // loaded once, by name
+};
+
 // Builds the scene "<assetDir>/scenes/<name>.json". On any fault returns nullptr and sets
 // `error` to one line: "<file>: <JSON pointer>: <what is wrong>". Nothing half-built is
 // left behind: no script of a rejected scene ever runs.
-std::unique_ptr<engine::Scene> loadScene(runtime::Runtime& engine, const std::string& name,
+std::unique_ptr<engine::Scene> loadScene(const SceneContext& engine, const std::string& name,
                                          std::string* error);
 
 // The same from text already in memory; `file` only labels the messages.
-std::unique_ptr<engine::Scene> loadSceneText(runtime::Runtime& engine, std::string_view text,
+std::unique_ptr<engine::Scene> loadSceneText(const SceneContext& engine, std::string_view text,
                                              const std::string& name, const std::string& file,
                                              std::string* error);
 
 // "<assetDir>/scenes/<name>.json", and its text: a regular file within the size a scene may
 // have, or nullopt with `error` set to the one line loadScene would give.
-std::string sceneFile(const runtime::Runtime& engine, const std::string& name);
+std::string sceneFile(const SceneContext& engine, const std::string& name);
 std::optional<std::string> readSceneText(const std::string& file, std::string* error);
 
 struct SceneRecipe;
@@ -37,10 +47,10 @@ struct SceneRecipe;
 // recipe (scene_recipe.h), and a recipe built into a new scene.
 bool parseSceneText(std::string_view text, const std::string& file, nlohmann::json& root,
                     std::string* error);
-std::shared_ptr<const SceneRecipe> compileScene(runtime::Runtime& engine,
+std::shared_ptr<const SceneRecipe> compileScene(const SceneContext& engine,
                                                 const nlohmann::json& root, const std::string& file,
                                                 std::string* error);
-std::unique_ptr<engine::Scene> buildScene(runtime::Runtime& engine, const SceneRecipe& recipe,
+std::unique_ptr<engine::Scene> buildScene(const SceneContext& engine, const SceneRecipe& recipe,
                                           const std::string& name, const std::string& file,
                                           std::string* error);
 
@@ -48,7 +58,7 @@ std::unique_ptr<engine::Scene> buildScene(runtime::Runtime& engine, const SceneR
 // (scene_cache.cpp): a simulation that reloads the board for every match reads, lexes and
 // checks its file only the first time, yet every load still builds new objects and new
 // script instances. A file that changes on disk is read again.
-std::unique_ptr<engine::Scene> loadSceneCached(runtime::Runtime& engine, const std::string& name,
+std::unique_ptr<engine::Scene> loadSceneCached(const SceneContext& engine, const std::string& name,
                                                std::string* error);
 
 } // namespace scene_data

@@ -410,7 +410,7 @@ void Window::Impl::collectItems(const runtime::Runtime& engine) {
         const engine::GameObject& o = *objects[i];
         if (!o.showing()) continue;
         const auto& comps = o.components();
-        for (uint16_t j = 0; j < comps.size(); ++j) {
+        for (uint16_t j = 0; j < comps.size(); ++j) { // NOLINT(bugprone-too-small-loop-variable)
             const engine::Component* c = comps[j].get();
             if (!c->enabled) continue;
             if (auto* s = dynamic_cast<const engine::Sprite*>(c))

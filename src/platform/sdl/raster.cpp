@@ -21,7 +21,7 @@ struct Px {
 
 // std::lround for v >= 0, without the library call (exact: the sum is exact in double).
 inline long roundUp(float v) {
-    return static_cast<long>(static_cast<double>(v) + 0.5);
+    return static_cast<long>(static_cast<double>(v) + 0.5); // NOLINT(bugprone-incorrect-roundings)
 }
 inline float clamp01(float v) {
     return v < 0 ? 0 : (v > 1 ? 1 : v);
@@ -40,9 +40,6 @@ inline float len(float x, float y) {
 inline Px paint(engine::Color c, float cov) {
     const float a = c.a / 255.f * cov;
     return {c.r / 255.f * a, c.g / 255.f * a, c.b / 255.f * a, a};
-}
-inline Px paintRgb(float r, float g, float b, float a) {
-    return {r * a, g * a, b * a, a};
 }
 inline void over(Px& dst, const Px& src) {
     const float k = 1 - src.a;

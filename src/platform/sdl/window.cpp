@@ -345,9 +345,6 @@ int Window::pixelHeight() const {
 engine::Color Window::edgeColour() const {
     return impl_->pageEdge;
 }
-bool Window::minimized() const {
-    return impl_->minimized;
-}
 
 void Window::resize(int width, int height) {
     SDL_SetWindowSize(impl_->window, std::max(width, 1), std::max(height, 1));

@@ -154,7 +154,6 @@ public:
     // The colour the last frame showed at its edge; in a browser the page round the canvas
     // (a notch's safe-area strips) takes it, so a dialog's dim covers the whole screen.
     engine::Color edgeColour() const;
-    bool minimized() const;
     // Asks for a new window size in window coordinates (the drawable follows).
     void resize(int width, int height);
 

@@ -1,7 +1,8 @@
 #include "tween.h"
 
+#include "../engine/core.h"
+
 #include "../engine/scene.h"
-#include "../runtime/runtime.h"
 
 #include <algorithm>
 #include <cctype>
@@ -244,12 +245,106 @@ TweenSystem::TweenSystem(engine::Core& engine) : engine_(engine) {
 }
 TweenSystem::~TweenSystem() = default;
 
-void TweenSystem::moveTo(GameObject& target, const Hashtable& args) {
-    engine::Log& log = engine_.log();
-    auto bad = [&](std::string_view key, const std::string& why) {
-        log.warning("tween: \"" + std::string(key) + "\" " + why + "; ignored");
-    };
+namespace {
 
+// A move request's table read key by key: a value of the wrong kind or out of range is
+// warned about and ignored, as if the key were not there.
+struct Request {
+    const Hashtable& args;
+    engine::Log& log;
+
+    void bad(std::string_view key, const std::string& why) const {
+        log.warning("tween: \"" + std::string(key) + "\" " + why + "; ignored");
+    }
+    void wrongKind(std::string_view key, const Value& v, const char* want) const {
+        bad(key, std::string("is ") + typeName(v) + ", not " + want);
+    }
+    // The destination as a path of finite points.
+    const Path* path() const {
+        const Value* v = args.find("path");
+        if (!v) return nullptr;
+        const Path* path = std::get_if<Path>(v);
+        if (!path)
+            wrongKind("path", *v, "a path");
+        else if (path->empty())
+            bad("path", "has no points");
+        else if (!std::all_of(path->begin(), path->end(), finite))
+            bad("path", "has a point that is not a finite number");
+        else
+            return path;
+        return nullptr;
+    }
+    // The destination as one finite point.
+    std::optional<Vec3> position() const {
+        const Value* v = args.find("position");
+        if (!v) return std::nullopt;
+        const Vec3* p = std::get_if<Vec3>(v);
+        if (!p)
+            wrongKind("position", *v, "a position");
+        else if (!finite(*p))
+            bad("position", "is not a finite number");
+        else
+            return *p;
+        return std::nullopt;
+    }
+    // "speed" or "time": a finite number above zero (zero too where `zeroOk`).
+    std::optional<double> positive(std::string_view key, bool zeroOk) const {
+        const Value* v = args.find(key);
+        if (!v) return std::nullopt;
+        const std::optional<float> f = number(*v);
+        if (!f) {
+            wrongKind(key, *v, "a number");
+            return std::nullopt;
+        }
+        if (!std::isfinite(*f) || *f < 0 || (!zeroOk && *f == 0)) {
+            bad(key, "must be a finite number above zero");
+            return std::nullopt;
+        }
+        return double(*f);
+    }
+    std::optional<Ease> ease() const {
+        const Value* v = args.find("easetype");
+        if (!v) return std::nullopt;
+        auto* name = std::get_if<std::string>(v);
+        if (!name) {
+            wrongKind("easetype", *v, "a name");
+            return std::nullopt;
+        }
+        const std::optional<Ease> e = easeByName(*name);
+        if (!e) log.warning("tween: unknown ease type \"" + *name + "\"; using easeOutExpo");
+        return e;
+    }
+    // Moves run once; a request for repeats is honoured as a single run.
+    void loopType() const {
+        const Value* v = args.find("looptype");
+        if (!v) return;
+        auto* name = std::get_if<std::string>(v);
+        if (!name)
+            wrongKind("looptype", *v, "a name");
+        else if (*name != "none")
+            log.warning("tween: loop type \"" + *name + "\" is not supported; running once");
+    }
+    std::optional<std::string> onComplete() const {
+        const Value* v = args.find("oncomplete");
+        if (!v) return std::nullopt;
+        if (auto* op = std::get_if<std::string>(v)) return *op;
+        wrongKind("oncomplete", *v, "an operation name");
+        return std::nullopt;
+    }
+    GameObject* completeTarget() const {
+        const Value* v = args.find("oncompletetarget");
+        if (!v) return nullptr;
+        auto* obj = std::get_if<GameObject*>(v);
+        if (obj && *obj) return *obj;
+        bad("oncompletetarget", obj ? "is no object" : "is not an object");
+        return nullptr;
+    }
+};
+
+} // namespace
+
+void TweenSystem::moveTo(GameObject& target, const Hashtable& args) {
+    const Request r{args, engine_.log()};
     auto tw = std::make_unique<Tween>();
     tw->target = &target;
     tw->scene = &target.scene();
@@ -258,98 +353,35 @@ void TweenSystem::moveTo(GameObject& target, const Hashtable& args) {
     tw->point = tw->start;
     tw->completeTarget = &target;
 
-    bool haveDestination = false;
-    if (const Value* v = args.find("path")) {
-        const Path* path = std::get_if<Path>(v);
-        if (!path) {
-            bad("path", std::string("is ") + typeName(*v) + ", not a path");
-        } else if (path->empty()) {
-            bad("path", "has no points");
-        } else if (!std::all_of(path->begin(), path->end(), finite)) {
-            bad("path", "has a point that is not a finite number");
-        } else {
-            tw->curve.emplace(tw->start, *path);
-            tw->point = path->back();
-            haveDestination = true;
-        }
+    // A usable path wins over a position, which is then not even looked at.
+    if (const Path* path = r.path()) {
+        tw->curve.emplace(tw->start, *path);
+        tw->point = path->back();
+    } else if (const std::optional<Vec3> p = r.position()) {
+        tw->point = *p;
+    } else {
+        r.log.warning("tween: no usable \"position\" or \"path\"; staying put");
     }
-    if (const Value* v = args.find("position"); v && !haveDestination) {
-        const Vec3* p = std::get_if<Vec3>(v);
-        if (!p)
-            bad("position", std::string("is ") + typeName(*v) + ", not a position");
-        else if (!finite(*p))
-            bad("position", "is not a finite number");
-        else {
-            tw->point = *p;
-            haveDestination = true;
-        }
-    }
-    if (!haveDestination) log.warning("tween: no usable \"position\" or \"path\"; staying put");
-
     const double straight = distance(tw->start, tw->point);
     const double travel = tw->curve ? tw->curve->travel() : straight;
     tw->travelled = tw->curve ? tw->curve->length() : straight;
 
     // Duration: distance over speed, else the time, else one second.
-    auto positive = [&](std::string_view key, bool zeroOk) -> std::optional<double> {
-        const Value* v = args.find(key);
-        if (!v) return std::nullopt;
-        const std::optional<float> f = number(*v);
-        if (!f) {
-            bad(key, std::string("is ") + typeName(*v) + ", not a number");
-            return std::nullopt;
-        }
-        if (!std::isfinite(*f) || *f < 0 || (!zeroOk && *f == 0)) {
-            bad(key, "must be a finite number above zero");
-            return std::nullopt;
-        }
-        return double(*f);
-    };
-    const std::optional<double> speed = positive("speed", false);
-    const std::optional<double> time = positive("time", true);
+    const std::optional<double> speed = r.positive("speed", false);
+    const std::optional<double> time = r.positive("time", true);
     if (speed) {
         tw->duration = travel / *speed;
     } else if (time) {
         tw->duration = *time;
     }
     if (!std::isfinite(tw->duration)) {
-        log.warning("tween: the move is too long to time; taking one second");
+        r.log.warning("tween: the move is too long to time; taking one second");
         tw->duration = 1;
     }
-
-    if (const Value* v = args.find("easetype")) {
-        if (auto* name = std::get_if<std::string>(v)) {
-            if (auto e = easeByName(*name))
-                tw->ease = *e;
-            else
-                log.warning("tween: unknown ease type \"" + *name + "\"; using easeOutExpo");
-        } else {
-            bad("easetype", std::string("is ") + typeName(*v) + ", not a name");
-        }
-    }
-
-    // Moves run once; a request for repeats is honoured as a single run.
-    if (const Value* v = args.find("looptype")) {
-        auto* name = std::get_if<std::string>(v);
-        if (!name)
-            bad("looptype", std::string("is ") + typeName(*v) + ", not a name");
-        else if (*name != "none")
-            log.warning("tween: loop type \"" + *name + "\" is not supported; running once");
-    }
-
-    if (const Value* v = args.find("oncomplete")) {
-        if (auto* op = std::get_if<std::string>(v))
-            tw->onComplete = *op;
-        else
-            bad("oncomplete", std::string("is ") + typeName(*v) + ", not an operation name");
-    }
-    if (const Value* v = args.find("oncompletetarget")) {
-        auto* obj = std::get_if<GameObject*>(v);
-        if (obj && *obj)
-            tw->completeTarget = *obj;
-        else
-            bad("oncompletetarget", obj ? "is no object" : "is not an object");
-    }
+    if (const std::optional<Ease> e = r.ease()) tw->ease = *e;
+    r.loopType();
+    if (std::optional<std::string> op = r.onComplete()) tw->onComplete = std::move(*op);
+    if (GameObject* to = r.completeTarget()) tw->completeTarget = to;
 
     // One tween per object: the new request replaces the old one, which never completes.
     for (auto& t : tweens_)
@@ -428,10 +460,6 @@ size_t TweenSystem::count() const {
     // then the list's length.
     if (!stepping_) return tweens_.size();
     return size_t(std::count_if(tweens_.begin(), tweens_.end(), [](auto& t) { return !t->dead; }));
-}
-
-void MoveTo(GameObject& target, const Hashtable& args) {
-    runtime::of(target).tweens().moveTo(target, args);
 }
 
 } // namespace tween

@@ -81,7 +81,4 @@ private:
     uint64_t generation_ = 0; // grows with every clear(), so a step notices one mid-way
 };
 
-// The move-to operation: hands the request to the tween system of the object's engine.
-void MoveTo(engine::GameObject& target, const Hashtable& args);
-
 } // namespace tween
