@@ -220,9 +220,15 @@ std::unique_ptr<Window> Window::open(const WindowOptions& options, runtime::Runt
         std::error_code ec;
         if (!std::filesystem::exists(fontDir + "/DejaVuSans.ttf", ec)) fontDir = kSystemFonts;
     }
-    for (const char* name : {"/DejaVuSans.ttf", "/DejaVuSans-Bold.ttf"})
-        if (const std::string why = fontProblem(fontDir + name); !why.empty())
-            return fail("cannot read the font " + fontDir + name + " (" + why + ")");
+    for (const char* name : {"/DejaVuSans.ttf", "/DejaVuSans-Bold.ttf"}) {
+        const std::string path = fontDir + name;
+        if (const std::string why = fontProblem(path); !why.empty())
+            return fail(std::string("cannot read the font ")
+                            .append(path)
+                            .append(" (")
+                            .append(why)
+                            .append(")"));
+    }
 #ifdef __GLIBC__
     // SDL's threads (audio, X11) would each get a malloc arena: the game allocates little
     // once running, and one arena is a few hundred kilobytes less.
