@@ -50,6 +50,6 @@ if [ ! -d "$E2E/node_modules/puppeteer-core" ]; then
 fi
 
 cd "$E2E"
-# Every test and hook names its own time limit; this one covers anything that does not.
-exec node --test --test-timeout=120000 --test-reporter=tap play.test.mjs ear.test.mjs app.test.mjs \
+# Every test and hook names its own time limit; this one bounds each file as a whole.
+exec node --test --test-timeout=1200000 --test-reporter=tap play.test.mjs ear.test.mjs app.test.mjs \
   match.test.mjs

@@ -43,28 +43,21 @@ void MatchStats::afterOperation(std::string_view op) {
         generation_ = engine_.sceneGeneration();
         engine::Scene* scene = engine_.scene();
         board_ = scene ? scene->first<GameScript>() : nullptr;
-        firstFinisher_ = -1;
-        matchRolls_ = 0;
         if (board_) {
             seated_.clear();
             for (Colour c : board_->seating->seated)
                 seated_.push_back(index(c));
         }
     }
-    if (!board_) return;
-    if (op == "DiceRoll") {
-        const int v = board_->selectDiceNumAnimation;
-        if (v >= 1 && v <= 6) ++faces_[static_cast<size_t>(v - 1)];
-        ++matchRolls_;
+    // A match counts once it is over: its rolls (the board's own face counts) and the first
+    // colour of its finishing order.
+    if (!board_ || op != "GameCompletedRoutine" || !board_->gameCompletedScreen->showing()) return;
+    ++matches_;
+    for (size_t k = 0; k < faces_.size(); ++k) {
+        faces_[k] += static_cast<uint64_t>(board_->faces[k]);
+        rollsInMatches_ += static_cast<uint64_t>(board_->faces[k]);
     }
-    if (firstFinisher_ < 0)
-        for (int c : seated_)
-            if (board_->colours[static_cast<size_t>(c)].screen->showing()) firstFinisher_ = c;
-    if (op == "GameCompletedRoutine" && board_->gameCompletedScreen->showing()) {
-        ++matches_;
-        rollsInMatches_ += matchRolls_;
-        if (firstFinisher_ >= 0) ++wins_[static_cast<size_t>(firstFinisher_)];
-    }
+    if (!board_->finishOrder.empty()) ++wins_[index(board_->finishOrder.front())];
 }
 
 std::string MatchStats::report() const {

@@ -47,8 +47,6 @@ private:
     std::array<uint64_t, 6> faces_{};
     std::array<uint64_t, 4> wins_{}; // red, green, blue, yellow
     std::vector<int> seated_;        // colour indexes, as the last board seated them
-    int firstFinisher_ = -1;         // in the current match
-    uint64_t matchRolls_ = 0;
     uint64_t matches_ = 0, rollsInMatches_ = 0;
 };
 

@@ -287,7 +287,7 @@ ConsoleLog::Mode consoleMode(const Options& o) {
 
 // The run itself, once the engine and the record are set up.
 int runMode(runtime::Runtime& e, const Options& o, uint64_t seed, const ShareCode* code,
-            const std::function<void()>& startRecording) {
+            const std::function<void()>& startRecording, std::string& statsReport) {
     if (!o.headless || !o.screenshot.empty()) {
 #ifdef LUDO_HAVE_SDL
         return runWindow(e, o, seed, startRecording);
@@ -310,10 +310,7 @@ int runMode(runtime::Runtime& e, const Options& o, uint64_t seed, const ShareCod
     }
     Stepper stepper = makeStepper(o, seed);
     const int exit = runHeadless(e, stepper, &stepper);
-    if (stats && (std::fputs(stats->report().c_str(), stdout) < 0 || std::fflush(stdout) != 0)) {
-        std::fprintf(stderr, "ludo: cannot print the statistics\n");
-        return 1;
-    }
+    if (stats) statsReport = stats->report();
     return exit;
 }
 
@@ -392,17 +389,20 @@ int run(const Options& o, const char* argv0) {
             if (!recordFile.write(line)) e.quit();
         });
     };
-    const int exit = runMode(e, o, seed, code ? &*code : nullptr, startRecording);
+    std::string stats;
+    const int exit = runMode(e, o, seed, code ? &*code : nullptr, startRecording, stats);
     recorder.reset(); // its last frame times
-    if (o.record.empty()) return exit;
     // A run that could not start, or that a signal cut short, leaves an existing record as
     // it was.
-    if (recordFile.error().empty() && exit != 2 && !(stopSignal() && recordFile.replacing()))
+    if (!o.record.empty() && recordFile.error().empty() && exit != 2 &&
+        !(stopSignal() && recordFile.replacing()))
         recordFile.finish();
-    if (!recordFile.error().empty()) {
+    if (!o.record.empty() && !recordFile.error().empty()) {
         std::fprintf(stderr, "ludo: %s\n", recordFile.error().c_str());
         return 2;
     }
+    // The statistics of a run that went well only (main reports a failed write of them).
+    if (exit == 0 && !stats.empty()) std::fputs(stats.c_str(), stdout);
     return exit;
 }
 

@@ -242,6 +242,17 @@ InputSource::End DecisionSource::beforeFrame(runtime::Runtime& e) {
         }
         return End::None;
     }
+    // Not due yet: the match must go on towards it.
+    if (std::pair(next_, count_) != seen_) {
+        seen_ = {next_, count_};
+        progressAt_ = e.time();
+    } else if (e.time() - progressAt_ > kStallSeconds) {
+        stalled_ = d.op == kEndOfMatch
+                       ? "the match stopped before its end"
+                       : "the match stopped before decision " + std::to_string(next_ + 1) + " (" +
+                             kDecisionOps[d.op] + ")";
+        return End::Exhausted;
+    }
     // Nothing is decided while a piece walks.
     if (e.tweens().count() > 0) return End::None;
     GameScript* g = e.scene() ? e.scene()->first<GameScript>() : nullptr;

@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace ludo {
@@ -92,6 +93,10 @@ private:
     size_t next_ = 0;      // the decision to come
     uint32_t count_ = 0;   // operations since the last decision
     double dueSince_ = -1; // game time the decision to come has been due since
+    // The last operation counted and when: a match that stops short of the code's next
+    // decision or its end (a code of another game) ends the run instead of idling forever.
+    std::pair<size_t, uint32_t> seen_{0, 0};
+    double progressAt_ = 0;
     std::string stalled_;
     engine::Subscription counting_;
 };

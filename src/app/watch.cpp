@@ -97,6 +97,8 @@ struct WatchLoop {
 
     double speed = 1;
     bool paused = false, jump = false, ended = false, quit = false;
+    static constexpr std::chrono::seconds kHoldAtEnd{4};
+    std::chrono::steady_clock::time_point endedAt;
     bool boardChanged = false;
     std::string lastTurn;
     double clockAt = 0; // the game time the real clock has reached
@@ -113,7 +115,7 @@ struct WatchLoop {
             quit = true;
         else if (c == "speed")
             speed = speed >= 8 ? 1 : speed * 2;
-        else if (c.size() == 1)
+        else if (c == "1" || c == "2" || c == "4" || c == "8")
             speed = c[0] - '0';
     }
 
@@ -158,7 +160,12 @@ struct WatchLoop {
         if (endsNow && difference.empty()) {
             std::printf("watch: the match has ended\n");
             std::fflush(stdout);
+            endedAt = now;
         }
+        // The end stays a moment to be seen, then the window closes (a pause holds it; a
+        // difference stays until Escape, to be read). The page keeps it, with its share offer.
+        if (blocking && ended && difference.empty() && !paused && now - endedAt > kHoldAtEnd)
+            return false;
         window.setWatchBar(bar());
         if (window.needsRedraw(e)) window.draw(e, std::max(clockAt, e.time()));
         if (mixer) mixer->update(std::chrono::duration<double>(now.time_since_epoch()).count());
@@ -183,8 +190,10 @@ struct WatchLoop {
             b.status = "stopped: the code does not fit";
         else if (!difference.empty())
             b.status = "stopped at a difference";
-        else if (ended)
+        else if (ended && paused)
             b.status = "end of the match";
+        else if (ended)
+            b.status = "end of the match: closing";
         else if (paused)
             b.status = "paused";
         b.speed = std::to_string(static_cast<int>(speed)) + "x";

@@ -75,10 +75,15 @@ void Announcer::dialogChanged(const engine::GameObject* dialog) {
     };
     // Its message is the text that is on no button, its buttons are those inside it.
     const std::function<void(const engine::GameObject&)> visit = [&](const engine::GameObject& o) {
-        if (const ui::Button* b = o.get<ui::Button>())
-            d.buttons.push_back({textOn(o), b->key, o.path()});
-        else if (d.message.empty())
-            d.message = textOn(o);
+        if (const ui::Button* b = o.get<ui::Button>()) {
+            // A button's words are its own text, or its label beside the key cap.
+            std::string label = textOn(o);
+            for (const engine::GameObject* child : o.children())
+                if (label.empty() && child->name() == "Label") label = textOn(*child);
+            d.buttons.push_back({label, b->key, o.path()});
+            return;
+        }
+        if (d.message.empty()) d.message = textOn(o);
         for (const engine::GameObject* child : o.children())
             visit(*child);
     };

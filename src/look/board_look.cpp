@@ -193,21 +193,23 @@ void BoardLook::noteRoll(double now) {
     const auto side = colourFromWord(game_->playerTurn);
     rollSide_ = side ? index(*side) : -1;
     stuckSide_ = -1;
-    if (rollValue_ >= 1 && rollValue_ <= 6) {
-        ++faces_[rollValue_ - 1];
-        noteFaces();
-    }
+    if (rollValue_ >= 1 && rollValue_ <= 6) noteFaces();
+}
+
+const std::array<int, 6>& BoardLook::faces() const {
+    return game_->faces;
 }
 
 void BoardLook::noteFaces() {
-    const int most = std::max(1, *std::max_element(faces_.begin(), faces_.end()));
-    for (size_t k = 0; k < faces_.size(); ++k) {
+    const std::array<int, 6>& faces = game_->faces;
+    const int most = std::max(1, *std::max_element(faces.begin(), faces.end()));
+    for (size_t k = 0; k < faces.size(); ++k) {
         // Bars grow up from a common bottom: the tallest is the face that came up most.
         engine::Sprite& bar = *faceBars[k]->get<engine::Sprite>();
-        const float high = barHigh_ * static_cast<float>(faces_[k]) / static_cast<float>(most);
+        const float high = barHigh_ * static_cast<float>(faces[k]) / static_cast<float>(most);
         bar.size.y = high;
-        bar.hint = {{0, 0.5f * (high - barHigh_)}, 1, faces_[k] > 0 ? 1.f : 0.f};
-        setText(faceCounts[k], std::to_string(faces_[k]));
+        bar.hint = {{0, 0.5f * (high - barHigh_)}, 1, faces[k] > 0 ? 1.f : 0.f};
+        setText(faceCounts[k], std::to_string(faces[k]));
     }
 }
 

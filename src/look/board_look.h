@@ -61,7 +61,7 @@ public:
     static constexpr float kFannedStarScale = 0.5f;
 
     // How often each face, 1 to 6, came up in this match.
-    const std::array<int, 6>& faces() const { return faces_; }
+    const std::array<int, 6>& faces() const;
 
 private:
     void refresh(double now);
@@ -98,7 +98,6 @@ private:
     std::vector<engine::Sprite*> stars_;                   // of the star squares on the paths
     std::array<double, kColours> burstAt_{-1, -1, -1, -1}; // when each colour's screen showed
     std::array<std::vector<engine::Sprite*>, kColours> sparks_{};
-    std::array<int, 6> faces_{};
     float barHigh_ = 0; // the tallest face bar, as the scene draws it
     // What the labels were last set to, so they are written only when it changes.
     std::array<int, kColours> houseShown_{-1, -1, -1, -1};

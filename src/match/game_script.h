@@ -54,6 +54,8 @@ public:
     // The colours in the order their win screens first showed, this match: the ranks on the
     // board and the finishing order that autoplay prints both read it.
     std::vector<Colour> finishOrder;
+    // How often each face, 1 to 6, came up in this match: the dialog's bars and --stats.
+    std::array<int, 6> faces{};
 
     Side side() const { return side_; }
     void setSide(Side s);

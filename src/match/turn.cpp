@@ -16,6 +16,7 @@ void GameScript::DiceRoll() {
     audio::play(SoundManagerScript::diceAudioSource);
     DiceRollButton->interactable = false;
     selectDiceNumAnimation = randomNo.range(1, 7);
+    ++faces[static_cast<size_t>(selectDiceNumAnimation - 1)];
     for (int k = 0; k < 6; ++k)
         diceFaces[k]->setActive(k + 1 == selectDiceNumAnimation);
     startRoutine("PlayersNotInitialized");

@@ -219,5 +219,24 @@ TEST(Announcer, TheMenuAndTheBoardOfThreeOpenWithWhatToPress) {
                             "Yellow pieces: 1 in base; 2 in base; 3 in base; 4 in base."});
 }
 
+// The page lists the dialog showing for a screen reader: its message and the words on its
+// buttons (beside their key caps), with their keys.
+TEST(Announcer, ADialogIsDescribedByItsMessageAndTheWordsOnItsButtons) {
+    Heard h;
+    std::vector<Announcer::Dialog> shown;
+    h.announcer.onDialog = [&](const Announcer::Dialog& d) { shown.push_back(d); };
+    h.game.board(2);
+    ASSERT_TRUE(h.game.press("Exit Button"));
+    h.game.frames(2);
+    ASSERT_FALSE(shown.empty());
+    const Announcer::Dialog& d = shown.back();
+    EXPECT_EQ(d.message, "Leave this match?");
+    ASSERT_EQ(d.buttons.size(), 2u);
+    EXPECT_EQ(d.buttons[0].label, "Yes");
+    EXPECT_EQ(d.buttons[0].key, "y");
+    EXPECT_EQ(d.buttons[1].label, "No");
+    EXPECT_EQ(d.buttons[1].key, "n,escape");
+}
+
 } // namespace
 } // namespace ludo::test

@@ -144,10 +144,16 @@ TEST(ShareCode, RefusesADamagedOrForeignCodeInOneLine) {
         // Well formed, but asks the menu for the exit dialog's Yes.
         {ludo::encodeShareCode({1, true, {{0, 6}, {0, ludo::kEndOfMatch}}}),
          "does not fit this game: decision 1 (yesMethod) never became possible"},
+        // Three players, then an end that the match never reaches, or a move that never
+        // comes (a code of another game): the run ends instead of idling.
+        {ludo::encodeShareCode({1, true, {{0, 1}, {1000000, ludo::kEndOfMatch}}}),
+         "does not fit this game: the match stopped before its end"},
+        {ludo::encodeShareCode({1, true, {{0, 1}, {1000000, 10}, {0, ludo::kEndOfMatch}}}),
+         "does not fit this game: the match stopped before decision 2 (redPlayerI_UI)"},
     };
     for (const Case& c : cases) {
         const ludo::test::Outcome r =
-            ludo::test::runLudo({"--headless", "--match", c.code, "--max-seconds", "100"});
+            ludo::test::runLudo({"--headless", "--match", c.code, "--max-seconds", "10000"});
         EXPECT_EQ(r.exit, 2) << c.code;
         EXPECT_EQ(r.errLines(), 1) << r.err;
         EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;

@@ -56,14 +56,17 @@ const char* watchKeyName(SDL_Keycode k) {
     case SDLK_8:
     case SDLK_KP_8:
         return "8";
-    case SDLK_3:
-    case SDLK_KP_3:
-    case SDLK_RETURN:
-    case SDLK_RETURN2:
-    case SDLK_KP_ENTER:
-        return nullptr;
+    case SDLK_SPACE:
+    case SDLK_ESCAPE:
+    case SDLK_1:
+    case SDLK_KP_1:
+    case SDLK_2:
+    case SDLK_KP_2:
+    case SDLK_4:
+    case SDLK_KP_4:
+        return keyName(k);
     default:
-        return keyName(k); // space, escape, 1, 2, 4
+        return nullptr; // nothing else means anything while watching
     }
 }
 
