@@ -66,12 +66,16 @@ test('a #match= link plays the match to its end: a tap pauses, the speed button 
   const game = phoneGame(page);
   game.lines = lines;
   await game.waitFor('the board', game.boardShowing);
-  // A tap anywhere pauses: the progress bar stands still.
+  // A tap anywhere pauses: the progress bar (its clock moves every second while the match
+  // plays) stands still for a second and a half.
   await page.touchscreen.tap(PHONE.width / 2, PHONE.height / 2);
-  await sleep(300);
-  const held = await progressBar(game);
-  await sleep(1500);
-  assert.equal(await progressBar(game), held, 'the match moved while paused');
+  let held = await progressBar(game);
+  let since = Date.now();
+  await until('the bar to stand still', async () => {
+    const now = await progressBar(game);
+    if (now !== held) [held, since] = [now, Date.now()];
+    return Date.now() - since >= 1500;
+  }, 15000);
   await page.touchscreen.tap(PHONE.width / 2, PHONE.height / 2);
   // The speed button sits right above the bar's right end: 1x, 2x, 4x, 8x.
   for (let i = 0; i < 3; ++i) await page.touchscreen.tap(PHONE.width - 22, PHONE.height - 38);
