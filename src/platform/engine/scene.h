@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <typeindex>
+#include <typeinfo>
 #include <unordered_map>
 #include <vector>
 
@@ -43,7 +43,7 @@ public:
     // per-frame and per-press lookups (covers over a button) then cost no scan of the scene.
     // The list is the scene's: do not hold it across anything that may add to the scene.
     template <class T> const std::vector<T*>& each() const {
-        auto& slot = byType_[std::type_index(typeid(T))];
+        auto& slot = byType_[&typeid(T)];
         if (!slot) slot = std::make_unique<Typed<T>>(all<T>());
         return static_cast<const Typed<T>&>(*slot).items;
     }
@@ -74,7 +74,10 @@ private:
         explicit Typed(std::vector<T*> v) : items(std::move(v)) {}
         std::vector<T*> items;
     };
-    mutable std::unordered_map<std::type_index, std::unique_ptr<AnyTyped>> byType_;
+    // Keyed by the type's address, not std::type_index: that hashes the type's name, and
+    // each() runs every frame. A type with two addresses (one in the window module) only
+    // gets two lists of the same components.
+    mutable std::unordered_map<const std::type_info*, std::unique_ptr<AnyTyped>> byType_;
 };
 
 } // namespace engine

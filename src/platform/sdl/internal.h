@@ -41,6 +41,10 @@ struct Window::Impl {
     engine::Color themedOutline(engine::Color fill, engine::Color c) const {
         return highContrast ? highContrastOutline(fill, c) : c;
     }
+    // The screen holds the last frame's pixels, so a frame redraws only what changed: the
+    // software renderer's window surface, and the browser's canvas (its WebGL context keeps
+    // its drawing buffer, set in pre.js).
+    bool keepsPixels = false;
     int vsync = -1; // what the renderer was last told
     bool ttfReady = false;
     std::string iconPath; // set until the icon is loaded after the first frame
@@ -179,8 +183,8 @@ struct Window::Impl {
     void collectItems(const runtime::Runtime& engine);
     void drawItem(size_t i, const View& view);
     // `drawAt`: the game time the drawing-only effects are shown at (default: the engine's).
-    // `whole`: redraw every pixel; otherwise only what changed since the last frame (the
-    // software renderer keeps the window's pixels between frames).
+    // `whole`: redraw every pixel; otherwise only what changed since the last frame (when the
+    // screen keeps its pixels between frames).
     void renderFrame(runtime::Runtime& engine, std::optional<double> drawAt = std::nullopt,
                      bool whole = true);
     void drawSprite(const engine::Sprite& sprite, const View& view);

@@ -318,6 +318,11 @@ std::unique_ptr<Window> Window::open(const WindowOptions& options, runtime::Runt
                           info.name + " renderer");
     if (!impl->renderer) return fail(std::string("cannot create a renderer: ") + SDL_GetError());
     impl->vsync = impl->software ? 0 : (vsync ? 1 : 0);
+#ifdef __EMSCRIPTEN__
+    impl->keepsPixels = true;
+#else
+    impl->keepsPixels = impl->software; // a GPU's back buffer is undefined after a swap
+#endif
     if (SDL_SetRenderDrawBlendMode(impl->renderer, SDL_BLENDMODE_BLEND) != 0)
         impl->logError("cannot set the blend mode");
 
@@ -371,7 +376,7 @@ bool Window::needsRedraw(const runtime::Runtime& engine) const {
 
 void Window::draw(runtime::Runtime& engine, std::optional<double> drawAt) {
     Impl& m = *impl_;
-    m.renderFrame(engine, drawAt, !m.software || m.dirty || m.watchBar.has_value());
+    m.renderFrame(engine, drawAt, !m.keepsPixels || m.dirty || m.watchBar.has_value());
     if (m.software) {
         // Only the changed rectangles go to the screen: a walking piece is a few kilobytes.
         if (SDL_RenderFlush(m.renderer) != 0) m.logError("cannot draw");
