@@ -20,10 +20,10 @@ ENV = dict(os.environ, SDL_VIDEODRIVER="offscreen", SDL_AUDIODRIVER="dummy",
 
 def shot(name, players, seed, at, extra=()):
     out = os.path.join(DOCS, name)
-    args = [LUDO, "--autoplay", "--quiet", "--ads", "off", "--seed", str(seed),
+    args = [LUDO, "--quiet", "--ads", "off", "--seed", str(seed),
             "--screenshot", out, "--at", "%.17g" % at] + list(extra)
-    if players:
-        args += ["--players", str(players)]
+    if players:  # the menu's pictures have nobody choosing, and so no autoplay
+        args += ["--autoplay", "--players", str(players)]
     subprocess.run(args, check=True, env=ENV, stdout=subprocess.DEVNULL)
     print("wrote", os.path.relpath(out, ROOT), "at", round(at, 2), "s")
 
