@@ -184,13 +184,8 @@ int runWindow(runtime::Runtime& e, const Options& o, uint64_t seed,
     wo.fullscreen = o.fullscreen;
     wo.highContrast = o.highContrast;
     wo.visible = !shot;
-    std::string error;
-    const sdl::Backend* backend = windowBackend(&error);
-    std::unique_ptr<sdl::Window> window = backend ? backend->openWindow(wo, e, &error) : nullptr;
-    if (!window) {
-        std::fprintf(stderr, "ludo: %s\n", error.c_str());
-        return 2;
-    }
+    auto [backend, window] = openGameWindow(wo, e);
+    if (!window) return 2;
     std::unique_ptr<sdl::SdlMixer> mixer;
     if (!shot) {
         mixer = backend->openMixer(e.log());
@@ -320,6 +315,7 @@ WatchSetup watchSetup(const Options& o, const char* argv0) {
     setup.log = consoleMode(o);
     setup.fullscreen = o.fullscreen;
     setup.announce = o.announce;
+    setup.highContrast = o.highContrast;
     return setup;
 }
 

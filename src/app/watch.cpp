@@ -226,13 +226,9 @@ int watchMatch(const Watched& match, const WatchSetup& setup) {
     wo.width = match.header.width;
     wo.height = match.header.height;
     wo.fullscreen = setup.fullscreen;
-    std::string error;
-    const sdl::Backend* backend = windowBackend(&error);
-    std::unique_ptr<sdl::Window> window = backend ? backend->openWindow(wo, e, &error) : nullptr;
-    if (!window) {
-        std::fprintf(stderr, "ludo: %s\n", error.c_str());
-        return 2;
-    }
+    wo.highContrast = setup.highContrast;
+    auto [backend, window] = openGameWindow(wo, e);
+    if (!window) return 2;
     std::unique_ptr<sdl::SdlMixer> mixer = backend->openMixer(e.log());
     if (mixer) e.setMixer(mixer.get());
 

@@ -33,7 +33,8 @@ struct WatchSetup {
     std::string assetDir;
     ConsoleLog::Mode log = ConsoleLog::Mode::Normal;
     bool fullscreen = false;
-    bool announce = false; // say what happens on stdout, as the match plays back
+    bool announce = false;     // say what happens on stdout, as the match plays back
+    bool highContrast = false; // the board in the high-contrast theme
     // After every window frame (tests): what the viewer sees and the window to press keys on.
     struct View {
         runtime::Runtime& engine;
