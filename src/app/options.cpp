@@ -67,16 +67,20 @@ bool validUtf8(const std::string& s) {
 
 } // namespace
 
-std::optional<Options> parseOptions(int argc, char** argv, int& exitCode) {
-    Options o;
-    CLI::App app{"Ludo: a race game for two, three or four people on one device.", "ludo"};
+namespace {
+
+// The options whose text is read here rather than by CLI11.
+struct RawValues {
+    std::string seed, at, maxSeconds, window, ads = "on";
+};
+
+void declareOptions(CLI::App& app, Options& o, RawValues& raw) {
     app.set_version_flag("--version", std::string("ludo ") + LUDO_VERSION);
     app.add_flag("--headless", o.headless, "Run without a window or sound (virtual clock)");
     app.add_option("--players", o.players,
                    "Press the menu's choice for N players (2, 3 or 4; default: wait on the menu)")
         ->check(CLI::Range(2, 4));
-    std::string seed;
-    app.add_option("--seed", seed, "Seed for the dice and autoplay (default: from the system)");
+    app.add_option("--seed", raw.seed, "Seed for the dice and autoplay (default: from the system)");
     app.add_flag("--autoplay", o.autoplay,
                  "Roll, pick a highlighted piece and close adverts automatically");
     app.add_option("--games", o.games, "With --autoplay: matches to play, answering play again")
@@ -93,17 +97,14 @@ std::optional<Options> parseOptions(int argc, char** argv, int& exitCode) {
     app.add_option("--press", o.presses,
                    "With --screenshot: press the button on the object at PATH just before it")
         ->option_text("PATH");
-    std::string at, maxSeconds;
-    app.add_option("--at", at,
+    app.add_option("--at", raw.at,
                    "Game time in seconds for --screenshot (default 0): the headless match as "
                    "its last frame at or before it left it, effects drawn at that time");
-    app.add_option("--max-seconds", maxSeconds,
+    app.add_option("--max-seconds", raw.maxSeconds,
                    "Stop after this much game time (default: no limit)");
-    std::string window;
-    app.add_option("--window", window, "Window size WxH (default 540x960)")->option_text("WxH");
+    app.add_option("--window", raw.window, "Window size WxH (default 540x960)")->option_text("WxH");
     app.add_flag("--fullscreen", o.fullscreen, "Start in full screen");
-    std::string adsMode = "on";
-    app.add_option("--ads", adsMode, "Serve test advertisements: on or off")
+    app.add_option("--ads", raw.ads, "Serve test advertisements: on or off")
         ->check(CLI::IsMember({"on", "off"}))
         ->capture_default_str();
     app.add_option("--assets", o.assets,
@@ -128,7 +129,99 @@ std::optional<Options> parseOptions(int argc, char** argv, int& exitCode) {
     app.add_option("--match", o.match,
                    "Watch the match of a share code (with --headless: play it, for --record)")
         ->option_text("CODE");
+}
 
+// The values CLI11 takes as text, read and checked: empty when every one is well, else the
+// line saying which is not.
+std::string readValues(const CLI::App& app, Options& o, const RawValues& raw) {
+    auto given = [&](const char* name) { return app.count(name) > 0; };
+    for (const char* name :
+         {"--seed", "--record", "--screenshot", "--press", "--at", "--max-seconds", "--window",
+          "--assets", "--replay", "--share", "--match"})
+        if (given(name) && app.get_option(name)->as<std::string>().empty())
+            return std::string(name) + ": expected a value, got an empty one";
+    for (const std::string& p : o.presses)
+        if (p.empty() || !validUtf8(p))
+            return "--press: expected an object path in UTF-8, got " +
+                   (p.empty() ? std::string("an empty one") : "other bytes");
+    if (given("--seed")) {
+        o.seed = parseSeed(raw.seed);
+        if (!o.seed)
+            return "--seed: expected a whole number from 0 to 18446744073709551615, got '" +
+                   clip(raw.seed) + "'";
+    }
+    if (given("--at")) {
+        auto v = parseSeconds(raw.at, true);
+        if (!v)
+            return "--at: expected seconds from 0 to " + kMaxSecondsText + ", got '" +
+                   clip(raw.at) + "'";
+        o.at = *v;
+    }
+    if (given("--max-seconds")) {
+        o.maxSeconds = parseSeconds(raw.maxSeconds, false);
+        if (!o.maxSeconds)
+            return "--max-seconds: expected seconds above 0 and up to " + kMaxSecondsText +
+                   ", got '" + clip(raw.maxSeconds) + "'";
+    }
+    if (given("--window")) {
+        std::smatch m;
+        static const std::regex size("^([0-9]{2,5})x([0-9]{2,5})$");
+        if (!std::regex_match(raw.window, m, size) || std::stoi(m[1]) < 100 ||
+            std::stoi(m[2]) < 100 || std::stoi(m[1]) > kMaxWindowSide ||
+            std::stoi(m[2]) > kMaxWindowSide)
+            return "--window: expected WxH between 100x100 and " + std::to_string(kMaxWindowSide) +
+                   "x" + std::to_string(kMaxWindowSide) + ", got '" + clip(raw.window) + "'";
+        o.windowWidth = std::stoi(m[1]);
+        o.windowHeight = std::stoi(m[2]);
+    }
+    return {};
+}
+
+// Options that make no sense together: empty when none clash, else the line saying which.
+std::string clashes(const CLI::App& app, const Options& o) {
+    auto given = [&](const char* name) { return app.count(name) > 0; };
+    if (given("--replay"))
+        for (const char* other : {"--monkey", "--record", "--screenshot", "--autoplay", "--players",
+                                  "--seed", "--max-seconds", "--window", "--ads"})
+            if (given(other))
+                return std::string("--replay plays a record back alone; it cannot take ") + other;
+    if (given("--monkey"))
+        for (const char* other : {"--record", "--screenshot", "--autoplay", "--players",
+                                  "--announce", "--max-seconds", "--window", "--ads"})
+            if (given(other))
+                return std::string("--monkey plays its own sessions; it cannot take ") + other;
+    if (given("--games") && !o.autoplay) return "--games needs --autoplay";
+    if (o.watch && o.replay.empty()) return "--watch needs --replay";
+    for (const char* one : {"--share", "--match"})
+        for (const char* other : {"--replay", "--monkey", "--autoplay", "--players", "--seed",
+                                  "--screenshot", "--ads", "--share"})
+            if (given(one) && given(other) && std::string(one) != other)
+                return std::string(one) + " cannot take " + other;
+    if (given("--match") && given("--record") && !o.headless)
+        return "--match plays the code in a window; --record needs --headless too";
+    if (given("--share") && (given("--record") || given("--headless")))
+        return "--share prints a code alone; it cannot take --record or --headless";
+    if (o.watch && o.headless) return "--watch shows the match in a window; not with --headless";
+    if (o.stats && (!o.autoplay || !o.headless || !o.screenshot.empty()))
+        return "--stats needs --headless and --autoplay, without --screenshot";
+    // Without a window nobody can pick the number of players on the menu.
+    if (o.autoplay && o.players == 0 && (o.headless || !o.screenshot.empty()))
+        return "--autoplay needs --players without a window";
+    if (given("--press") && o.screenshot.empty()) return "--press needs --screenshot";
+    if (given("--at") && o.screenshot.empty()) return "--at needs --screenshot";
+    if (o.quiet && o.verbose) return "--quiet and --verbose cannot be used together";
+    if (!o.record.empty() && !o.screenshot.empty() && samePath(o.record, o.screenshot))
+        return "--record and --screenshot name the same file '" + clip(o.record) + "'";
+    return {};
+}
+
+} // namespace
+
+std::optional<Options> parseOptions(int argc, char** argv, int& exitCode) {
+    Options o;
+    RawValues raw;
+    CLI::App app{"Ludo: a race game for two, three or four people on one device.", "ludo"};
+    declareOptions(app, o, raw);
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp&) {
@@ -146,86 +239,14 @@ std::optional<Options> parseOptions(int argc, char** argv, int& exitCode) {
     }
     // Everything CLI11 cannot check alone: values it would accept silently, and options
     // that make no sense together.
-    auto bad = [&](const std::string& line) {
-        std::fprintf(stderr, "ludo: %s (see --help)\n", line.c_str());
+    std::string problem = readValues(app, o, raw);
+    if (problem.empty()) problem = clashes(app, o);
+    if (!problem.empty()) {
+        std::fprintf(stderr, "ludo: %s (see --help)\n", problem.c_str());
         exitCode = 2;
         return std::nullopt;
-    };
-    auto given = [&](const char* name) { return app.count(name) > 0; };
-    for (const char* name :
-         {"--seed", "--record", "--screenshot", "--press", "--at", "--max-seconds", "--window",
-          "--assets", "--replay", "--share", "--match"})
-        if (given(name) && app.get_option(name)->as<std::string>().empty())
-            return bad(std::string(name) + ": expected a value, got an empty one");
-    for (const std::string& p : o.presses)
-        if (p.empty() || !validUtf8(p))
-            return bad("--press: expected an object path in UTF-8, got " +
-                       (p.empty() ? std::string("an empty one") : "other bytes"));
-    if (given("--seed")) {
-        o.seed = parseSeed(seed);
-        if (!o.seed)
-            return bad("--seed: expected a whole number from 0 to 18446744073709551615, got '" +
-                       clip(seed) + "'");
     }
-    if (given("--at")) {
-        auto v = parseSeconds(at, true);
-        if (!v)
-            return bad("--at: expected seconds from 0 to " + kMaxSecondsText + ", got '" +
-                       clip(at) + "'");
-        o.at = *v;
-    }
-    if (given("--max-seconds")) {
-        o.maxSeconds = parseSeconds(maxSeconds, false);
-        if (!o.maxSeconds)
-            return bad("--max-seconds: expected seconds above 0 and up to " + kMaxSecondsText +
-                       ", got '" + clip(maxSeconds) + "'");
-    }
-    if (given("--window")) {
-        std::smatch m;
-        static const std::regex size("^([0-9]{2,5})x([0-9]{2,5})$");
-        if (!std::regex_match(window, m, size) || std::stoi(m[1]) < 100 || std::stoi(m[2]) < 100 ||
-            std::stoi(m[1]) > kMaxWindowSide || std::stoi(m[2]) > kMaxWindowSide)
-            return bad("--window: expected WxH between 100x100 and " +
-                       std::to_string(kMaxWindowSide) + "x" + std::to_string(kMaxWindowSide) +
-                       ", got '" + clip(window) + "'");
-        o.windowWidth = std::stoi(m[1]);
-        o.windowHeight = std::stoi(m[2]);
-    }
-    if (given("--replay"))
-        for (const char* other : {"--monkey", "--record", "--screenshot", "--autoplay", "--players",
-                                  "--seed", "--max-seconds", "--window", "--ads"})
-            if (given(other))
-                return bad(std::string("--replay plays a record back alone; it cannot take ") +
-                           other);
-    if (given("--monkey"))
-        for (const char* other : {"--record", "--screenshot", "--autoplay", "--players",
-                                  "--announce", "--max-seconds", "--window", "--ads"})
-            if (given(other))
-                return bad(std::string("--monkey plays its own sessions; it cannot take ") + other);
-    if (given("--games") && !o.autoplay) return bad("--games needs --autoplay");
-    if (o.watch && o.replay.empty()) return bad("--watch needs --replay");
-    for (const char* one : {"--share", "--match"})
-        for (const char* other : {"--replay", "--monkey", "--autoplay", "--players", "--seed",
-                                  "--screenshot", "--ads", "--share"})
-            if (given(one) && given(other) && std::string(one) != other)
-                return bad(std::string(one) + " cannot take " + other);
-    if (given("--match") && given("--record") && !o.headless)
-        return bad("--match plays the code in a window; --record needs --headless too");
-    if (given("--share") && (given("--record") || given("--headless")))
-        return bad("--share prints a code alone; it cannot take --record or --headless");
-    if (o.watch && o.headless)
-        return bad("--watch shows the match in a window; not with --headless");
-    if (o.stats && (!o.autoplay || !o.headless || !o.screenshot.empty()))
-        return bad("--stats needs --headless and --autoplay, without --screenshot");
-    // Without a window nobody can pick the number of players on the menu.
-    if (o.autoplay && o.players == 0 && (o.headless || !o.screenshot.empty()))
-        return bad("--autoplay needs --players without a window");
-    if (given("--press") && o.screenshot.empty()) return bad("--press needs --screenshot");
-    if (given("--at") && o.screenshot.empty()) return bad("--at needs --screenshot");
-    if (o.quiet && o.verbose) return bad("--quiet and --verbose cannot be used together");
-    if (!o.record.empty() && !o.screenshot.empty() && samePath(o.record, o.screenshot))
-        return bad("--record and --screenshot name the same file '" + clip(o.record) + "'");
-    o.ads = adsMode == "on";
+    o.ads = raw.ads == "on";
     return o;
 }
 
