@@ -45,6 +45,8 @@ struct Window::Impl {
     // software renderer's window surface, and the browser's canvas (its WebGL context keeps
     // its drawing buffer, set in pre.js).
     bool keepsPixels = false;
+    // The renderer for the window made: false when there is none.
+    bool createRenderer(runtime::Runtime& engine, bool offscreen, const char* driver);
     int vsync = -1; // what the renderer was last told
     bool ttfReady = false;
     std::string iconPath; // set until the icon is loaded after the first frame

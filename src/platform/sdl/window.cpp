@@ -206,29 +206,106 @@ SDL_RWops* openRegularFile(const std::string& path, std::uintmax_t maxBytes, std
     return rw;
 }
 
+namespace {
+
+// The fonts given, else those beside the scenes (a build tree, --assets), else the system's:
+// the folder, or empty with `why` set when a font there cannot be read.
+std::string findFonts(const WindowOptions& options, const std::string& assetDir, std::string* why) {
+    std::string fontDir = options.fontDir;
+    if (fontDir.empty()) {
+        fontDir = assetDir + "/fonts";
+        std::error_code ec;
+        if (!std::filesystem::exists(fontDir + "/DejaVuSans.ttf", ec)) fontDir = kSystemFonts;
+    }
+    for (const char* name : {"/DejaVuSans.ttf", "/DejaVuSans-Bold.ttf"}) {
+        const std::string path = fontDir + name;
+        if (const std::string problem = fontProblem(path); !problem.empty()) {
+            *why = std::string("cannot read the font ")
+                       .append(path)
+                       .append(" (")
+                       .append(problem)
+                       .append(")");
+            return {};
+        }
+    }
+    return fontDir;
+}
+
+// SDL's video, on the driver asked for: the driver's name, or nullptr with `why` set. A
+// driver that draws only into memory is `memoryOnly`, refused for a window to be seen unless
+// asked for by name (screenshots, tests).
+const char* startVideo(const WindowOptions& options, bool& memoryOnly, std::string* why) {
+    SDL_SetHint(SDL_HINT_WINDOWS_DPI_AWARENESS, "permonitorv2");
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+    // Only for this window: the next one picks its driver afresh.
+    if (options.offscreen) SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+    const bool videoReady = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+    if (options.offscreen) SDL_ResetHint(SDL_HINT_VIDEODRIVER);
+    if (!videoReady) {
+        *why = std::string("cannot open a window (no display?): ") + SDL_GetError() +
+               "; try --headless";
+        return nullptr;
+    }
+    const char* driver = SDL_GetCurrentVideoDriver();
+    memoryOnly =
+        driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0);
+    const char* asked = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+    if (memoryOnly && options.visible && !options.offscreen &&
+        !(asked && std::strstr(asked, driver))) {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        *why = std::string("cannot open a window (no display?): only the ") + driver +
+               " video driver works here; try --headless";
+        return nullptr;
+    }
+    return driver ? driver : "?";
+}
+
+} // namespace
+
+// Every shape is rasterised once into a cached texture, so a frame is a handful of blits: the
+// software renderer does that at a few percent of a core, starts in half the time and uses a
+// fifth of the memory of an OpenGL context (far less on a CPU-only GL driver).
+// LUDO_ACCELERATED_RENDER=1 asks for the GPU renderer with vertical sync.
+bool Window::Impl::createRenderer(runtime::Runtime& engine, bool offscreen, const char* driver) {
+    const bool vsyncWanted = engine.display().vSyncCount == 1;
+    software = offscreen || !envSet("LUDO_ACCELERATED_RENDER") || envSet("LUDO_SOFTWARE_RENDER");
+    if (!software) {
+        renderer = SDL_CreateRenderer(
+            window, -1, SDL_RENDERER_ACCELERATED | (vsyncWanted ? SDL_RENDERER_PRESENTVSYNC : 0));
+        if (!renderer) {
+            engine.log().info(std::string("window: no accelerated renderer (") + SDL_GetError() +
+                              "); drawing in software");
+            software = true;
+        }
+    }
+    if (!renderer) {
+        // The software renderer draws into the window's own pixels; without this SDL may put
+        // an OpenGL texture between them, which costs more than the drawing on a CPU driver.
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+        renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+    }
+    SDL_RendererInfo info;
+    if (renderer && SDL_GetRendererInfo(renderer, &info) == 0)
+        engine.log().info(std::string("window: ") + driver + " video, " + info.name + " renderer");
+    if (!renderer) return false;
+    vsync = software ? 0 : (vsyncWanted ? 1 : 0);
+#ifdef __EMSCRIPTEN__
+    keepsPixels = true;
+#else
+    keepsPixels = software; // a GPU's back buffer is undefined after a swap
+#endif
+    return true;
+}
+
 std::unique_ptr<Window> Window::open(const WindowOptions& options, runtime::Runtime& engine,
                                      std::string* error) {
     auto fail = [&](const std::string& line) -> std::unique_ptr<Window> {
         if (error) *error = line;
         return nullptr;
     };
-    // The fonts given, else those beside the scenes (a build tree, --assets), else the
-    // system's. Checked first: without them nothing opens.
-    std::string fontDir = options.fontDir;
-    if (fontDir.empty()) {
-        fontDir = engine.assetDir() + "/fonts";
-        std::error_code ec;
-        if (!std::filesystem::exists(fontDir + "/DejaVuSans.ttf", ec)) fontDir = kSystemFonts;
-    }
-    for (const char* name : {"/DejaVuSans.ttf", "/DejaVuSans-Bold.ttf"}) {
-        const std::string path = fontDir + name;
-        if (const std::string why = fontProblem(path); !why.empty())
-            return fail(std::string("cannot read the font ")
-                            .append(path)
-                            .append(" (")
-                            .append(why)
-                            .append(")"));
-    }
+    std::string problem;
+    const std::string fontDir = findFonts(options, engine.assetDir(), &problem);
+    if (fontDir.empty()) return fail(problem);
 #ifdef __GLIBC__
     // SDL's threads (audio, X11) would each get a malloc arena: the game allocates little
     // once running, and one arena is a few hundred kilobytes less.
@@ -239,27 +316,9 @@ std::unique_ptr<Window> Window::open(const WindowOptions& options, runtime::Runt
 #ifndef _WIN32
     setenv("XCOMPOSEFILE", "/dev/null", 0);
 #endif
-    SDL_SetHint(SDL_HINT_WINDOWS_DPI_AWARENESS, "permonitorv2");
-    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
-    // Only for this window: the next one picks its driver afresh.
-    if (options.offscreen) SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
-    const bool videoReady = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
-    if (options.offscreen) SDL_ResetHint(SDL_HINT_VIDEODRIVER);
-    if (!videoReady)
-        return fail(std::string("cannot open a window (no display?): ") + SDL_GetError() +
-                    "; try --headless");
-    // Without a display SDL falls back to drawing into memory: a window nobody can see. That
-    // is only wanted when asked for by name (screenshots, tests).
-    const char* driver = SDL_GetCurrentVideoDriver();
-    const bool memoryOnly =
-        driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0);
-    const char* asked = SDL_GetHint(SDL_HINT_VIDEODRIVER);
-    if (memoryOnly && options.visible && !options.offscreen &&
-        !(asked && std::strstr(asked, driver))) {
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
-        return fail(std::string("cannot open a window (no display?): only the ") + driver +
-                    " video driver works here; try --headless");
-    }
+    bool memoryOnly = false;
+    const char* driver = startVideo(options, memoryOnly, &problem);
+    if (!driver) return fail(problem);
 
 #ifdef __linux__
     if (driver && std::strcmp(driver, "x11") == 0) catchDisplayLoss();
@@ -290,39 +349,8 @@ std::unique_ptr<Window> Window::open(const WindowOptions& options, runtime::Runt
                     "; try --headless");
     SDL_SetWindowMinimumSize(impl->window, 120, 160);
 
-    const bool vsync = engine.display().vSyncCount == 1;
-    // Every shape is rasterised once into a cached texture, so a frame is a handful of
-    // blits: the software renderer does that at a few percent of a core, starts in half the
-    // time and uses a fifth of the memory of an OpenGL context (far less on a CPU-only GL
-    // driver). LUDO_ACCELERATED_RENDER=1 asks for the GPU renderer with vertical sync.
-    impl->software =
-        options.offscreen || !envSet("LUDO_ACCELERATED_RENDER") || envSet("LUDO_SOFTWARE_RENDER");
-    if (!impl->software) {
-        impl->renderer = SDL_CreateRenderer(
-            impl->window, -1, SDL_RENDERER_ACCELERATED | (vsync ? SDL_RENDERER_PRESENTVSYNC : 0));
-        if (!impl->renderer) {
-            engine.log().info(std::string("window: no accelerated renderer (") + SDL_GetError() +
-                              "); drawing in software");
-            impl->software = true;
-        }
-    }
-    if (!impl->renderer) {
-        // The software renderer draws into the window's own pixels; without this SDL may put
-        // an OpenGL texture between them, which costs more than the drawing on a CPU driver.
-        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-        impl->renderer = SDL_CreateRenderer(impl->window, -1, SDL_RENDERER_SOFTWARE);
-    }
-    SDL_RendererInfo info;
-    if (SDL_GetRendererInfo(impl->renderer, &info) == 0)
-        engine.log().info(std::string("window: ") + (driver ? driver : "?") + " video, " +
-                          info.name + " renderer");
-    if (!impl->renderer) return fail(std::string("cannot create a renderer: ") + SDL_GetError());
-    impl->vsync = impl->software ? 0 : (vsync ? 1 : 0);
-#ifdef __EMSCRIPTEN__
-    impl->keepsPixels = true;
-#else
-    impl->keepsPixels = impl->software; // a GPU's back buffer is undefined after a swap
-#endif
+    if (!impl->createRenderer(engine, options.offscreen, driver))
+        return fail(std::string("cannot create a renderer: ") + SDL_GetError());
     if (SDL_SetRenderDrawBlendMode(impl->renderer, SDL_BLENDMODE_BLEND) != 0)
         impl->logError("cannot set the blend mode");
 
