@@ -50,6 +50,7 @@ if [ ! -d "$E2E/node_modules/puppeteer-core" ]; then
 fi
 
 cd "$E2E"
-# Every test and hook names its own time limit; this one bounds each file as a whole.
-exec node --test --test-timeout=1200000 --test-reporter=tap play.test.mjs ear.test.mjs app.test.mjs \
+# Every test and hook names its own time limit; this one bounds each file as a whole. The
+# files run side by side: most of their time is the game's own pace, not the machine's work.
+exec node --test --test-concurrency=4 --test-timeout=1200000 --test-reporter=tap play.test.mjs ear.test.mjs app.test.mjs \
   match.test.mjs
