@@ -223,6 +223,77 @@ void Window::Impl::tumblingDie(Look look, float cx, float cy, float angle, float
     if (r != 0) logError("cannot draw a die");
 }
 
+// The shapes drawn as (rounded) rectangles on whole pixels: squares, panels and glows.
+void Window::Impl::drawRectShape(const engine::Sprite& s, Look& look, float k, int x0, int y0,
+                                 int x1, int y1) {
+    switch (s.shape) {
+    case engine::Shape::Rect:
+        if (s.radius <= 0 && !s.hasColor2) {
+            fillRect(x0, y0, x1 - x0, y1 - y0, look.color);
+            return;
+        }
+        look.kind = Kind::RoundRect;
+        look.radius = std::round(s.radius * k * 4) / 4;
+        // Outlines: thin and whole pixels, a little heavier on big shapes.
+        look.line =
+            s.hasColor2
+                ? std::max(1.f, std::round(
+                                    std::clamp(0.03f * std::min(s.size.x, s.size.y), 1.f, 3.f) * k))
+                : 0;
+        if (look.radius <= 0) {
+            // Square corners on whole pixels need no smoothing: plain fills, the cheapest
+            // thing to draw (the board has dozens of these squares).
+            const int w = x1 - x0, h = y1 - y0;
+            const int ow = std::min(static_cast<int>(look.line), std::min(w, h) / 2);
+            fillRect(x0, y0, w, ow, look.color2);
+            fillRect(x0, y1 - ow, w, ow, look.color2);
+            fillRect(x0, y0 + ow, ow, h - 2 * ow, look.color2);
+            fillRect(x1 - ow, y0 + ow, ow, h - 2 * ow, look.color2);
+            fillRect(x0 + ow, y0 + ow, w - 2 * ow, h - 2 * ow, look.color);
+            return;
+        }
+        look.shadow = s.hasColor2;
+        roundRect(look, x0, y0, x1, y1);
+        return;
+    case engine::Shape::Panel:
+        look.kind = Kind::Panel;
+        look.radius = std::round(s.radius * k * 4) / 4;
+        look.line = s.hasColor2 ? std::max(1.f, std::round(2 * k)) : 0;
+        look.shadow = true;
+        roundRect(look, x0, y0, x1, y1);
+        return;
+    case engine::Shape::Glow: {
+        look.kind = Kind::Glow;
+        look.line = std::max(1.f, std::round(s.width * k * 4) / 4);
+        const float r =
+            s.radius > 0 ? s.radius : std::max(s.width, 0.1f * std::min(s.size.x, s.size.y));
+        look.radius = std::round(r * k * 4) / 4;
+        roundRect(look, x0, y0, x1, y1);
+        return;
+    }
+    default:
+        return;
+    }
+}
+
+// The numeral on a token, sized to fit its symbol, with a halo where it sits on one.
+void Window::Impl::drawTokenLabel(const engine::Sprite& s, const Look& look, engine::Vec2 c) {
+    const float half = std::min(look.halfW, look.halfH);
+    const raster::LabelBox box = raster::tokenLabel(look.symbol, half);
+    const engine::Color ink = s.hasColor2 ? s.color2 : engine::Color{255, 255, 255, 255};
+    const bool plain = look.symbol == raster::Symbol::None;
+    const engine::Color col =
+        faded(plain ? engine::Color{255, 255, 255, 255} : raster::tokenLabelColor(s.color, ink),
+              s.hint.fade);
+    const engine::Color halo = plain ? engine::Color{0, 0, 0, 0}
+                                     : faded(raster::tokenLabelHalo(s.color, ink), s.hint.fade);
+    const int px =
+        fitSize(s.label, static_cast<int>(std::lround(box.pixelSize)), true, box.maxWidth);
+    if (px >= 4)
+        text(s.label, px, true, col, quarter(c.x) + box.dx, quarter(c.y) + box.dy, Align::Center,
+             halo);
+}
+
 void Window::Impl::drawSprite(const engine::Sprite& s, const View& view) {
     if (s.hint.fade <= 0 || s.hint.scale <= 0) return;
     const engine::Color color = faded(themed(s.color), s.hint.fade);
@@ -253,49 +324,9 @@ void Window::Impl::drawSprite(const engine::Sprite& s, const View& view) {
               y1 = static_cast<int>(std::lround(c.y + hh));
     switch (s.shape) {
     case engine::Shape::Rect:
-        if (s.radius <= 0 && !s.hasColor2) {
-            fillRect(x0, y0, x1 - x0, y1 - y0, color);
-            return;
-        }
-        look.kind = Kind::RoundRect;
-        look.radius = std::round(s.radius * k * 4) / 4;
-        // Outlines: thin and whole pixels, a little heavier on big shapes.
-        look.line =
-            s.hasColor2
-                ? std::max(1.f, std::round(
-                                    std::clamp(0.03f * std::min(s.size.x, s.size.y), 1.f, 3.f) * k))
-                : 0;
-        if (look.radius <= 0) {
-            // Square corners on whole pixels need no smoothing: plain fills, the cheapest
-            // thing to draw (the board has dozens of these squares).
-            const int w = x1 - x0, h = y1 - y0;
-            const int ow = std::min(static_cast<int>(look.line), std::min(w, h) / 2);
-            fillRect(x0, y0, w, ow, color2);
-            fillRect(x0, y1 - ow, w, ow, color2);
-            fillRect(x0, y0 + ow, ow, h - 2 * ow, color2);
-            fillRect(x1 - ow, y0 + ow, ow, h - 2 * ow, color2);
-            fillRect(x0 + ow, y0 + ow, w - 2 * ow, h - 2 * ow, color);
-            return;
-        }
-        look.shadow = s.hasColor2;
-        roundRect(look, x0, y0, x1, y1);
-        return;
     case engine::Shape::Panel:
-        look.kind = Kind::Panel;
-        look.radius = std::round(s.radius * k * 4) / 4;
-        look.line = s.hasColor2 ? std::max(1.f, std::round(2 * k)) : 0;
-        look.shadow = true;
-        roundRect(look, x0, y0, x1, y1);
-        return;
-    case engine::Shape::Glow: {
-        look.kind = Kind::Glow;
-        look.line = std::max(1.f, std::round(s.width * k * 4) / 4);
-        const float r =
-            s.radius > 0 ? s.radius : std::max(s.width, 0.1f * std::min(s.size.x, s.size.y));
-        look.radius = std::round(r * k * 4) / 4;
-        roundRect(look, x0, y0, x1, y1);
-        return;
-    }
+    case engine::Shape::Glow:
+        return drawRectShape(s, look, k, x0, y0, x1, y1);
     case engine::Shape::Circle:
         look.kind = Kind::Circle;
         break;
@@ -343,22 +374,7 @@ void Window::Impl::drawSprite(const engine::Sprite& s, const View& view) {
     look.halfH = std::round(look.halfH * 4) / 4;
     if (look.halfW <= 0 || look.halfH <= 0) return;
     centred(look, c.x, c.y);
-    if (look.kind == Kind::Token && !s.label.empty()) {
-        const float half = std::min(look.halfW, look.halfH);
-        const raster::LabelBox box = raster::tokenLabel(look.symbol, half);
-        const engine::Color ink = s.hasColor2 ? s.color2 : engine::Color{255, 255, 255, 255};
-        const bool plain = look.symbol == raster::Symbol::None;
-        const engine::Color col =
-            faded(plain ? engine::Color{255, 255, 255, 255} : raster::tokenLabelColor(s.color, ink),
-                  s.hint.fade);
-        const engine::Color halo = plain ? engine::Color{0, 0, 0, 0}
-                                         : faded(raster::tokenLabelHalo(s.color, ink), s.hint.fade);
-        const int px =
-            fitSize(s.label, static_cast<int>(std::lround(box.pixelSize)), true, box.maxWidth);
-        if (px >= 4)
-            text(s.label, px, true, col, quarter(c.x) + box.dx, quarter(c.y) + box.dy,
-                 Align::Center, halo);
-    }
+    if (look.kind == Kind::Token && !s.label.empty()) drawTokenLabel(s, look, c);
 }
 
 namespace {

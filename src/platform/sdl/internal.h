@@ -190,6 +190,9 @@ struct Window::Impl {
     void renderFrame(runtime::Runtime& engine, std::optional<double> drawAt = std::nullopt,
                      bool whole = true);
     void drawSprite(const engine::Sprite& sprite, const View& view);
+    void drawRectShape(const engine::Sprite& s, raster::Look& look, float k, int x0, int y0, int x1,
+                       int y1);
+    void drawTokenLabel(const engine::Sprite& s, const raster::Look& look, engine::Vec2 c);
     void drawAds(runtime::Runtime& engine);
 
     // Watching a match (Window::watch).
