@@ -223,6 +223,26 @@ void Window::Impl::tumblingDie(Look look, float cx, float cy, float angle, float
     if (r != 0) logError("cannot draw a die");
 }
 
+namespace {
+// A triangle's corners in pixels about its object; the texture spans them, symmetric.
+void triangleLook(const engine::Sprite& s, float k, Look& look) {
+    look.kind = Kind::Triangle;
+    float minX = 0, maxX = 0, minY = 0, maxY = 0;
+    for (int i = 0; i < 3; ++i) {
+        const float px = quarter(s.points[i].x * k), py = quarter(-s.points[i].y * k);
+        look.points[2 * i] = px;
+        look.points[2 * i + 1] = py;
+        minX = std::min(minX, px);
+        maxX = std::max(maxX, px);
+        minY = std::min(minY, py);
+        maxY = std::max(maxY, py);
+    }
+    look.halfW = std::max(-minX, maxX);
+    look.halfH = std::max(-minY, maxY);
+    look.line = s.hasColor2 ? std::max(1.f, std::round(1.5f * k)) : 0;
+}
+} // namespace
+
 // The shapes drawn as (rounded) rectangles on whole pixels: squares, panels and glows.
 void Window::Impl::drawRectShape(const engine::Sprite& s, Look& look, float k, int x0, int y0,
                                  int x1, int y1) {
@@ -337,24 +357,9 @@ void Window::Impl::drawSprite(const engine::Sprite& s, const View& view) {
     case engine::Shape::Star:
         look.kind = Kind::Star;
         break;
-    case engine::Shape::Triangle: {
-        look.kind = Kind::Triangle;
-        float minX = 0, maxX = 0, minY = 0, maxY = 0;
-        for (int i = 0; i < 3; ++i) {
-            const float px = quarter(s.points[i].x * k), py = quarter(-s.points[i].y * k);
-            look.points[2 * i] = px;
-            look.points[2 * i + 1] = py;
-            minX = std::min(minX, px);
-            maxX = std::max(maxX, px);
-            minY = std::min(minY, py);
-            maxY = std::max(maxY, py);
-        }
-        // The texture spans the points; keep it symmetric about the object.
-        look.halfW = std::max(-minX, maxX);
-        look.halfH = std::max(-minY, maxY);
-        look.line = s.hasColor2 ? std::max(1.f, std::round(1.5f * k)) : 0;
+    case engine::Shape::Triangle:
+        triangleLook(s, k, look);
         break;
-    }
     case engine::Shape::Token:
         look.kind = Kind::Token;
         break;
@@ -572,6 +577,66 @@ void merge(std::vector<SDL_Rect>& rects) {
 
 } // namespace
 
+// Each item's box: kept from the last frame while it looks the same, else measured; the
+// texture keys it uses are kept with it.
+void Window::Impl::measureItems(const View& view, bool whole) {
+    boxes.resize(items.size());
+    drawing.clear();
+    drawingKeys.clear();
+    for (size_t i = 0; i < items.size(); ++i) {
+        const Drawn key{sigs[i], {}, 0, 0};
+        auto was = std::lower_bound(drawn.begin(), drawn.end(), key);
+        const auto key0 = static_cast<uint32_t>(drawingKeys.size());
+        if (!whole && was != drawn.end() && was->sig == sigs[i]) {
+            boxes[i] = was->box;
+            for (uint32_t k = was->key0; k < was->key0 + was->keys; ++k) {
+                const UsedKey& u = drawnKeys[k];
+                drawingKeys.push_back(u);
+                if (u.text) {
+                    if (auto t = texts.find(u.key); t != texts.end()) t->second.used = frameNo;
+                } else if (auto t = shapes.find(u.key); t != shapes.end()) {
+                    t->second.used = frameNo;
+                }
+            }
+        } else {
+            measuring = recording = true;
+            covered = {};
+            drawItem(i, view);
+            measuring = recording = false;
+            boxes[i] = covered;
+        }
+        drawing.push_back(
+            {sigs[i], boxes[i], key0, static_cast<uint32_t>(drawingKeys.size()) - key0});
+    }
+    std::sort(drawing.begin(), drawing.end());
+}
+
+// What changed since the last frame: the boxes of items gone or changed, and of items new or
+// changed (the whole window when it is drawn whole).
+void Window::Impl::findDamage(bool whole, const SDL_Rect& all) {
+    damage.clear();
+    if (whole) {
+        damage.push_back(all);
+    } else {
+        auto add = [&](const SDL_Rect& r) {
+            SDL_Rect in;
+            if (r.w > 0 && r.h > 0 && SDL_IntersectRect(&r, &all, &in)) damage.push_back(in);
+        };
+        auto a = drawn.begin(), b = drawing.begin();
+        while (a != drawn.end() || b != drawing.end()) {
+            if (b == drawing.end() || (a != drawn.end() && a->sig < b->sig)) {
+                add((a++)->box);
+            } else if (a == drawn.end() || b->sig < a->sig) {
+                add((b++)->box);
+            } else {
+                ++a;
+                ++b;
+            }
+        }
+        merge(damage);
+    }
+}
+
 void Window::Impl::renderFrame(runtime::Runtime& engine, std::optional<double> drawAt, bool whole) {
     ++frameNo;
     engine.prepareDraw(drawAt.value_or(engine.time()));
@@ -608,60 +673,10 @@ void Window::Impl::renderFrame(runtime::Runtime& engine, std::optional<double> d
     whole = whole || viewSig != drawnViewSig || ads != drawnAdState || surface != drawnSurface ||
             engine.ads().interstitialShowing();
 
-    // Each item's box: kept from the last frame while it looks the same, else measured.
-    boxes.resize(items.size());
-    drawing.clear();
-    drawingKeys.clear();
-    for (size_t i = 0; i < items.size(); ++i) {
-        const Drawn key{sigs[i], {}, 0, 0};
-        auto was = std::lower_bound(drawn.begin(), drawn.end(), key);
-        const auto key0 = static_cast<uint32_t>(drawingKeys.size());
-        if (!whole && was != drawn.end() && was->sig == sigs[i]) {
-            boxes[i] = was->box;
-            for (uint32_t k = was->key0; k < was->key0 + was->keys; ++k) {
-                const UsedKey& u = drawnKeys[k];
-                drawingKeys.push_back(u);
-                if (u.text) {
-                    if (auto t = texts.find(u.key); t != texts.end()) t->second.used = frameNo;
-                } else if (auto t = shapes.find(u.key); t != shapes.end()) {
-                    t->second.used = frameNo;
-                }
-            }
-        } else {
-            measuring = recording = true;
-            covered = {};
-            drawItem(i, view);
-            measuring = recording = false;
-            boxes[i] = covered;
-        }
-        drawing.push_back(
-            {sigs[i], boxes[i], key0, static_cast<uint32_t>(drawingKeys.size()) - key0});
-    }
-    std::sort(drawing.begin(), drawing.end());
+    measureItems(view, whole);
     notePageEdge(bg);
 
-    // What changed: the boxes of items gone or changed, and of items new or changed.
-    damage.clear();
-    if (whole) {
-        damage.push_back(all);
-    } else {
-        auto add = [&](const SDL_Rect& r) {
-            SDL_Rect in;
-            if (r.w > 0 && r.h > 0 && SDL_IntersectRect(&r, &all, &in)) damage.push_back(in);
-        };
-        auto a = drawn.begin(), b = drawing.begin();
-        while (a != drawn.end() || b != drawing.end()) {
-            if (b == drawing.end() || (a != drawn.end() && a->sig < b->sig)) {
-                add((a++)->box);
-            } else if (a == drawn.end() || b->sig < a->sig) {
-                add((b++)->box);
-            } else {
-                ++a;
-                ++b;
-            }
-        }
-        merge(damage);
-    }
+    findDamage(whole, all);
     damageAll = whole;
 
     for (const SDL_Rect& r : damage) {

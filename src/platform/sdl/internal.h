@@ -190,6 +190,8 @@ struct Window::Impl {
     void renderFrame(runtime::Runtime& engine, std::optional<double> drawAt = std::nullopt,
                      bool whole = true);
     void drawSprite(const engine::Sprite& sprite, const View& view);
+    void measureItems(const View& view, bool whole);
+    void findDamage(bool whole, const SDL_Rect& all);
     void drawRectShape(const engine::Sprite& s, raster::Look& look, float k, int x0, int y0, int x1,
                        int y1);
     void drawTokenLabel(const engine::Sprite& s, const raster::Look& look, engine::Vec2 c);
