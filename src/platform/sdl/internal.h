@@ -196,6 +196,8 @@ struct Window::Impl {
                        int y1);
     void drawTokenLabel(const engine::Sprite& s, const raster::Look& look, engine::Vec2 c);
     void drawAds(runtime::Runtime& engine);
+    void drawBanner(const AdLayout& l, float s);
+    void drawInterstitial(const AdLayout& l, float s);
 
     // Watching a match (Window::watch).
     std::function<void(std::string_view)> watchControl;
