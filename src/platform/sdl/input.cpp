@@ -116,6 +116,53 @@ void Window::Impl::press(runtime::Runtime& engine, engine::Vec2 pixel) {
     engine.pressAt(v.pixelToWorld(pixel), kMinTouchHalf / v.scale);
 }
 
+// A change of the window: closed, minimised, resized or shown again. True when it must
+// be drawn again.
+bool Window::Impl::windowEvent(runtime::Runtime& engine, Uint8 event) {
+    switch (event) {
+    case SDL_WINDOWEVENT_CLOSE:
+        engine.quit();
+        break;
+    case SDL_WINDOWEVENT_MINIMIZED:
+        minimized = true;
+        break;
+    case SDL_WINDOWEVENT_RESTORED:
+    case SDL_WINDOWEVENT_MAXIMIZED:
+    case SDL_WINDOWEVENT_SHOWN:
+        minimized = false;
+        break;
+    default:
+        break;
+    }
+    if (event == SDL_WINDOWEVENT_SIZE_CHANGED || event == SDL_WINDOWEVENT_RESIZED)
+        updateOutputSize(engine);
+    if (event == SDL_WINDOWEVENT_MOVED || event == SDL_WINDOWEVENT_ENTER ||
+        event == SDL_WINDOWEVENT_LEAVE)
+        return false;
+    dirty = true;
+    return true;
+}
+
+// A key pressed: to the watch controls while watching, to the advert while one shows (Escape
+// or Enter closes it, after its first moments), else to the game. True when it was taken.
+bool Window::Impl::keyDown(runtime::Runtime& engine, const SDL_KeyboardEvent& key) {
+    if (key.repeat) return false;
+    if (watchControl) {
+        if (const char* k = watchKeyName(key.keysym.sym)) watchControl(k);
+        return true;
+    }
+    const char* k = keyName(key.keysym.sym);
+    if (!k) return false;
+    if (engine.ads().interstitialShowing()) {
+        noteAd(engine);
+        const std::string_view name(k);
+        if ((name == "escape" || name == "return") && !adJustAppeared()) engine.closeAd();
+    } else {
+        engine.pressKey(k);
+    }
+    return true;
+}
+
 bool Window::pollEvents(runtime::Runtime& engine, double maxWaitSeconds) {
     Impl& m = *impl_;
     m.noteAd(engine); // an advert that came up in the last frame is timed from now at the latest
@@ -135,30 +182,7 @@ bool Window::pollEvents(runtime::Runtime& engine, double maxWaitSeconds) {
             redraw = true;
             break;
         case SDL_WINDOWEVENT:
-            switch (e.window.event) {
-            case SDL_WINDOWEVENT_CLOSE:
-                engine.quit();
-                break;
-            case SDL_WINDOWEVENT_MINIMIZED:
-                m.minimized = true;
-                break;
-            case SDL_WINDOWEVENT_RESTORED:
-            case SDL_WINDOWEVENT_MAXIMIZED:
-            case SDL_WINDOWEVENT_SHOWN:
-                m.minimized = false;
-                break;
-            default:
-                break;
-            }
-            if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
-                e.window.event == SDL_WINDOWEVENT_RESIZED)
-                m.updateOutputSize(engine);
-            if (e.window.event != SDL_WINDOWEVENT_MOVED &&
-                e.window.event != SDL_WINDOWEVENT_ENTER &&
-                e.window.event != SDL_WINDOWEVENT_LEAVE) {
-                m.dirty = true;
-                redraw = true;
-            }
+            redraw = m.windowEvent(engine, e.window.event) || redraw;
             break;
         case SDL_RENDER_TARGETS_RESET:
         case SDL_RENDER_DEVICE_RESET:
@@ -179,28 +203,9 @@ bool Window::pollEvents(runtime::Runtime& engine, double maxWaitSeconds) {
                              e.tfinger.y * static_cast<float>(m.outH)});
             redraw = true;
             break;
-        case SDL_KEYDOWN: {
-            if (e.key.repeat) break;
-            if (m.watchControl) {
-                if (const char* k = watchKeyName(e.key.keysym.sym)) m.watchControl(k);
-                redraw = true;
-                break;
-            }
-            const char* k = keyName(e.key.keysym.sym);
-            if (!k) break;
-            if (engine.ads().interstitialShowing()) {
-                // Escape or Enter closes the ad as its close button would; other keys wait.
-                m.noteAd(engine);
-                const std::string_view key(k);
-                if ((key == "escape" || key == "return") && !m.adJustAppeared()) {
-                    engine.closeAd();
-                }
-            } else {
-                engine.pressKey(k);
-            }
-            redraw = true;
+        case SDL_KEYDOWN:
+            redraw = m.keyDown(engine, e.key) || redraw;
             break;
-        }
         default:
             break;
         }

@@ -196,6 +196,8 @@ struct Window::Impl {
                        int y1);
     void drawTokenLabel(const engine::Sprite& s, const raster::Look& look, engine::Vec2 c);
     void drawAds(runtime::Runtime& engine);
+    bool windowEvent(runtime::Runtime& engine, Uint8 event);
+    bool keyDown(runtime::Runtime& engine, const SDL_KeyboardEvent& key);
     void drawBanner(const AdLayout& l, float s);
     void drawInterstitial(const AdLayout& l, float s);
 
