@@ -264,6 +264,45 @@ void BoardLook::noteStandings(double now) {
     }
 }
 
+// The pieces at rest by spot, each spot's in piece order: a run of n is fanned out, and
+// their buttons narrowed to their slots. A star under a fan is drawn small over it, between
+// the pieces: the square stays a safe one to see.
+void BoardLook::fanOut(const std::array<engine::Vec3, kPieces>& pos,
+                       const std::array<bool, kPieces>& walking,
+                       std::array<engine::DrawHint, kPieces>& drawn,
+                       std::array<float, kPieces>& touch) {
+    std::array<std::pair<long, long>, kPieces> spot{};
+    for (int i = 0; i < kPieces; ++i)
+        spot[i] = {std::lround(pos[i].x * 2), std::lround(pos[i].y * 2)};
+    for (engine::Sprite* star : stars_)
+        star->hint = {};
+    std::array<int, kPieces> still{};
+    int stillCount = 0;
+    for (int i = 0; i < kPieces; ++i)
+        if (!walking[i]) still[stillCount++] = i;
+    std::sort(still.begin(), still.begin() + stillCount,
+              [&](int a, int b) { return spot[a] != spot[b] ? spot[a] < spot[b] : a < b; });
+    for (int first = 0, end = 0; first < stillCount; first = end) {
+        while (end < stillCount && spot[still[end]] == spot[still[first]])
+            ++end;
+        const int n = end - first;
+        if (n < 2) continue;
+        const engine::Vec3 at = pos[still[first]];
+        for (engine::Sprite* star : stars_)
+            if ((star->owner().position() - at).length() < 0.25f * cell_)
+                star->hint = {{}, kFannedStarScale, 1, 0, kFannedStarRaise};
+        for (int k = 0; k < n; ++k) {
+            const int i = still[first + k];
+            const Slot s = fanSlot(k, n, cell_);
+            const engine::Sprite* token = sprites_[i].token;
+            const float size = token && token->size.x > 0 ? token->size.x : cell_;
+            drawn[i] = {s.offset, std::min(1.f, 0.98f * s.spacing / size), 1};
+            const ui::Button* b = game_->pieces[i].button;
+            touch[i] = b->size.x > 0 ? s.spacing / b->size.x : 1;
+        }
+    }
+}
+
 void BoardLook::layPieces(double now) {
     std::array<engine::Vec3, kPieces> pos{};
     for (int i = 0; i < kPieces; ++i)
@@ -281,44 +320,12 @@ void BoardLook::layPieces(double now) {
     if (seen_ && settled_ && !homewardNow && pos == lastPos_) return;
     // Pieces that stand still on one spot share it; a walking one is alone wherever it is.
     std::array<bool, kPieces> walking{};
-    std::array<std::pair<long, long>, kPieces> spot{};
-    for (int i = 0; i < kPieces; ++i) {
+    for (int i = 0; i < kPieces; ++i)
         walking[i] = seen_ && pos[i] != lastPos_[i] && game_->pieces[i].steps > 0;
-        spot[i] = {std::lround(pos[i].x * 2), std::lround(pos[i].y * 2)};
-    }
     std::array<engine::DrawHint, kPieces> drawn{};
-    for (engine::Sprite* star : stars_)
-        star->hint = {};
     std::array<float, kPieces> touch{};
     touch.fill(1);
-    // The pieces at rest by spot, each spot's in piece order: a run of n is fanned out.
-    std::array<int, kPieces> still{};
-    int stillCount = 0;
-    for (int i = 0; i < kPieces; ++i)
-        if (!walking[i]) still[stillCount++] = i;
-    std::sort(still.begin(), still.begin() + stillCount,
-              [&](int a, int b) { return spot[a] != spot[b] ? spot[a] < spot[b] : a < b; });
-    for (int first = 0, end = 0; first < stillCount; first = end) {
-        while (end < stillCount && spot[still[end]] == spot[still[first]])
-            ++end;
-        const int n = end - first;
-        if (n < 2) continue;
-        // A star under the fan is drawn small over it, between the pieces: the square
-        // stays a safe one to see.
-        const engine::Vec3 at = pos[still[first]];
-        for (engine::Sprite* star : stars_)
-            if ((star->owner().position() - at).length() < 0.25f * cell_)
-                star->hint = {{}, kFannedStarScale, 1, 0, kFannedStarRaise};
-        for (int k = 0; k < n; ++k) {
-            const int i = still[first + k];
-            const Slot s = fanSlot(k, n, cell_);
-            const engine::Sprite* token = sprites_[i].token;
-            const float size = token && token->size.x > 0 ? token->size.x : cell_;
-            drawn[i] = {s.offset, std::min(1.f, 0.98f * s.spacing / size), 1};
-            const ui::Button* b = game_->pieces[i].button;
-            touch[i] = b->size.x > 0 ? s.spacing / b->size.x : 1;
-        }
-    }
+    fanOut(pos, walking, drawn, touch);
     // The mover stays on top while its victims lift off its square.
     const std::optional<int> mover = game_->mover();
     for (int i = 0; i < kPieces; ++i) {

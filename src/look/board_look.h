@@ -1,5 +1,6 @@
 #pragma once
 #include "board/colours.h"
+#include "platform/engine/draw_hint.h"
 #include "platform/engine/math.h"
 #include "platform/engine/observer.h"
 #include "platform/engine/script.h"
@@ -70,6 +71,9 @@ private:
     void drawBursts(double now);
     void noteFaces();
     void layPieces(double now);
+    void fanOut(const std::array<engine::Vec3, kPieces>& pos,
+                const std::array<bool, kPieces>& walking,
+                std::array<engine::DrawHint, kPieces>& drawn, std::array<float, kPieces>& touch);
     void drawDice(double now);
 
     const GameScript* game_ = nullptr;
