@@ -275,6 +275,29 @@ void PhysicsWorld::moved(GameObject& object, Vec3 from, Vec3 to, engine::Motion 
     }
 }
 
+// The areas that reach into the region round a move (with kReach to spare), each once, for
+// the body's next moves inside it.
+void PhysicsWorld::gatherNearby(Nearby& near, double x0, double y0, double x1, double y1) {
+    near.x0 = x0 - kReach, near.y0 = y0 - kReach;
+    near.x1 = x1 + kReach, near.y1 = y1 + kReach;
+    near.areas.clear();
+    if (!grid_.empty()) {
+        for (int cy = cellY(near.y0); cy <= cellY(near.y1); ++cy) {
+            for (int cx = cellX(near.x0); cx <= cellX(near.x1); ++cx) {
+                for (uint32_t i : grid_[static_cast<size_t>(cy) * gridW_ + cx]) {
+                    if (seen_[i] == stampNow_) continue;
+                    seen_[i] = stampNow_;
+                    // Only the areas that reach into the region (a unit to spare).
+                    const Trigger& a = areas_[i];
+                    if (a.x + a.halfX + 1 >= near.x0 && a.x - a.halfX - 1 <= near.x1 &&
+                        a.y + a.halfY + 1 >= near.y0 && a.y - a.halfY - 1 <= near.y1)
+                        near.areas.push_back(i);
+                }
+            }
+        }
+    }
+}
+
 void PhysicsWorld::bodyMoved(const Trigger& body, Vec3 from, Vec3 to, Begins& out) {
     auto shapeOf = [](const Trigger& t) {
         return t.circle ? Shape{true, {}, t.halfX} : Shape{false, {t.halfX, t.halfY}, 0};
@@ -332,26 +355,8 @@ void PhysicsWorld::bodyMoved(const Trigger& body, Vec3 from, Vec3 to, Begins& ou
     const double y0 = std::min(from.y, to.y) - bodyShape.extentY() - m;
     const double y1 = std::max(from.y, to.y) + bodyShape.extentY() + m;
     Nearby& near = nearby_[static_cast<size_t>(&body - bodies_.data())];
-    if (!(x0 >= near.x0 && x1 <= near.x1 && y0 >= near.y0 && y1 <= near.y1)) {
-        near.x0 = x0 - kReach, near.y0 = y0 - kReach;
-        near.x1 = x1 + kReach, near.y1 = y1 + kReach;
-        near.areas.clear();
-        if (!grid_.empty()) {
-            for (int cy = cellY(near.y0); cy <= cellY(near.y1); ++cy) {
-                for (int cx = cellX(near.x0); cx <= cellX(near.x1); ++cx) {
-                    for (uint32_t i : grid_[static_cast<size_t>(cy) * gridW_ + cx]) {
-                        if (seen_[i] == stampNow_) continue;
-                        seen_[i] = stampNow_;
-                        // Only the areas that reach into the region (a unit to spare).
-                        const Trigger& a = areas_[i];
-                        if (a.x + a.halfX + 1 >= near.x0 && a.x - a.halfX - 1 <= near.x1 &&
-                            a.y + a.halfY + 1 >= near.y0 && a.y - a.halfY - 1 <= near.y1)
-                            near.areas.push_back(i);
-                    }
-                }
-            }
-        }
-    }
+    if (!(x0 >= near.x0 && x1 <= near.x1 && y0 >= near.y0 && y1 <= near.y1))
+        gatherNearby(near, x0, y0, x1, y1);
     for (uint32_t i : near.areas)
         visit(i);
     // A pair recorded as touching whose area was not near this move has been left.

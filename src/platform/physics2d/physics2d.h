@@ -94,6 +94,7 @@ private:
         std::array<uint32_t, 4> held{}; // the areas it touches there
         uint32_t heldCount = 0;
     };
+    void gatherNearby(Nearby& near, double x0, double y0, double x1, double y1);
     void findClear(const Trigger& body, Nearby& near, engine::Vec3 at, engine::Vec3 d);
     bool staysClear(const Trigger& body, engine::Vec3 from, engine::Vec3 to) const;
     std::vector<Nearby> nearby_;
