@@ -4,6 +4,8 @@
 #include "../ads/ads.h"
 #include "../runtime/runtime.h"
 
+#include "overlay_units.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -14,12 +16,8 @@ using raster::Look;
 
 namespace {
 
-int px(float v) {
-    return static_cast<int>(std::lround(v));
-}
-float fl(int v) {
-    return static_cast<float>(v);
-}
+using overlay::fl;
+using overlay::px;
 
 } // namespace
 

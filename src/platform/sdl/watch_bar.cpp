@@ -2,6 +2,8 @@
 // speed button in the strip below the board, and a difference that stopped it.
 #include "internal.h"
 
+#include "overlay_units.h"
+
 #include <algorithm>
 #include <cmath>
 #include <sstream>
@@ -13,12 +15,8 @@ using raster::Look;
 
 namespace {
 
-int px(float v) {
-    return static_cast<int>(std::lround(v));
-}
-float fl(int v) {
-    return static_cast<float>(v);
-}
+using overlay::fl;
+using overlay::px;
 float scaleOf(int w, int h) {
     return std::min(fl(w) / 540.f, fl(h) / 960.f);
 }
