@@ -103,10 +103,11 @@ test('a damaged #match= link is said over the menu', { timeout: 120000 }, async 
   const page = await openPage(`#match=${broken}`, lines);
   const game = phoneGame(page);
   game.lines = lines;
+  // Read before anything is tapped: a tap closes the notice, and the menu's first advert may
+  // need one before the menu shows.
+  await until('the notice', () => page.$eval('#notice', (e) => !e.hidden), 60000);
+  assert.match(await page.$eval('#notice', (e) => e.textContent), /cannot be played: it is damaged/);
   await game.waitFor('the menu', game.menuShowing);
-  const notice = await page.$eval('#notice', (e) => ({ hidden: e.hidden, text: e.textContent }));
-  assert.equal(notice.hidden, false);
-  assert.match(notice.text, /cannot be played: it is damaged/);
   await page.close();
 });
 
