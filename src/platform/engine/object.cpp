@@ -41,8 +41,10 @@ void GameObject::notifyMoved(Vec3 delta, Motion how) {
         const Vec3 to = position();
         l->moved(*this, to - delta, to, how);
     }
+    // Only the walker's own contacts were planned: what moves with it is swept.
+    const Motion along = how == Motion::Walked ? Motion::Swept : how;
     for (GameObject* child : children_)
-        child->notifyMoved(delta, how);
+        child->notifyMoved(delta, along);
 }
 
 void GameObject::attach(std::unique_ptr<Component> c) {

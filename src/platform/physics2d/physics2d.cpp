@@ -135,7 +135,8 @@ std::optional<double> entry(const Sum& m, D2 s, D2 d) {
 struct Begin {
     double t;
     size_t order; // scene order of the other trigger
-    GameObject* other;
+    const Component* body;
+    const Component* other;
 };
 
 void deliver(GameObject& to, GameObject& about) {
@@ -251,27 +252,92 @@ void PhysicsWorld::moved(GameObject& object, Vec3 from, Vec3 to, engine::Motion 
         cachedScene_ = nullptr;
         return;
     }
-    if (!(role & kBody) || !object.showing()) return;
+    // A walk's own contacts were swept when it started.
+    if (!(role & kBody) || how == engine::Motion::Walked || !object.showing()) return;
 
     // Collected for the whole call, then delivered: the scripts that hear a begin may move,
     // hide or switch off anything, including this object.
     Begins begins;
     const bool placed = how == engine::Motion::Placed;
+    sweep(object, placed ? to : from, to, placed, begins);
+    // A placement only teaches the bookkeeping where the body is now.
+    if (placed) return;
+    for (const Begin& b : begins.list) {
+        if (engine_.scene() != scene) return; // a script ended the scene
+        deliver(object, b.other->owner());
+        deliver(b.other->owner(), object);
+    }
+}
+
+void PhysicsWorld::sweep(GameObject& object, Vec3 from, Vec3 to, bool placed, Begins& out) {
+    out.list.clear();
     // An object's bodies sit together in bodies_, in the order of its components.
     for (size_t k = firstBody_[static_cast<size_t>(object.id() - roleBase_)];
          k < bodies_.size() && bodies_[k].object == &object; ++k)
-        if (bodies_[k].component->enabled && !staysClear(bodies_[k], placed ? to : from, to))
-            bodyMoved(bodies_[k], placed ? to : from, to, begins);
-    // A placement only teaches the bookkeeping where the body is now.
-    if (placed || begins.list.empty()) return;
-
-    std::stable_sort(begins.list.begin(), begins.list.end(), [](const Begin& a, const Begin& b) {
+        if (bodies_[k].component->enabled && !staysClear(bodies_[k], from, to))
+            bodyMoved(bodies_[k], from, to, out);
+    if (placed || out.list.size() < 2) return;
+    std::stable_sort(out.list.begin(), out.list.end(), [](const Begin& a, const Begin& b) {
         return a.t != b.t ? a.t < b.t : a.order < b.order;
     });
-    for (const Begin& b : begins.list) {
+}
+
+engine::WalkContacts PhysicsWorld::planWalk(GameObject& object, const std::vector<Vec3>& points,
+                                            const std::vector<double>& progress) {
+    engine::WalkContacts walk;
+    engine::Scene* scene = engine_.scene();
+    if (!scene || &object.scene() != scene) return walk;
+    gather(*scene);
+    if (!(roleOf(object) & kBody) || !object.showing()) return walk;
+    // The areas near the whole walk, gathered once for every body: each piece inside the
+    // region looks at that list, and finds its way clear as far as the areas allow.
+    Vec3 from = object.position();
+    double x0 = from.x, y0 = from.y, x1 = from.x, y1 = from.y;
+    for (const Vec3& p : points)
+        x0 = std::min(x0, double(p.x)), y0 = std::min(y0, double(p.y)),
+        x1 = std::max(x1, double(p.x)), y1 = std::max(y1, double(p.y));
+    for (size_t k = firstBody_[static_cast<size_t>(object.id() - roleBase_)];
+         k < bodies_.size() && bodies_[k].object == &object; ++k) {
+        const Trigger& b = bodies_[k];
+        const double m = 2 * kEdge + 1;
+        nextStamp();
+        gatherNearby(nearby_[k], x0 - b.halfX - m, y0 - b.halfY - m, x1 + b.halfX + m,
+                     y1 + b.halfY + m);
+    }
+    // Each piece of the polyline swept as a step would be; a begin's progress is where on
+    // its piece it lies.
+    Begins piece;
+    for (size_t j = 0; j < points.size(); ++j) {
+        const Vec3 to = points[j];
+        if (to == from) continue; // no move, as a step of no length is none
+        const double p0 = j ? progress[j - 1] : 0, p1 = progress[j];
+        sweep(object, from, to, false, piece);
+        for (const Begin& b : piece.list)
+            walk.begins.push_back({p0 + b.t * (p1 - p0), p1, b.body, b.other});
+        from = to;
+    }
+    return walk;
+}
+
+void PhysicsWorld::walked(GameObject& object, engine::WalkContacts& walk, double progress) {
+    const engine::Scene* scene = engine_.scene();
+    if (!scene || &object.scene() != scene) return;
+    while (walk.next < walk.begins.size() && walk.begins[walk.next].at <= progress) {
+        const engine::WalkContacts::Begin& b = walk.begins[walk.next++];
         if (engine_.scene() != scene) return; // a script ended the scene
-        deliver(object, *b.other);
-        deliver(*b.other, object);
+        GameObject& body = b.body->owner();
+        GameObject& area = b.area->owner();
+        if (!b.body->enabled || !b.area->enabled || !body.showing() || !area.showing()) continue;
+        deliver(body, area);
+        deliver(area, body);
+    }
+}
+
+void PhysicsWorld::nextStamp() {
+    if (++stampNow_ == 0) {
+        std::fill(stamp_.begin(), stamp_.end(), 0);
+        std::fill(seen_.begin(), seen_.end(), 0);
+        stampNow_ = 1;
     }
 }
 
@@ -334,7 +400,7 @@ void PhysicsWorld::bodyMoved(const Trigger& body, Vec3 from, Vec3 to, Begins& ou
             // Entered somewhere on the way, even if already out again at the end.
             std::optional<double> at = entry(sum, s, d);
             if (!at && touchingNow) at = 1;
-            if (at) out.list.push_back({*at, t.order, t.object});
+            if (at) out.list.push_back({*at, t.order, body.component, t.component});
         }
         if (touchingNow && !wasRecorded)
             touching_.push_back({body.component, i});
@@ -344,11 +410,7 @@ void PhysicsWorld::bodyMoved(const Trigger& body, Vec3 from, Vec3 to, Begins& ou
 
     // The areas near the swept body, each looked at once. The list is kept for the body and
     // serves every move that stays inside the region it was made for: a walk's next frames.
-    if (++stampNow_ == 0) {
-        std::fill(stamp_.begin(), stamp_.end(), 0);
-        std::fill(seen_.begin(), seen_.end(), 0);
-        stampNow_ = 1;
-    }
+    nextStamp();
     const double m = 2 * kEdge + 1;
     const double x0 = std::min(from.x, to.x) - bodyShape.extentX() - m;
     const double x1 = std::max(from.x, to.x) + bodyShape.extentX() + m;
