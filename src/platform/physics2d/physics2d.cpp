@@ -140,8 +140,13 @@ struct Begin {
 };
 
 void deliver(GameObject& to, GameObject& about) {
-    for (engine::Script* s : to.getAll<engine::Script>()) // a copy: scripts may add more
-        if (s->enabled) s->onBeginTouch(about);
+    // The scripts it has now: one that hears the begin may add more (components are never
+    // removed, so the first n stay where they are).
+    const size_t n = to.components().size();
+    for (size_t i = 0; i < n; ++i)
+        if (auto* s = engine::componentAs<engine::Script>(to.components()[i].get());
+            s && s->enabled)
+            s->onBeginTouch(about);
 }
 
 } // namespace
@@ -304,17 +309,31 @@ engine::WalkContacts PhysicsWorld::planWalk(GameObject& object, const std::vecto
         gatherNearby(nearby_[k], x0 - b.halfX - m, y0 - b.halfY - m, x1 + b.halfX + m,
                      y1 + b.halfY + m);
     }
-    // Each piece of the polyline swept as a step would be; a begin's progress is where on
-    // its piece it lies.
+    // Each piece of the polyline swept as a step would be, the pieces that go on along one
+    // straight line as one (a convex area is met once on a line however it is cut). A begin's
+    // progress is where on its piece it lies; the walker is heard at the next point after it.
     Begins piece;
+    walk.begins.reserve(16);
     for (size_t j = 0; j < points.size(); ++j) {
-        const Vec3 to = points[j];
-        if (to == from) continue; // no move, as a step of no length is none
-        const double p0 = j ? progress[j - 1] : 0, p1 = progress[j];
-        sweep(object, from, to, false, piece);
-        for (const Begin& b : piece.list)
-            walk.begins.push_back({p0 + b.t * (p1 - p0), p1, b.body, b.other});
-        from = to;
+        if (points[j] == from) continue; // no move, as a step of no length is none
+        const size_t first = j;
+        const double dx = double(points[j].x) - from.x, dy = double(points[j].y) - from.y;
+        while (j + 1 < points.size() && points[j].z == from.z && points[j + 1].z == from.z) {
+            const double ex = double(points[j + 1].x) - points[j].x;
+            const double ey = double(points[j + 1].y) - points[j].y;
+            if (dx * ey - dy * ex != 0 || dx * ex + dy * ey <= 0) break;
+            ++j;
+        }
+        const double p0 = first ? progress[first - 1] : 0, p1 = progress[j];
+        sweep(object, from, points[j], false, piece);
+        size_t reached = first;
+        for (const Begin& b : piece.list) {
+            const double at = p0 + b.t * (p1 - p0);
+            while (reached < j && progress[reached] < at)
+                ++reached;
+            walk.begins.push_back({at, progress[reached], b.body, b.other});
+        }
+        from = points[j];
     }
     return walk;
 }

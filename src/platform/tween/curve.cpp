@@ -55,9 +55,10 @@ Curve::Curve(Vec3 start, const std::vector<Vec3>& points) {
     arc_[0] = 0;
     // The polyline takes the samples that keep its pieces within kPiece along the curve
     // (and so in a straight line), and cuts a longer stretch between two samples evenly.
-    std::vector<double> along; // the length from the start of each polyline point
-    size_t taken = 0;          // the last sample taken
-    auto take = [&](Vec3 p, double s) { polyline_.push_back(p), along.push_back(s); };
+    size_t taken = 0; // the last sample taken
+    polyline_.reserve(last / 4 + 2);
+    polylineAt_.reserve(last / 4 + 2);
+    auto take = [&](Vec3 p, double s) { polyline_.push_back(p), polylineAt_.push_back(s); };
     Vec3 prev = start;
     for (size_t k = 1; k <= last; ++k) {
         const Vec3 p = atUniform(double(k) / double(last));
@@ -73,9 +74,9 @@ Curve::Curve(Vec3 start, const std::vector<Vec3>& points) {
         prev = p;
     }
     if (taken < last) take(prev, arc_[last]);
-    polylineAt_.reserve(along.size());
-    for (double s : along)
-        polylineAt_.push_back(length() > 0 ? s / length() : 1.0);
+    // From lengths to the curve parameter.
+    for (double& s : polylineAt_)
+        s = length() > 0 ? s / length() : 1.0;
     firstLeg_ = distance(start, points[0]);
     lastLeg_ = distance(beforeLast, points[n - 1]);
 }
