@@ -465,8 +465,12 @@ void PhysicsWorld::findClear(const Trigger& body, Nearby& near, Vec3 at, Vec3 d)
         const double hx = (body.circle ? 0 : ex) + (a.circle ? 0 : a.halfX);
         const double hy = (body.circle ? 0 : ey) + (a.circle ? 0 : a.halfY);
         const double qx = double(at.x) - a.x, qy = double(at.y) - a.y;
-        const bool touched = std::find(touching_.begin(), touching_.end(),
-                                       Touch{body.component, i}) != touching_.end();
+        const double ox = hx + r + kMargin, oy = hy + r + kMargin;
+        const double gapX = std::fabs(qx) - ox, gapY = std::fabs(qy) - oy;
+        // What the body touches after the sweep overlaps it, so is within that box.
+        const bool touched =
+            !(gapX > 0 || gapY > 0) && std::find(touching_.begin(), touching_.end(),
+                                                 Touch{body.component, i}) != touching_.end();
         if (touched) {
             // Inside the rounded box: the box widened by the radius along the way it moves,
             // else across it.
@@ -483,8 +487,6 @@ void PhysicsWorld::findClear(const Trigger& body, Nearby& near, Vec3 at, Vec3 d)
             continue;
         }
         // Outside the box around the rounded box, cut off on the side of the wider gap.
-        const double ox = hx + r + kMargin, oy = hy + r + kMargin;
-        const double gapX = std::fabs(qx) - ox, gapY = std::fabs(qy) - oy;
         if (!(gapX > 0 || gapY > 0)) {
             x0 = 1, x1 = 0;
             break;
