@@ -71,7 +71,7 @@ void Runtime::frame(double dt) {
         presses_.pop_front();
         runPress(p);
     }
-    presses_.clear();
+    if (!presses_.empty()) presses_.clear();
     if (quit_) {
         pendingLoad_.reset();
         return;

@@ -61,7 +61,10 @@ Curve::Curve(Vec3 start, const std::vector<Vec3>& points) {
     auto take = [&](Vec3 p, double s) { polyline_.push_back(p), polylineAt_.push_back(s); };
     Vec3 prev = start;
     for (size_t k = 1; k <= last; ++k) {
-        const Vec3 p = atUniform(double(k) / double(last));
+        // atUniform(k / last), written out: the table is most of a walk's request.
+        const double x = double(k) / double(last) * double(n);
+        const size_t i = std::min(size_t(x), n - 1);
+        const Vec3 p = segments_[i].at(float(x - double(i)));
         arc_[k] = arc_[k - 1] + distance(prev, p);
         if (arc_[k] - arc_[taken] > kPiece && taken < k - 1) take(prev, arc_[k - 1]), taken = k - 1;
         if (arc_[k] - arc_[k - 1] > kPiece) {
