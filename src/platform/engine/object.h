@@ -109,6 +109,12 @@ class MotionListener {
 public:
     virtual ~MotionListener() = default;
     virtual void moved(GameObject& object, Vec3 from, Vec3 to, Motion how) = 0;
+    // Whether the moves of `object` matter at all; asked again once the scene gains an
+    // object or a component. Most moves are of objects nothing follows (a walker's children).
+    virtual bool follows(const GameObject& object) {
+        (void)object;
+        return true;
+    }
     // `object` is about to walk from where it is along the polyline `points`, reaching
     // points[i] at progress[i] (growing to 1). Its own contacts on the way are worked out
     // now; its steps (Motion::Walked) then begin nothing themselves.
@@ -199,6 +205,10 @@ private:
     std::vector<GameObject*> children_;
     Vec3 local_;
     uint64_t id_;
+    // What the scene's motion listener answered to follows(), and when it was asked.
+    const MotionListener* heardBy_ = nullptr;
+    uint64_t heardAt_ = 0;
+    bool heard_ = true;
     std::vector<std::unique_ptr<Component>> components_;
     static inline long live_ = 0;
 };

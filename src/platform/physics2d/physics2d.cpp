@@ -274,6 +274,13 @@ void PhysicsWorld::moved(GameObject& object, Vec3 from, Vec3 to, engine::Motion 
     }
 }
 
+bool PhysicsWorld::follows(const GameObject& object) {
+    engine::Scene* scene = engine_.scene();
+    if (!scene || &object.scene() != scene) return true; // moved() tells
+    gather(*scene);
+    return roleOf(object) != kNothing;
+}
+
 void PhysicsWorld::sweep(GameObject& object, Vec3 from, Vec3 to, bool placed, Begins& out) {
     out.list.clear();
     // An object's bodies sit together in bodies_, in the order of its components.

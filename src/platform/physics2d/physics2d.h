@@ -44,6 +44,7 @@ public:
     explicit PhysicsWorld(engine::Core& engine);
     void moved(engine::GameObject& object, engine::Vec3 from, engine::Vec3 to,
                engine::Motion how) override;
+    bool follows(const engine::GameObject& object) override;
     engine::WalkContacts planWalk(engine::GameObject& object,
                                   const std::vector<engine::Vec3>& points,
                                   const std::vector<double>& progress) override;
