@@ -388,10 +388,7 @@ void TweenSystem::clear() {
         tweens_.clear();
 }
 
-size_t TweenSystem::count() const {
-    // Dead tweens are erased at once outside a step: asked several times a frame, this is
-    // then the list's length.
-    if (!stepping_) return tweens_.size();
+size_t TweenSystem::liveCount() const {
     return size_t(std::count_if(tweens_.begin(), tweens_.end(), [](auto& t) { return !t->dead; }));
 }
 

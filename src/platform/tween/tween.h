@@ -72,10 +72,13 @@ public:
     void step(float dt);
     // The scene is going away: forget every tween; no callback will ever run.
     void clear();
-    size_t count() const;
+    // Dead tweens are erased at once outside a step: asked several times a frame, this is
+    // then the list's length.
+    size_t count() const { return stepping_ ? liveCount() : tweens_.size(); }
 
 private:
     struct Tween;
+    size_t liveCount() const;
     engine::Core& engine_;
     std::vector<std::unique_ptr<Tween>> tweens_;
     bool stepping_ = false;   // inside step(): mark tweens dead instead of erasing them
