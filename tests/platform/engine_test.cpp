@@ -262,7 +262,8 @@ TEST_F(EngineFixture, RoutinesRunOnceAfterTheirWaitInOrder) {
 TEST_F(EngineFixture, ASceneLoadWaitsForTheEndOfTheFrameAndEndsTheOldScene) {
     Probe& p = probe();
     p.begin("wait1");
-    const GameObject* oldController = &at("Controller");
+    // Ids are never reused (an address may be, once the old scene is gone).
+    const uint64_t oldController = at("Controller").id();
     e->pressObject("Other");
     e->pressObject("Cover"); // queued behind the load: the old scene no longer takes input
     e->frame(0.01);
@@ -270,7 +271,8 @@ TEST_F(EngineFixture, ASceneLoadWaitsForTheEndOfTheFrameAndEndsTheOldScene) {
               (std::vector<std::string>{"start Basic", "load", "load finished", "start Second"}))
         << "the operation that asked for the load ran to its end first";
     EXPECT_EQ(e->scene()->name(), "Second");
-    EXPECT_NE(e->scene()->find("Controller"), oldController);
+    ASSERT_NE(e->scene()->find("Controller"), nullptr);
+    EXPECT_NE(e->scene()->find("Controller")->id(), oldController);
     EXPECT_EQ(e->routineCount(), 0u) << "the old scene's routine died with it";
     for (int i = 0; i < 60; ++i)
         e->frame(1.0 / 30);

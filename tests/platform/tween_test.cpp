@@ -233,35 +233,55 @@ TEST(TweenMotion, PathRunsAlongTheCurveByLengthAndStopsShortOfTheLastPoint) {
     }
 }
 
-TEST(TweenMotion, EveryStepIsSweptInShortPieces) {
+TEST(TweenMotion, AWalkPlansItsContactsAlongShortPiecesOfItsWholeWay) {
     struct Listener : engine::MotionListener {
-        std::vector<std::pair<Vec3, Vec3>> moves;
-        void moved(engine::GameObject&, Vec3 from, Vec3 to, engine::Motion how) override {
-            EXPECT_EQ(how, engine::Motion::Swept) << "a walk sweeps its contacts";
-            moves.push_back({from, to});
+        std::vector<Vec3> points;
+        std::vector<double> progress;
+        int plans = 0, steps = 0;
+        double heard = 0; // the progress last handed to walked()
+        void moved(engine::GameObject&, Vec3, Vec3, engine::Motion how) override {
+            EXPECT_EQ(how, engine::Motion::Walked) << "a walk's steps are its plan's";
+            ++steps;
+        }
+        engine::WalkContacts planWalk(engine::GameObject&, const std::vector<Vec3>& p,
+                                      const std::vector<double>& at) override {
+            ++plans;
+            points = p, progress = at;
+            return {};
+        }
+        void walked(engine::GameObject&, engine::WalkContacts&, double at) override {
+            EXPECT_GE(at, heard);
+            heard = at;
         }
     };
     const tween::Hashtable requests[] = {
         Hash({"position", Vec3{3000, -400, 0}, "speed", 6000}),
         Hash({"path", Path{{900, 0, 0}, {900, 900, 0}, {0, 900, 0}}, "speed", 6000}),
     };
-    for (const auto& args : requests) {
+    const Vec3 ends[] = {{3000, -400, 0}, {0, 900, 0}};
+    for (size_t r = 0; r < std::size(requests); ++r) {
         World w;
         engine::Scene& scene = w.load("walk", walkerScene());
         Listener listener;
         scene.setMotionListener(&listener);
-        w.engine->tweens().moveTo(w.obj("Walker"), args);
+        w.engine->tweens().moveTo(w.obj("Walker"), requests[r]);
         for (int i = 0; i < 10; ++i)
             w.engine->frame(0.1);
         EXPECT_EQ(w.engine->tweens().count(), 0u);
-        ASSERT_GT(listener.moves.size(), 200u);
+        EXPECT_EQ(listener.plans, 1) << "planned once, as the walk starts";
+        EXPECT_GT(listener.steps, 0);
+        ASSERT_GT(listener.points.size(), 200u);
+        ASSERT_EQ(listener.progress.size(), listener.points.size());
         Vec3 at{0, 0, 0};
-        for (auto& [from, to] : listener.moves) {
-            EXPECT_LT(dist(from, at), 1e-3);
-            EXPECT_LE(dist(from, to), 6.0);
-            at = to;
+        double before = 0;
+        for (size_t k = 0; k < listener.points.size(); ++k) {
+            EXPECT_LE(dist(at, listener.points[k]), 6.0) << k;
+            EXPECT_GT(listener.progress[k], before) << k;
+            at = listener.points[k], before = listener.progress[k];
         }
-        EXPECT_EQ(at, w.obj("Walker").position());
+        EXPECT_LT(dist(at, ends[r]), 1e-3) << "the polyline runs to the walk's end";
+        EXPECT_EQ(before, 1.0);
+        EXPECT_LE(listener.heard, 1.0);
     }
 }
 

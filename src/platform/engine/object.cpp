@@ -38,11 +38,19 @@ void GameObject::moveTo(Vec3 world, Motion how) {
 
 void GameObject::notifyMoved(Vec3 delta, Motion how) {
     if (MotionListener* l = scene_->motionListener()) {
-        const Vec3 to = position();
-        l->moved(*this, to - delta, to, how);
+        if (heardBy_ != l || heardAt_ != scene_->contentsVersion()) {
+            heard_ = l->follows(*this);
+            heardBy_ = l, heardAt_ = scene_->contentsVersion();
+        }
+        if (heard_) {
+            const Vec3 to = position();
+            l->moved(*this, to - delta, to, how);
+        }
     }
+    // Only the walker's own contacts were planned: what moves with it is swept.
+    const Motion along = how == Motion::Walked ? Motion::Swept : how;
     for (GameObject* child : children_)
-        child->notifyMoved(delta, how);
+        child->notifyMoved(delta, along);
 }
 
 void GameObject::attach(std::unique_ptr<Component> c) {

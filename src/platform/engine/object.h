@@ -85,8 +85,23 @@ template <class T> T* componentAs(Component* c) {
 }
 
 // How an object got to its new position: travelling along the straight line from the old
-// one (a walk, whose contacts are swept), or put there at once (nothing on the way counts).
-enum class Motion { Placed, Swept };
+// one (a move whose contacts are swept), put there at once (nothing on the way counts), or
+// a step of a walk whose contacts were worked out when it started (MotionListener::planWalk).
+enum class Motion { Placed, Swept, Walked };
+
+// The begins of contacts a walk meets, worked out when it starts, in the order it reaches
+// them: `at` is the walk's progress (0 to 1) where a begin happens, `until` the end of the
+// piece of the walk it happens on, where the walker stands while it is heard. Handed out by
+// MotionListener::walked as the walk comes to them; `next` is the first not handed out yet.
+struct WalkContacts {
+    struct Begin {
+        double at, until;
+        const Component* body;
+        const Component* area;
+    };
+    std::vector<Begin> begins;
+    size_t next = 0;
+};
 
 // Notified of every position change, with the world positions before and after, for the
 // object and each descendant that moved with it. The trigger contacts are kept from this.
@@ -94,6 +109,25 @@ class MotionListener {
 public:
     virtual ~MotionListener() = default;
     virtual void moved(GameObject& object, Vec3 from, Vec3 to, Motion how) = 0;
+    // Whether the moves of `object` matter at all; asked again once the scene gains an
+    // object or a component. Most moves are of objects nothing follows (a walker's children).
+    virtual bool follows(const GameObject& object) {
+        (void)object;
+        return true;
+    }
+    // `object` is about to walk from where it is along the polyline `points`, reaching
+    // points[i] at progress[i] (growing to 1). Its own contacts on the way are worked out
+    // now; its steps (Motion::Walked) then begin nothing themselves.
+    virtual WalkContacts planWalk(GameObject& object, const std::vector<Vec3>& points,
+                                  const std::vector<double>& progress) {
+        (void)object, (void)points, (void)progress;
+        return {};
+    }
+    // The walk has come to `progress`: delivers the begins reached since the last call, in
+    // order, before returning.
+    virtual void walked(GameObject& object, WalkContacts& walk, double progress) {
+        (void)object, (void)walk, (void)progress;
+    }
 };
 
 class GameObject {
@@ -128,6 +162,9 @@ public:
     void setPosition(Vec3 world) { moveTo(world, Motion::Placed); }
     // Moves it along the straight line, beginning every contact on the way (walks).
     void sweepTo(Vec3 world) { moveTo(world, Motion::Swept); }
+    // A step of a planned walk (MotionListener::planWalk): the object's own contacts come from
+    // the plan; its children, which move with it, are swept.
+    void walkTo(Vec3 world) { moveTo(world, Motion::Walked); }
 
     template <class T, class... Args> T& add(Args&&... args) {
         auto c = std::make_unique<T>(std::forward<Args>(args)...);
@@ -168,6 +205,10 @@ private:
     std::vector<GameObject*> children_;
     Vec3 local_;
     uint64_t id_;
+    // What the scene's motion listener answered to follows(), and when it was asked.
+    const MotionListener* heardBy_ = nullptr;
+    uint64_t heardAt_ = 0;
+    bool heard_ = true;
     std::vector<std::unique_ptr<Component>> components_;
     static inline long live_ = 0;
 };

@@ -48,7 +48,12 @@ public:
         return static_cast<const Typed<T>&>(*slot).items;
     }
     // Drops what each() kept; called whenever an object or a component is added.
-    void contentsChanged() { byType_.clear(); }
+    void contentsChanged() {
+        byType_.clear();
+        ++contentsVersion_;
+    }
+    // Grows with every contentsChanged(): a list taken from each() holds while it stays.
+    uint64_t contentsVersion() const { return contentsVersion_; }
     template <class T> T* first() const {
         for (auto& o : objects_)
             if (T* c = o->get<T>()) return c;
@@ -78,6 +83,7 @@ private:
     // each() runs every frame. A type with two addresses (one in the window module) only
     // gets two lists of the same components.
     mutable std::unordered_map<const std::type_info*, std::unique_ptr<AnyTyped>> byType_;
+    uint64_t contentsVersion_ = 0;
 };
 
 } // namespace engine

@@ -135,12 +135,18 @@ std::optional<double> entry(const Sum& m, D2 s, D2 d) {
 struct Begin {
     double t;
     size_t order; // scene order of the other trigger
-    GameObject* other;
+    const Component* body;
+    const Component* other;
 };
 
 void deliver(GameObject& to, GameObject& about) {
-    for (engine::Script* s : to.getAll<engine::Script>()) // a copy: scripts may add more
-        if (s->enabled) s->onBeginTouch(about);
+    // The scripts it has now: one that hears the begin may add more (components are never
+    // removed, so the first n stay where they are).
+    const size_t n = to.components().size();
+    for (size_t i = 0; i < n; ++i)
+        if (auto* s = engine::componentAs<engine::Script>(to.components()[i].get());
+            s && s->enabled)
+            s->onBeginTouch(about);
 }
 
 } // namespace
@@ -251,27 +257,113 @@ void PhysicsWorld::moved(GameObject& object, Vec3 from, Vec3 to, engine::Motion 
         cachedScene_ = nullptr;
         return;
     }
-    if (!(role & kBody) || !object.showing()) return;
+    // A walk's own contacts were swept when it started.
+    if (!(role & kBody) || how == engine::Motion::Walked || !object.showing()) return;
 
     // Collected for the whole call, then delivered: the scripts that hear a begin may move,
     // hide or switch off anything, including this object.
     Begins begins;
     const bool placed = how == engine::Motion::Placed;
+    sweep(object, placed ? to : from, to, placed, begins);
+    // A placement only teaches the bookkeeping where the body is now.
+    if (placed) return;
+    for (const Begin& b : begins.list) {
+        if (engine_.scene() != scene) return; // a script ended the scene
+        deliver(object, b.other->owner());
+        deliver(b.other->owner(), object);
+    }
+}
+
+bool PhysicsWorld::follows(const GameObject& object) {
+    engine::Scene* scene = engine_.scene();
+    if (!scene || &object.scene() != scene) return true; // moved() tells
+    gather(*scene);
+    return roleOf(object) != kNothing;
+}
+
+void PhysicsWorld::sweep(GameObject& object, Vec3 from, Vec3 to, bool placed, Begins& out) {
+    out.list.clear();
     // An object's bodies sit together in bodies_, in the order of its components.
     for (size_t k = firstBody_[static_cast<size_t>(object.id() - roleBase_)];
          k < bodies_.size() && bodies_[k].object == &object; ++k)
-        if (bodies_[k].component->enabled && !staysClear(bodies_[k], placed ? to : from, to))
-            bodyMoved(bodies_[k], placed ? to : from, to, begins);
-    // A placement only teaches the bookkeeping where the body is now.
-    if (placed || begins.list.empty()) return;
-
-    std::stable_sort(begins.list.begin(), begins.list.end(), [](const Begin& a, const Begin& b) {
+        if (bodies_[k].component->enabled && !staysClear(bodies_[k], from, to))
+            bodyMoved(bodies_[k], from, to, out);
+    if (placed || out.list.size() < 2) return;
+    std::stable_sort(out.list.begin(), out.list.end(), [](const Begin& a, const Begin& b) {
         return a.t != b.t ? a.t < b.t : a.order < b.order;
     });
-    for (const Begin& b : begins.list) {
+}
+
+engine::WalkContacts PhysicsWorld::planWalk(GameObject& object, const std::vector<Vec3>& points,
+                                            const std::vector<double>& progress) {
+    engine::WalkContacts walk;
+    engine::Scene* scene = engine_.scene();
+    if (!scene || &object.scene() != scene) return walk;
+    gather(*scene);
+    if (!(roleOf(object) & kBody) || !object.showing()) return walk;
+    // The areas near the whole walk, gathered once for every body: each piece inside the
+    // region looks at that list, and finds its way clear as far as the areas allow.
+    Vec3 from = object.position();
+    double x0 = from.x, y0 = from.y, x1 = from.x, y1 = from.y;
+    for (const Vec3& p : points)
+        x0 = std::min(x0, double(p.x)), y0 = std::min(y0, double(p.y)),
+        x1 = std::max(x1, double(p.x)), y1 = std::max(y1, double(p.y));
+    for (size_t k = firstBody_[static_cast<size_t>(object.id() - roleBase_)];
+         k < bodies_.size() && bodies_[k].object == &object; ++k) {
+        const Trigger& b = bodies_[k];
+        const double m = 2 * kEdge + 1;
+        nextStamp();
+        gatherNearby(nearby_[k], x0 - b.halfX - m, y0 - b.halfY - m, x1 + b.halfX + m,
+                     y1 + b.halfY + m);
+    }
+    // Each piece of the polyline swept as a step would be, the pieces that go on along one
+    // straight line as one (a convex area is met once on a line however it is cut). A begin's
+    // progress is where on its piece it lies; the walker is heard at the next point after it.
+    Begins piece;
+    walk.begins.reserve(16);
+    for (size_t j = 0; j < points.size(); ++j) {
+        if (points[j] == from) continue; // no move, as a step of no length is none
+        const size_t first = j;
+        const double dx = double(points[j].x) - from.x, dy = double(points[j].y) - from.y;
+        while (j + 1 < points.size() && points[j].z == from.z && points[j + 1].z == from.z) {
+            const double ex = double(points[j + 1].x) - points[j].x;
+            const double ey = double(points[j + 1].y) - points[j].y;
+            if (dx * ey - dy * ex != 0 || dx * ex + dy * ey <= 0) break;
+            ++j;
+        }
+        const double p0 = first ? progress[first - 1] : 0, p1 = progress[j];
+        sweep(object, from, points[j], false, piece);
+        size_t reached = first;
+        for (const Begin& b : piece.list) {
+            const double at = p0 + b.t * (p1 - p0);
+            while (reached < j && progress[reached] < at)
+                ++reached;
+            walk.begins.push_back({at, progress[reached], b.body, b.other});
+        }
+        from = points[j];
+    }
+    return walk;
+}
+
+void PhysicsWorld::walked(GameObject& object, engine::WalkContacts& walk, double progress) {
+    const engine::Scene* scene = engine_.scene();
+    if (!scene || &object.scene() != scene) return;
+    while (walk.next < walk.begins.size() && walk.begins[walk.next].at <= progress) {
+        const engine::WalkContacts::Begin& b = walk.begins[walk.next++];
         if (engine_.scene() != scene) return; // a script ended the scene
-        deliver(object, *b.other);
-        deliver(*b.other, object);
+        GameObject& body = b.body->owner();
+        GameObject& area = b.area->owner();
+        if (!b.body->enabled || !b.area->enabled || !body.showing() || !area.showing()) continue;
+        deliver(body, area);
+        deliver(area, body);
+    }
+}
+
+void PhysicsWorld::nextStamp() {
+    if (++stampNow_ == 0) {
+        std::fill(stamp_.begin(), stamp_.end(), 0);
+        std::fill(seen_.begin(), seen_.end(), 0);
+        stampNow_ = 1;
     }
 }
 
@@ -334,7 +426,7 @@ void PhysicsWorld::bodyMoved(const Trigger& body, Vec3 from, Vec3 to, Begins& ou
             // Entered somewhere on the way, even if already out again at the end.
             std::optional<double> at = entry(sum, s, d);
             if (!at && touchingNow) at = 1;
-            if (at) out.list.push_back({*at, t.order, t.object});
+            if (at) out.list.push_back({*at, t.order, body.component, t.component});
         }
         if (touchingNow && !wasRecorded)
             touching_.push_back({body.component, i});
@@ -344,11 +436,7 @@ void PhysicsWorld::bodyMoved(const Trigger& body, Vec3 from, Vec3 to, Begins& ou
 
     // The areas near the swept body, each looked at once. The list is kept for the body and
     // serves every move that stays inside the region it was made for: a walk's next frames.
-    if (++stampNow_ == 0) {
-        std::fill(stamp_.begin(), stamp_.end(), 0);
-        std::fill(seen_.begin(), seen_.end(), 0);
-        stampNow_ = 1;
-    }
+    nextStamp();
     const double m = 2 * kEdge + 1;
     const double x0 = std::min(from.x, to.x) - bodyShape.extentX() - m;
     const double x1 = std::max(from.x, to.x) + bodyShape.extentX() + m;
@@ -384,8 +472,12 @@ void PhysicsWorld::findClear(const Trigger& body, Nearby& near, Vec3 at, Vec3 d)
         const double hx = (body.circle ? 0 : ex) + (a.circle ? 0 : a.halfX);
         const double hy = (body.circle ? 0 : ey) + (a.circle ? 0 : a.halfY);
         const double qx = double(at.x) - a.x, qy = double(at.y) - a.y;
-        const bool touched = std::find(touching_.begin(), touching_.end(),
-                                       Touch{body.component, i}) != touching_.end();
+        const double ox = hx + r + kMargin, oy = hy + r + kMargin;
+        const double gapX = std::fabs(qx) - ox, gapY = std::fabs(qy) - oy;
+        // What the body touches after the sweep overlaps it, so is within that box.
+        const bool touched =
+            !(gapX > 0 || gapY > 0) && std::find(touching_.begin(), touching_.end(),
+                                                 Touch{body.component, i}) != touching_.end();
         if (touched) {
             // Inside the rounded box: the box widened by the radius along the way it moves,
             // else across it.
@@ -402,8 +494,6 @@ void PhysicsWorld::findClear(const Trigger& body, Nearby& near, Vec3 at, Vec3 d)
             continue;
         }
         // Outside the box around the rounded box, cut off on the side of the wider gap.
-        const double ox = hx + r + kMargin, oy = hy + r + kMargin;
-        const double gapX = std::fabs(qx) - ox, gapY = std::fabs(qy) - oy;
         if (!(gapX > 0 || gapY > 0)) {
             x0 = 1, x1 = 0;
             break;

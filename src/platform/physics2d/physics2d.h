@@ -34,11 +34,21 @@ public:
 // overlaps count as touched, so a walk that starts there does not enter them again.
 // Leaving an area changes nothing visible; touching it again after leaving is a new begin.
 // Inactive (not showing) objects take part in no contact.
+//
+// A walk's contacts are swept the same way, along its whole polyline, when it starts
+// (planWalk), and handed out as it reaches them (walked): the same begins in the same order
+// as sweeping each step, at none of the cost of a step. What the walker touches is then
+// kept as at the walk's end. An area switched off or hidden during the walk is not begun.
 class PhysicsWorld : public engine::MotionListener {
 public:
     explicit PhysicsWorld(engine::Core& engine);
     void moved(engine::GameObject& object, engine::Vec3 from, engine::Vec3 to,
                engine::Motion how) override;
+    bool follows(const engine::GameObject& object) override;
+    engine::WalkContacts planWalk(engine::GameObject& object,
+                                  const std::vector<engine::Vec3>& points,
+                                  const std::vector<double>& progress) override;
+    void walked(engine::GameObject& object, engine::WalkContacts& walk, double progress) override;
     // The scene is going away: forget every pair that was touching.
     void clear();
     size_t touchingCount() const { return touching_.size(); }
@@ -58,6 +68,9 @@ private:
     int cellX(double x) const;
     int cellY(double y) const;
     void bodyMoved(const Trigger& body, engine::Vec3 from, engine::Vec3 to, struct Begins& out);
+    // The begins of one straight move of the object's bodies, in the order they are reached.
+    void sweep(engine::GameObject& object, engine::Vec3 from, engine::Vec3 to, bool placed,
+               Begins& out);
     friend struct Begins;
 
     engine::Core& engine_;
@@ -94,6 +107,7 @@ private:
         std::array<uint32_t, 4> held{}; // the areas it touches there
         uint32_t heldCount = 0;
     };
+    void nextStamp();
     void gatherNearby(Nearby& near, double x0, double y0, double x1, double y1);
     void findClear(const Trigger& body, Nearby& near, engine::Vec3 at, engine::Vec3 d);
     bool staysClear(const Trigger& body, engine::Vec3 from, engine::Vec3 to) const;

@@ -71,7 +71,7 @@ void Runtime::frame(double dt) {
         presses_.pop_front();
         runPress(p);
     }
-    presses_.clear();
+    if (!presses_.empty()) presses_.clear();
     if (quit_) {
         pendingLoad_.reset();
         return;
@@ -92,7 +92,13 @@ void Runtime::frame(double dt) {
 
 void Runtime::noteCovers() {
     if (!scene_) return;
-    for (ui::Cover* c : scene_->each<ui::Cover>()) {
+    // The scene's covers, looked up again only when it has gained something.
+    if (coversOf_ != sceneGeneration_ || coversVersion_ != scene_->contentsVersion()) {
+        covers_ = scene_->each<ui::Cover>();
+        coversOf_ = sceneGeneration_;
+        coversVersion_ = scene_->contentsVersion();
+    }
+    for (ui::Cover* c : covers_) {
         if (!c->covering())
             c->shownAt.reset();
         else if (!c->shownAt)

@@ -21,6 +21,9 @@ class PhysicsWorld;
 namespace ads {
 class AdService;
 }
+namespace ui {
+class Cover;
+}
 
 namespace runtime {
 
@@ -106,6 +109,9 @@ private:
     void runPress(const Input& p);
     // Times when each cover came up, for its key delay.
     void noteCovers();
+    std::vector<ui::Cover*> covers_;
+    uint64_t coversOf_ = ~0ULL; // the scene generation and contents version they are of
+    uint64_t coversVersion_ = 0;
     void finishLoad();
     void destroyScene();
 

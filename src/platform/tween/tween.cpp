@@ -1,5 +1,7 @@
 #include "tween.h"
 
+#include "curve.h"
+
 #include "../engine/core.h"
 
 #include "../engine/scene.h"
@@ -90,13 +92,12 @@ std::optional<Ease> easeByName(std::string_view name) {
     return std::nullopt;
 }
 
-// ---- the curve -----------------------------------------------------------------------------
-
 namespace {
 
-constexpr int kSamplesPerSegment = 32; // for the length and the arc-length table
-constexpr double kMaxPiece = 5.0;      // world units per setPosition while sweeping
-constexpr int kMaxPieces = 4096;       // per tween and step, whatever the coordinates
+// A straight move's contacts are swept along pieces of at most this many world units, and
+// at most so many of them, whatever the coordinates.
+constexpr double kPiece = 5.0;
+constexpr int kMaxPieces = 4096;
 
 bool finite(Vec3 v) {
     return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
@@ -106,103 +107,6 @@ double distance(Vec3 a, Vec3 b) {
     const double dx = double(a.x) - b.x, dy = double(a.y) - b.y, dz = double(a.z) - b.z;
     return std::sqrt(dx * dx + dy * dy + dz * dz);
 }
-
-// One segment of a uniform Catmull-Rom curve, p1 to p2, as the cubic's coefficients: the
-// same float operations as evaluating it from the four points every time, done once.
-struct Segment {
-    Vec3 twoB, a, b, c; // 2 p1, p2 - p0, 2 p0 - 5 p1 + 4 p2 - p3, 3 p1 - p0 - 3 p2 + p3
-
-    Segment(Vec3 p0, Vec3 p1, Vec3 p2, Vec3 p3) {
-        auto set = [](float& w, float& x, float& y, float& z, float p, float q, float r, float s) {
-            w = 2 * q;
-            x = r - p;
-            y = 2 * p - 5 * q + 4 * r - s;
-            z = 3 * q - p - 3 * r + s;
-        };
-        set(twoB.x, a.x, b.x, c.x, p0.x, p1.x, p2.x, p3.x);
-        set(twoB.y, a.y, b.y, c.y, p0.y, p1.y, p2.y, p3.y);
-        set(twoB.z, a.z, b.z, c.z, p0.z, p1.z, p2.z, p3.z);
-    }
-    // The point at t in [0,1].
-    Vec3 at(float t) const {
-        const float t2 = t * t, t3 = t2 * t;
-        auto axis = [&](float w, float x, float y, float z) {
-            return 0.5f * (w + x * t + y * t2 + z * t3);
-        };
-        return {axis(twoB.x, a.x, b.x, c.x), axis(twoB.y, a.y, b.y, c.y),
-                axis(twoB.z, a.z, b.z, c.z)};
-    }
-};
-
-// One Catmull-Rom curve through the start and every point of a path. The curve parameter
-// is mapped by arc length (a sampled table), so the object keeps an even pace from cell to
-// cell whatever the spacing of the points; with no length at all it falls back to the
-// uniform mapping, segment i over [i/n, (i+1)/n].
-class Curve {
-public:
-    Curve(Vec3 start, const Path& points) {
-        const size_t n = points.size();
-        const Vec3 beforeLast = n >= 2 ? points[n - 2] : start;
-        // Control points: a phantom, the start, the points, a phantom.
-        auto ctrl = [&](size_t i) {
-            if (i == 0) return start - (points[0] - start);
-            if (i == 1) return start;
-            if (i < n + 2) return points[i - 2];
-            return points[n - 1] + (points[n - 1] - beforeLast);
-        };
-        segments_.reserve(n);
-        for (size_t i = 0; i < n; ++i)
-            segments_.emplace_back(ctrl(i), ctrl(i + 1), ctrl(i + 2), ctrl(i + 3));
-
-        arc_.resize(n * kSamplesPerSegment + 1);
-        arc_[0] = 0;
-        Vec3 prev = start;
-        for (size_t k = 1; k < arc_.size(); ++k) {
-            const Vec3 p = atUniform(double(k) / double(arc_.size() - 1));
-            arc_[k] = arc_[k - 1] + distance(prev, p);
-            prev = p;
-        }
-        firstLeg_ = distance(start, points[0]);
-        lastLeg_ = distance(beforeLast, points[n - 1]);
-    }
-
-    double length() const { return arc_.back(); }
-    // What the duration is measured over: the curve plus its first and last legs again.
-    double travel() const { return length() + firstLeg_ + lastLeg_; }
-
-    // The point at curve parameter p in [0,1] (a fraction of the length).
-    Vec3 at(double p) {
-        p = std::clamp(p, 0.0, 1.0);
-        const double total = length();
-        if (!(total > 0)) return atUniform(p);
-        const double s = p * total;
-        // The first sample beyond s. A walk asks for a growing parameter, so the search starts
-        // where the last one ended, and gives what a binary search over the table would.
-        size_t k = std::min(hint_, arc_.size());
-        while (k > 0 && arc_[k - 1] > s)
-            --k;
-        while (k < arc_.size() && !(arc_[k] > s))
-            ++k;
-        hint_ = k;
-        if (k == arc_.size()) return atUniform(1);
-        const double span = arc_[k] - arc_[k - 1]; // arc_[k-1] <= s < arc_[k]
-        const double f = span > 0 ? (s - arc_[k - 1]) / span : 0;
-        return atUniform((double(k - 1) + f) / double(arc_.size() - 1));
-    }
-
-private:
-    Vec3 atUniform(double u) const {
-        const size_t n = segments_.size();
-        const double x = std::clamp(u, 0.0, 1.0) * double(n);
-        const size_t i = std::min(size_t(x), n - 1);
-        return segments_[i].at(float(x - double(i)));
-    }
-
-    std::vector<Segment> segments_;
-    std::vector<double> arc_; // length from the start at uniform samples
-    double firstLeg_ = 0, lastLeg_ = 0;
-    size_t hint_ = 0; // where the last search through arc_ ended
-};
 
 const char* typeName(const Value& v) {
     static constexpr const char* names[] = {"an int",     "a float", "a string",
@@ -228,13 +132,15 @@ struct TweenSystem::Tween {
 
     Vec3 start, point;          // the one-point form
     std::optional<Curve> curve; // the path form
-    double travelled = 0;       // the length the progress runs over (for the pieces)
     double duration = 1, elapsed = 0;
     Ease ease = Ease::EaseOutExpo;
     float progress = 0; // as last applied
 
     std::string onComplete;
     GameObject* completeTarget = nullptr;
+
+    bool planned = false;          // its contacts worked out, at its first step
+    engine::WalkContacts contacts; // the begins it meets, handed out as it reaches them
 
     Vec3 positionAt(float p) {
         return curve ? curve->at(std::clamp(p, 0.0f, 1.0f)) : start + (point - start) * p;
@@ -362,9 +268,7 @@ void TweenSystem::moveTo(GameObject& target, const Hashtable& args) {
     } else {
         r.log.warning("tween: no usable \"position\" or \"path\"; staying put");
     }
-    const double straight = distance(tw->start, tw->point);
-    const double travel = tw->curve ? tw->curve->travel() : straight;
-    tw->travelled = tw->curve ? tw->curve->length() : straight;
+    const double travel = tw->curve ? tw->curve->travel() : distance(tw->start, tw->point);
 
     // Duration: distance over speed, else the time, else one second.
     const std::optional<double> speed = r.positive("speed", false);
@@ -385,7 +289,10 @@ void TweenSystem::moveTo(GameObject& target, const Hashtable& args) {
 
     // One tween per object: the new request replaces the old one, which never completes.
     for (auto& t : tweens_)
-        if (t->target == &target) t->dead = true;
+        if (t->target == &target) {
+            t->dead = true;
+            t->contacts.next = t->contacts.begins.size(); // hands out no more
+        }
     if (!stepping_) std::erase_if(tweens_, [](auto& t) { return t->dead; });
     tweens_.push_back(std::move(tw));
 }
@@ -403,8 +310,8 @@ void TweenSystem::step(float dt) {
     };
     std::vector<Completion> completions;
 
-    // Moves first. Contacts fire inside setPosition, and the scripts they reach may request
-    // new tweens (appended, not stepped now) or replace any running one (marked dead).
+    // Moves first. Contacts fire as a walk reaches them, and the scripts they reach may
+    // request new tweens (appended, not stepped now) or replace any running one (marked dead).
     const size_t count = tweens_.size();
     for (size_t i = 0; i < count && generation == generation_; ++i) {
         Tween* tw = tweens_[i].get();
@@ -419,17 +326,41 @@ void TweenSystem::step(float dt) {
         const float u = done ? 1.0f : float(tw->elapsed / tw->duration);
         float target = evaluate(tw->ease, u);
         if (done && !tw->curve) target = 1; // the one-point form lands on its point
-        const float from = tw->progress;
-
-        // Short pieces, so that the contact sweep sees every trigger on the way.
-        const double along = std::fabs(double(target) - from) * tw->travelled;
-        const int pieces = int(std::clamp(std::ceil(along / kMaxPiece), 1.0, double(kMaxPieces)));
-        for (int k = 1; k <= pieces && !tw->dead && generation == generation_; ++k) {
-            const float p =
-                k == pieces ? target : from + (target - from) * (float(k) / float(pieces));
-            tw->target->sweepTo(done && k == pieces && !tw->curve ? tw->point : tw->positionAt(p));
-            tw->progress = p;
+        // Its contacts are worked out once, from where it stands as it starts, along the
+        // polyline it follows, and handed out as it reaches them: each heard with the walker
+        // at the end of the piece of the walk it begins on (or of this step, if sooner).
+        engine::MotionListener* contacts = tw->scene->motionListener();
+        if (!tw->planned && contacts) {
+            if (tw->curve) {
+                tw->contacts =
+                    contacts->planWalk(*tw->target, tw->curve->polyline(), tw->curve->polylineAt());
+            } else {
+                // The straight line in pieces as short as the curve's.
+                const double length = distance(tw->start, tw->point);
+                const int n = int(std::clamp(std::ceil(length / kPiece), 1.0, double(kMaxPieces)));
+                std::vector<Vec3> points;
+                std::vector<double> at;
+                for (int k = 1; k <= n; ++k) {
+                    at.push_back(double(k) / n);
+                    points.push_back(k == n ? tw->point : tw->positionAt(float(k) / float(n)));
+                }
+                tw->contacts = contacts->planWalk(*tw->target, points, at);
+            }
         }
+        tw->planned = true;
+        engine::WalkContacts& c = tw->contacts;
+        while (contacts && c.next < c.begins.size() && c.begins[c.next].at <= target && !tw->dead &&
+               generation == generation_) {
+            const engine::WalkContacts::Begin& b = c.begins[c.next];
+            const size_t before = c.next;
+            tw->progress = std::min(float(b.until), target);
+            tw->target->walkTo(tw->positionAt(tw->progress));
+            contacts->walked(*tw->target, c, b.at);
+            if (c.next == before) break; // nothing to hand out: the walker left the scene
+        }
+        if (tw->dead || generation != generation_) continue;
+        tw->target->walkTo(done && !tw->curve ? tw->point : tw->positionAt(target));
+        tw->progress = target;
         if (done && !tw->dead && generation == generation_) {
             tw->dead = true;
             if (!tw->onComplete.empty())
@@ -449,16 +380,15 @@ void TweenSystem::step(float dt) {
 void TweenSystem::clear() {
     ++generation_;
     if (stepping_)
-        for (auto& t : tweens_)
+        for (auto& t : tweens_) {
             t->dead = true;
+            t->contacts.next = t->contacts.begins.size();
+        }
     else
         tweens_.clear();
 }
 
-size_t TweenSystem::count() const {
-    // Dead tweens are erased at once outside a step: asked several times a frame, this is
-    // then the list's length.
-    if (!stepping_) return tweens_.size();
+size_t TweenSystem::liveCount() const {
     return size_t(std::count_if(tweens_.begin(), tweens_.end(), [](auto& t) { return !t->dead; }));
 }
 

@@ -65,16 +65,20 @@ public:
     // moves before the next step, and the completion callback never runs inside this call.
     void moveTo(engine::GameObject& target, const Hashtable& args);
 
-    // Advances every running tween by dt seconds of game time: all moves first (each move
-    // swept in short pieces so trigger contacts see every block passed), then the
+    // Advances every running tween by dt seconds of game time: all moves first (a walk's
+    // contacts, worked out along its whole path when it starts, handed out as it reaches
+    // them, so that every block passed is entered whatever the frame rate), then the
     // completion callbacks of the tweens that ended, each invoked once by name.
     void step(float dt);
     // The scene is going away: forget every tween; no callback will ever run.
     void clear();
-    size_t count() const;
+    // Dead tweens are erased at once outside a step: asked several times a frame, this is
+    // then the list's length.
+    size_t count() const { return stepping_ ? liveCount() : tweens_.size(); }
 
 private:
     struct Tween;
+    size_t liveCount() const;
     engine::Core& engine_;
     std::vector<std::unique_ptr<Tween>> tweens_;
     bool stepping_ = false;   // inside step(): mark tweens dead instead of erasing them
