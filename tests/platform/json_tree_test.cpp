@@ -24,11 +24,10 @@ TEST(JsonTree, ReadsWhatTheLibraryReadsToTheSameValues) {
         "[1e-400, 4.9e-324, 1.7976931348623157e308]", // underflow reads as the library's 0
         R"(["\"\\\/\b\f\n\r\t", "\u00e9\u4e2d", "\ud83d\ude00", "a\u0000b", ""])",
         "[\"\xc3\xa9\", \"\xe4\xb8\xad\", \"\xf0\x9f\x98\x80\", \"\x7f\"]",
-        "\xEF\xBB\xBF {\"bom\": null}",
-        " \t\r\n[ [ ] , { } , [[[\"deep\"]]] ] \n",
+        "\xEF\xBB\xBF {\"bom\": null}", " \t\r\n[ [ ] , { } , [[[\"deep\"]]] ] \n",
         R"({"a": 1, "\u0061": 2, "b": {"a": [], "\u0062": false}})", // the library keeps the last
-        "\"a lone string\"",
-        "false",
+        "\"a lone string\"", "false",
+        std::string("{\"ends\": 1} \0 [what follows a NUL", 33), // the library stops there
     };
     for (const std::string& text : texts) {
         SCOPED_TRACE(text);
@@ -96,20 +95,25 @@ TEST(JsonTree, RefusesAKeyWrittenTwiceAndTextsBeyondTheLimits) {
     const std::string nested65 = std::string(65, '[') + std::string(65, ']');
     const struct {
         std::string text;
+        size_t values;
         bool read;
     } cases[] = {
-        {R"({"a": 1, "b": {"a": 2}})", true},
-        {R"({"a": 1, "b": 2, "a": 3})", false},
-        {R"([{"k": 1}, {"x": {"k": 1, "k": 1}}])", false},
-        {nested64, true},
-        {nested65, false},
-        {"[1, 2, 3, 4, 5]", true}, // a container and four commas: five values
-        {"[1, 2, 3, 4, 5, 6]", false},
+        {R"({"a": 1, "b": {"a": 2}})", kValues, true},
+        {R"({"a": 1, "b": 2, "a": 3})", kValues, false},
+        {R"([{"k": 1}, {"x": {"k": 1, "k": 1}}])", kValues, false},
+        {nested64, kValues, true},
+        {nested65, kValues, false},
+        {"[1, 2, 3, 4, 5]", 5, true}, // a container and four commas
+        {"[1, 2, 3, 4, 5, 6]", 5, false},
+        // After a NUL the library reads no more, but the whole text is still checked.
+        {std::string("[1]\0{\"b\": 1, \"b\": 2}", 20), kValues, false},
+        {std::string("[1]\0[[[[[[", 10), 5, false},
+        {std::string("[1]\0[[[[", 8), 5, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
         JsonTree tree;
-        EXPECT_EQ(tree.parse(c.text, kDepth, c.text.size() < 20 ? 5 : kValues), c.read);
+        EXPECT_EQ(tree.parse(c.text, kDepth, c.values), c.read);
         EXPECT_TRUE(nlohmann::json::accept(c.text));
     }
     // Many keys, each once, and one of them again.

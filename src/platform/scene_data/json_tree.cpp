@@ -1,5 +1,7 @@
 #include "json_tree.h"
 
+#include "json_keys.h"
+
 #include <algorithm>
 #include <array>
 #include <clocale>
@@ -46,21 +48,28 @@ void appendUtf8(std::string& out, uint32_t cp) {
 class JsonTree::Reader {
 public:
     Reader(JsonTree& tree, std::string_view text, int maxDepth, size_t maxValues)
-        : tree_(tree), p_(text.data()), end_(text.data() + text.size()), maxDepth_(maxDepth),
-          maxValues_(maxValues) {}
+        : tree_(tree), text_(text), p_(text.data()), end_(text.data() + text.size()),
+          maxDepth_(maxDepth), maxValues_(maxValues) {}
 
     bool document() {
         if (end_ - p_ >= 3 && std::memcmp(p_, "\xEF\xBB\xBF", 3) == 0) p_ += 3; // a BOM
         space();
         if (!value(0)) return false;
         space();
-        return p_ == end_;
+        if (p_ == end_) return true;
+        // The library takes a NUL byte after the value for the end of the text; the checks of
+        // the whole text (the limits, a key written twice) still read what follows it.
+        return *p_ == '\0' && beyondLimits(text_, maxDepth_, maxValues_).empty() &&
+               !repeatedKey(text_);
     }
 
 private:
+    // (The loops walk a local pointer: through p_, every byte read could be p_ itself.)
     void space() {
-        while (p_ < end_ && (*p_ == ' ' || *p_ == '\n' || *p_ == '\r' || *p_ == '\t'))
-            ++p_;
+        const char* p = p_;
+        while (p < end_ && (*p == ' ' || *p == '\n' || *p == '\r' || *p == '\t'))
+            ++p;
+        p_ = p;
     }
 
     uint32_t add(Type type) {
@@ -228,8 +237,10 @@ private:
         const char* copied = start; // the text before this is in `decoded`
         std::string* decoded = nullptr;
         for (;;) {
-            while (p_ < end_ && kPlain[static_cast<unsigned char>(*p_)])
-                ++p_;
+            const char* p = p_;
+            while (p < end_ && kPlain[static_cast<unsigned char>(*p)])
+                ++p;
+            p_ = p;
             if (p_ == end_) return false;
             const auto c = static_cast<unsigned char>(*p_);
             if (c == '"') break;
@@ -401,6 +412,7 @@ private:
     }
 
     JsonTree& tree_;
+    const std::string_view text_;
     const char* p_;
     const char* end_;
     const int maxDepth_;
@@ -444,13 +456,19 @@ const char* JsonTree::Value::typeName() const {
     }
 }
 
-size_t JsonTree::Value::indexOf(std::string_view key) const {
+size_t JsonTree::Value::indexOf(std::string_view key, size_t from) const {
     if (!isObject()) return 0;
     const Node& n = node();
     const Entry* e = tree_->entries_.data() + n.first;
-    for (uint32_t i = 0; i < n.count; ++i)
-        if (e[i].keySize == key.size() && std::memcmp(e[i].key, key.data(), key.size()) == 0)
-            return i;
+    const auto same = [&](const Entry& m) {
+        return m.keySize == key.size() &&
+               (key.empty() ||
+                (m.key[0] == key[0] && std::memcmp(m.key, key.data(), key.size()) == 0));
+    };
+    for (size_t i = from; i < n.count; ++i)
+        if (same(e[i])) return i;
+    for (size_t i = 0; i < from && i < n.count; ++i)
+        if (same(e[i])) return i;
     return n.count;
 }
 

@@ -61,8 +61,9 @@ public:
         Value operator[](size_t i) const { return {tree_, tree_->entries_[node().first + i].node}; }
         std::string_view key(size_t i) const { return tree_->entries_[node().first + i].name(); }
         std::optional<Value> find(std::string_view key) const;
-        // The member of this name, or size() if there is none.
-        size_t indexOf(std::string_view key) const;
+        // The member of this name, or size() if there is none; the search starts at member
+        // `from` (where the caller expects it) and goes round.
+        size_t indexOf(std::string_view key, size_t from = 0) const;
 
         std::string_view string() const { return {node().chars, node().count}; }
         bool boolean() const { return node().boolean; }
@@ -83,9 +84,10 @@ public:
     JsonTree(const JsonTree&) = delete;
     JsonTree& operator=(const JsonTree&) = delete;
 
-    // Reads `text` as one JSON value. False, keeping nothing, if it is not JSON, if it nests
-    // deeper than `maxDepth` or holds more than `maxValues` containers and commas, or if one
-    // object has a key written twice the same way: what a scene file may not be.
+    // Reads `text` as one JSON value (which, as for the library, a NUL byte may end). False,
+    // keeping nothing, if it is not JSON, if it nests deeper than `maxDepth` or holds more
+    // than `maxValues` containers and commas, or if one object has a key written twice the
+    // same way (json_keys.h): what a scene file may not be.
     bool parse(std::string_view text, int maxDepth, size_t maxValues);
     Value root() const { return {this, 0}; }
 

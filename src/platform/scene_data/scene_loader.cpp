@@ -28,7 +28,10 @@ namespace {
 using engine::GameObject;
 using Json = JsonTree::Value;
 
-// What a scene may hold. The board is about 90 KB, 400 objects and 8 levels deep.
+// What a scene may hold. The board is about 130 KB, 500 objects and 8 levels deep. One far
+// beyond that is refused before it is built, and nesting deeper than any scene needs before
+// it costs a deep recursion; the count of values is the containers and the commas, near
+// enough for a limit.
 constexpr std::uintmax_t kMaxSceneBytes = 16 * 1024 * 1024;
 constexpr size_t kMaxObjects = 20000;
 constexpr size_t kMaxValues = 2000000;
@@ -91,8 +94,10 @@ public:
     const Place& where() const { return where_; }
     Place at(std::string_view key) const { return {where_, key}; }
     std::optional<Json> get(std::string_view key) {
-        const size_t i = j_.indexOf(key);
+        // The compiler asks in about the order files are written: look after the last first.
+        const size_t i = j_.indexOf(key, next_);
         if (i == j_.size()) return std::nullopt;
+        next_ = i + 1;
         if (!wasRead(i)) {
             if (i < 64)
                 few_ |= uint64_t{1} << i;
@@ -189,6 +194,7 @@ private:
     uint64_t few_ = 0;
     std::vector<bool> many_; // of an object of more than 64
     size_t read_ = 0;
+    size_t next_ = 0; // after the property read last
 };
 
 engine::Shape parseShape(std::string_view s, const Place& where) {
@@ -672,40 +678,6 @@ void instantiate(const SceneContext& engine, const SceneRecipe& recipe, engine::
     }
 }
 
-// A scene is a few hundred objects: one far beyond that is refused before it is built, and
-// nesting deeper than any scene needs before it costs a deep recursion. The tree refuses
-// both as it reads; for the message they are read off the text again, in one pass, since
-// they come before the JSON library's parse (which would need the memory and the stack).
-// The count of values is the containers and the commas, near enough for a limit.
-std::string beyondLimits(std::string_view text) {
-    size_t values = 0;
-    int depth = 0;
-    bool inString = false;
-    for (size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i];
-        if (inString) {
-            if (c == '\\')
-                ++i;
-            else if (c == '"')
-                inString = false;
-            continue;
-        }
-        if (c == '"') {
-            inString = true;
-        } else if (c == '{' || c == '[') {
-            if (++depth > kMaxDepth)
-                return "nested deeper than " + std::to_string(kMaxDepth) + " levels";
-            ++values;
-        } else if (c == '}' || c == ']') {
-            --depth;
-        } else if (c == ',') {
-            ++values;
-        }
-        if (values > kMaxValues) return "more than " + std::to_string(kMaxValues) + " values";
-    }
-    return "";
-}
-
 std::string lineColumn(std::string_view text, size_t byte) {
     size_t line = 1, col = 1;
     for (size_t i = 0; i < byte && i < text.size(); ++i) {
@@ -720,7 +692,8 @@ std::string lineColumn(std::string_view text, size_t byte) {
 // What is wrong with a text the tree refused, after "<file>: ": the limits first, then the
 // library's own description of a JSON fault, then a key written twice.
 std::string whyRefused(std::string_view text) {
-    if (const std::string why = beyondLimits(text); !why.empty()) return "/: " + why;
+    if (const std::string why = beyondLimits(text, kMaxDepth, kMaxValues); !why.empty())
+        return "/: " + why;
     try {
         const nlohmann::json parsed = nlohmann::json::parse(text.begin(), text.end());
     } catch (const nlohmann::json::out_of_range& e) {
