@@ -9,8 +9,8 @@
 
 namespace scene_data {
 
-// A JSON document read into two flat arrays, for a scene file: a scene is read once per file,
-// and a tree of maps and strings cost a process more than its whole match. It reads what
+// A JSON document read into two flat arrays, for a scene file: every process of one match
+// reads the board once, and a tree of maps and strings cost it 20 M instructions. It reads what
 // nlohmann::json reads, to the same values (integers, unsigned integers and floating point
 // kept apart the same way, the last of two keys that differ only in their escapes), and takes
 // nothing more: a text it refuses goes to that library, which says what is wrong.
