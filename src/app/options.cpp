@@ -3,6 +3,7 @@
 #include <CLI/CLI.hpp>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cmath>
@@ -179,7 +180,16 @@ std::string readValues(const CLI::App& app, Options& o, const RawValues& raw) {
 
 // Options that make no sense together: empty when none clash, else the line saying which.
 std::string clashes(const CLI::App& app, const Options& o) {
-    auto given = [&](const char* name) { return app.count(name) > 0; };
+    // The long names given, found once: asking the parser for each name looks through every
+    // option it knows.
+    std::vector<std::string> named;
+    for (const CLI::Option* opt : app.get_options())
+        if (opt->count() > 0)
+            for (const std::string& n : opt->get_lnames())
+                named.push_back("--" + n);
+    auto given = [&](const char* name) {
+        return std::find(named.begin(), named.end(), name) != named.end();
+    };
     if (given("--replay"))
         for (const char* other : {"--monkey", "--record", "--screenshot", "--autoplay", "--players",
                                   "--seed", "--max-seconds", "--window", "--ads"})

@@ -41,28 +41,36 @@ std::optional<std::string> readFile(const std::string& path, std::uintmax_t maxB
                                     std::string* why) {
     const int fd = openRegular(path, maxBytes, why);
     if (fd < 0) return std::nullopt;
-    std::string text;
+    // Read into the string itself, sized for the file as it was measured and one more byte
+    // (to see the end): a scene is read in one call, with no buffer and no copy.
+    struct stat st {};
+    const size_t measured = ::fstat(fd, &st) == 0 ? static_cast<size_t>(st.st_size) : 0;
+    std::string text(measured + 1, '\0');
+    size_t used = 0;
     std::string problem;
-    char buf[65536];
     for (;;) {
-        const ssize_t n = ::read(fd, buf, sizeof buf);
+        if (used == text.size()) text.resize(text.size() * 2);
+        const ssize_t n = ::read(fd, text.data() + used, text.size() - used);
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) {
             problem = "cannot read the file";
             break;
         }
         if (n == 0) break;
+        used += static_cast<size_t>(n);
         // It may have grown since it was measured.
-        if (text.size() + static_cast<size_t>(n) > maxBytes) {
+        if (used > maxBytes) {
             problem = "the file grew while it was read";
             break;
         }
-        text.append(buf, static_cast<size_t>(n));
     }
     ::close(fd);
-    if (problem.empty()) return text;
-    if (why) *why = problem;
-    return std::nullopt;
+    if (!problem.empty()) {
+        if (why) *why = problem;
+        return std::nullopt;
+    }
+    text.resize(used);
+    return text;
 }
 
 } // namespace engine

@@ -52,4 +52,33 @@ std::optional<RepeatedKey> repeatedKey(std::string_view text) {
     return std::nullopt;
 }
 
+std::string beyondLimits(std::string_view text, int maxDepth, size_t maxValues) {
+    size_t values = 0;
+    int depth = 0;
+    bool inString = false;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (inString) {
+            if (c == '\\')
+                ++i;
+            else if (c == '"')
+                inString = false;
+            continue;
+        }
+        if (c == '"') {
+            inString = true;
+        } else if (c == '{' || c == '[') {
+            if (++depth > maxDepth)
+                return "nested deeper than " + std::to_string(maxDepth) + " levels";
+            ++values;
+        } else if (c == '}' || c == ']') {
+            --depth;
+        } else if (c == ',') {
+            ++values;
+        }
+        if (values > maxValues) return "more than " + std::to_string(maxValues) + " values";
+    }
+    return "";
+}
+
 } // namespace scene_data

@@ -15,4 +15,8 @@ struct RepeatedKey {
 // twice would mean whichever came last.
 std::optional<RepeatedKey> repeatedKey(std::string_view text);
 
+// Why `text` nests deeper than `maxDepth` or holds more than `maxValues` containers and
+// commas, read off the text in one pass whatever else it holds; empty if it does neither.
+std::string beyondLimits(std::string_view text, int maxDepth, size_t maxValues);
+
 } // namespace scene_data

@@ -1,10 +1,9 @@
 #include "scene_loader.h"
 
+#include "json_tree.h"
 #include "scene_recipe.h"
 
 #include "../engine/scene.h"
-
-#include <nlohmann/json.hpp>
 
 #include <filesystem>
 #include <map>
@@ -40,7 +39,7 @@ std::unique_ptr<engine::Scene> loadSceneCached(const SceneContext& engine, const
         // Read with the same checks as an uncached load: a regular file of a scene's size.
         const std::optional<std::string> text = readSceneText(file, error);
         if (!text) return nullptr;
-        nlohmann::json root;
+        JsonTree root;
         if (!parseSceneText(*text, file, root, error)) return nullptr;
         Parsed parsed{size, modified, compileScene(engine, root, file, error)};
         if (!parsed.recipe) return nullptr;

@@ -1,6 +1,7 @@
 #include "scene_loader.h"
 
 #include "json_keys.h"
+#include "json_tree.h"
 
 #include "scene_recipe.h"
 
@@ -17,18 +18,20 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <deque>
 #include <functional>
-#include <map>
-#include <set>
 #include <unordered_map>
 
 namespace scene_data {
 namespace {
 
 using engine::GameObject;
-using nlohmann::json;
+using Json = JsonTree::Value;
 
-// What a scene may hold. The board is about 90 KB, 400 objects and 8 levels deep.
+// What a scene may hold. The board is about 130 KB, 500 objects and 8 levels deep. One far
+// beyond that is refused before it is built, and nesting deeper than any scene needs before
+// it costs a deep recursion; the count of values is the containers and the commas, near
+// enough for a limit.
 constexpr std::uintmax_t kMaxSceneBytes = 16 * 1024 * 1024;
 constexpr size_t kMaxObjects = 20000;
 constexpr size_t kMaxValues = 2000000;
@@ -39,131 +42,171 @@ struct LoadError {
     std::string what;
 };
 
+// A place in the file as a JSON pointer ("/objects/3/components/0"), spelled only for a
+// message: a scene of thousands of values would otherwise build thousands of strings to say
+// nothing. A place points to its parent's: each lives in a scope around its children's.
+class Place {
+public:
+    Place() = default; // the document
+    Place(const Place& parent, std::string_view key) : parent_(&parent), key_(key) {}
+    Place(const Place& parent, size_t index) : parent_(&parent), index_(index) {}
+    std::string spell() const {
+        std::string s;
+        spellInto(s);
+        return s;
+    }
+
+private:
+    void spellInto(std::string& s) const {
+        if (!parent_) return;
+        parent_->spellInto(s);
+        s += '/';
+        if (index_ == kKey)
+            s += key_;
+        else
+            s += std::to_string(index_);
+    }
+
+    static constexpr size_t kKey = static_cast<size_t>(-1);
+    const Place* parent_ = nullptr;
+    std::string_view key_;
+    size_t index_ = kKey;
+};
+
 [[noreturn]] void fail(std::string where, std::string what) {
     throw LoadError{std::move(where), std::move(what)};
 }
+[[noreturn]] void fail(const Place& where, std::string what) {
+    fail(where.spell(), std::move(what));
+}
 
-std::string typeName(const json& j) {
-    return j.type_name();
+std::string typeName(const Json& j) {
+    return j.typeName();
 }
 
 // Reads the properties of one JSON object, rejecting any key that is not read.
 class Props {
 public:
-    Props(const json& j, std::string where) : j_(j), where_(std::move(where)) {
-        if (!j_.is_object()) fail(where_, "expected an object, found " + typeName(j_));
+    Props(const Json& j, const Place& where) : j_(j), where_(where) {
+        if (!j_.isObject()) fail(where_, "expected an object, found " + typeName(j_));
+        if (j_.size() > 64) many_.resize(j_.size());
     }
-    const std::string& where() const { return where_; }
-    std::string at(std::string_view key) const { return where_ + "/" + std::string(key); }
-    const json* get(const std::string& key) {
-        auto it = j_.find(key);
-        if (it == j_.end()) return nullptr;
-        const json* v = &*it;
-        if (std::find(read_.begin(), read_.end(), v) == read_.end()) read_.push_back(v);
-        return v;
+    const Place& where() const { return where_; }
+    Place at(std::string_view key) const { return {where_, key}; }
+    std::optional<Json> get(std::string_view key) {
+        // The compiler asks in about the order files are written: look after the last first.
+        const size_t i = j_.indexOf(key, next_);
+        if (i == j_.size()) return std::nullopt;
+        next_ = i + 1;
+        if (!wasRead(i)) {
+            if (i < 64)
+                few_ |= uint64_t{1} << i;
+            else
+                many_[i] = true;
+            ++read_;
+        }
+        return j_[i];
     }
-    const json& need(const std::string& key) {
-        const json* v = get(key);
-        if (!v) fail(where_, "missing required property \"" + key + "\"");
+    Json need(std::string_view key) {
+        const std::optional<Json> v = get(key);
+        if (!v) fail(where_, "missing required property \"" + std::string(key) + "\"");
         return *v;
     }
-    std::string string(const std::string& key, std::string def) {
-        const json* v = get(key);
+    // A string the caller only looks at; it points into the tree.
+    std::string_view word(std::string_view key, std::string_view def) {
+        const std::optional<Json> v = get(key);
         if (!v) return def;
-        if (!v->is_string()) fail(at(key), "expected a string, found " + typeName(*v));
-        return v->get<std::string>();
+        if (!v->isString()) fail(at(key), "expected a string, found " + typeName(*v));
+        return v->string();
     }
-    std::string needString(const std::string& key) {
-        need(key);
-        return string(key, {});
+    std::string string(std::string_view key, std::string_view def) {
+        return std::string(word(key, def));
     }
-    float number(const std::string& key, float def) {
-        const json* v = get(key);
+    std::string needString(std::string_view key) {
+        const Json v = need(key);
+        if (!v.isString()) fail(at(key), "expected a string, found " + typeName(v));
+        return std::string(v.string());
+    }
+    float number(std::string_view key, float def) {
+        const std::optional<Json> v = get(key);
+        return v ? asNumber(*v, at(key)) : def;
+    }
+    int integer(std::string_view key, int def) {
+        const std::optional<Json> v = get(key);
+        return v ? asInt(*v, at(key)) : def;
+    }
+    bool boolean(std::string_view key, bool def) {
+        const std::optional<Json> v = get(key);
         if (!v) return def;
-        return asNumber(*v, [&] { return at(key); });
+        if (!v->isBoolean()) fail(at(key), "expected true or false, found " + typeName(*v));
+        return v->boolean();
     }
-    int integer(const std::string& key, int def) {
-        const json* v = get(key);
+    engine::Color color(std::string_view key, engine::Color def) {
+        const std::optional<Json> v = get(key);
         if (!v) return def;
-        return asInt(*v, [&] { return at(key); });
-    }
-    bool boolean(const std::string& key, bool def) {
-        const json* v = get(key);
-        if (!v) return def;
-        if (!v->is_boolean()) fail(at(key), "expected true or false, found " + typeName(*v));
-        return v->get<bool>();
-    }
-    engine::Color color(const std::string& key, engine::Color def) {
-        const json* v = get(key);
-        if (!v) return def;
-        if (!v->is_string()) fail(at(key), "expected a colour string, found " + typeName(*v));
-        auto c = engine::Color::parse(v->get<std::string>());
+        if (!v->isString()) fail(at(key), "expected a colour string, found " + typeName(*v));
+        auto c = engine::Color::parse(v->string());
         if (!c) fail(at(key), "expected a colour like \"#rrggbb\" or \"#rrggbbaa\"");
         return *c;
     }
-    engine::Vec2 vec2(const std::string& key, engine::Vec2 def) {
-        const json* v = get(key);
-        if (!v) return def;
-        return asVec2(*v, [&] { return at(key); });
+    engine::Vec2 vec2(std::string_view key, engine::Vec2 def) {
+        const std::optional<Json> v = get(key);
+        return v ? asVec2(*v, at(key)) : def;
     }
     void rejectUnknown() const {
-        if (read_.size() == j_.size()) return; // every property was read
-        for (auto it = j_.begin(); it != j_.end(); ++it)
-            if (std::find(read_.begin(), read_.end(), &*it) == read_.end())
-                fail(at(it.key()), "unknown property \"" + it.key() + "\"");
+        if (read_ == j_.size()) return;        // every property was read
+        std::optional<std::string_view> first; // the first unknown in the order of the bytes
+        for (size_t i = 0; i < j_.size(); ++i)
+            if (!wasRead(i) && (!first || j_.key(i) < *first)) first = j_.key(i);
+        if (first) fail(at(*first), "unknown property \"" + std::string(*first) + "\"");
     }
 
-    // `where` is the value's place in the file, or a function that spells it: the string
-    // is only made for a message.
-    template <class Where> static std::string spell(const Where& where) {
-        if constexpr (std::is_invocable_v<Where>)
-            return where();
-        else
-            return where;
-    }
-    template <class Where> static float asNumber(const json& v, const Where& where) {
-        if (!v.is_number()) fail(spell(where), "expected a number, found " + typeName(v));
-        const double d = v.get<double>();
-        if (!std::isfinite(d) || std::fabs(d) > 1e9) fail(spell(where), "number out of range");
+    static float asNumber(const Json& v, const Place& where) {
+        if (!v.isNumber()) fail(where, "expected a number, found " + typeName(v));
+        const double d = v.number();
+        if (!std::isfinite(d) || std::fabs(d) > 1e9) fail(where, "number out of range");
         return static_cast<float>(d);
     }
-    template <class Where> static int asInt(const json& v, const Where& where) {
-        if (!v.is_number_integer()) fail(spell(where), "expected an integer, found " + typeName(v));
+    static int asInt(const Json& v, const Place& where) {
+        if (!v.isInteger()) fail(where, "expected an integer, found " + typeName(v));
         // Read as signed, 18446744073709551615 would be -1.
-        const auto i = v.get<int64_t>();
-        if (i < -1000000000 || i > 1000000000 || (v.is_number_unsigned() && i < 0))
-            fail(spell(where), "integer out of range");
+        const int64_t i = v.integer();
+        if (i < -1000000000 || i > 1000000000 || (v.isUnsigned() && i < 0))
+            fail(where, "integer out of range");
         return static_cast<int>(i);
     }
-    template <class Where> static engine::Vec2 asVec2(const json& v, const Where& where) {
-        if (!v.is_array() || v.size() != 2) fail(spell(where), "expected [x, y]");
-        return {asNumber(v[0], [&] { return spell(where) + "/0"; }),
-                asNumber(v[1], [&] { return spell(where) + "/1"; })};
+    static engine::Vec2 asVec2(const Json& v, const Place& where) {
+        if (!v.isArray() || v.size() != 2) fail(where, "expected [x, y]");
+        return {asNumber(v[0], Place(where, size_t{0})), asNumber(v[1], Place(where, 1))};
     }
-    template <class Where> static engine::Vec3 asVec3(const json& v, const Where& where) {
-        if (!v.is_array() || (v.size() != 3 && v.size() != 2))
-            fail(spell(where), "expected [x, y, z]");
-        return {asNumber(v[0], [&] { return spell(where) + "/0"; }),
-                asNumber(v[1], [&] { return spell(where) + "/1"; }),
-                v.size() == 3 ? asNumber(v[2], [&] { return spell(where) + "/2"; }) : 0.0f};
+    static engine::Vec3 asVec3(const Json& v, const Place& where) {
+        if (!v.isArray() || (v.size() != 3 && v.size() != 2)) fail(where, "expected [x, y, z]");
+        return {asNumber(v[0], Place(where, size_t{0})), asNumber(v[1], Place(where, 1)),
+                v.size() == 3 ? asNumber(v[2], Place(where, 2)) : 0.0f};
     }
 
 private:
-    const json& j_;
-    std::string where_;
-    std::vector<const json*> read_; // the properties read so far, each once
+    bool wasRead(size_t i) const { return i < 64 ? (few_ >> i) & 1 : many_[i]; }
+
+    Json j_;
+    Place where_;
+    // The properties read so far, by their index in the object.
+    uint64_t few_ = 0;
+    std::vector<bool> many_; // of an object of more than 64
+    size_t read_ = 0;
+    size_t next_ = 0; // after the property read last
 };
 
-engine::Shape parseShape(const std::string& s, const std::string& where) {
-    static const std::map<std::string, engine::Shape> shapes = {
+engine::Shape parseShape(std::string_view s, const Place& where) {
+    static constexpr std::pair<std::string_view, engine::Shape> shapes[] = {
         {"rect", engine::Shape::Rect},         {"circle", engine::Shape::Circle},
         {"ring", engine::Shape::Ring},         {"star", engine::Shape::Star},
         {"triangle", engine::Shape::Triangle}, {"token", engine::Shape::Token},
         {"die", engine::Shape::Die},           {"glow", engine::Shape::Glow},
         {"panel", engine::Shape::Panel},       {"speaker", engine::Shape::Speaker}};
-    auto it = shapes.find(s);
-    if (it == shapes.end()) fail(where, "unknown sprite shape \"" + s + "\"");
-    return it->second;
+    for (const auto& [name, shape] : shapes)
+        if (name == s) return shape;
+    fail(where, "unknown sprite shape \"" + std::string(s) + "\"");
 }
 
 // Reads the tree into a recipe, with every check a scene file gets: the properties, the
@@ -174,58 +217,67 @@ class Compiler {
 public:
     Compiler(const SceneContext& engine, SceneRecipe& recipe) : engine_(engine), recipe_(recipe) {}
 
-    void compile(const json& root) {
-        Props top(root, "");
-        const json& objects = top.need("objects");
+    void compile(const Json& root) {
+        const Place document;
+        Props top(root, document);
+        const Json objects = top.need("objects");
         top.rejectUnknown();
-        if (!objects.is_array()) fail("/objects", "expected an array, found " + typeName(objects));
+        if (!objects.isArray()) fail("/objects", "expected an array, found " + typeName(objects));
         if (objects.size() > kMaxObjects)
             fail("/objects", "more than " + std::to_string(kMaxObjects) + " objects");
         recipe_.objects.reserve(objects.size());
+        size_t components = 0;
         for (size_t i = 0; i < objects.size(); ++i)
-            compileObject(objects[i], "/objects/" + std::to_string(i));
+            if (const auto c = objects[i].find("components")) components += c->size();
+        recipe_.components.reserve(components);
+        probes_.reserve(components);
+        const Place list = top.at("objects");
+        for (size_t i = 0; i < objects.size(); ++i)
+            compileObject(objects[i], Place(list, i));
         for (auto& f : deferred_)
             f();
     }
 
 private:
     // The index of the one object with this path among those read so far.
-    int resolve(const std::string& path, const std::string& where) const {
+    template <class Where> int resolve(std::string_view path, const Where& where) const {
         auto [lo, hi] = byPath_.equal_range(path);
         const auto n = std::distance(lo, hi);
-        if (n == 0) fail(where, "no object at path \"" + path + "\"");
-        if (n > 1) fail(where, "path \"" + path + "\" names " + std::to_string(n) + " objects");
+        if (n == 0) fail(where, "no object at path \"" + std::string(path) + "\"");
+        if (n > 1)
+            fail(where,
+                 "path \"" + std::string(path) + "\" names " + std::to_string(n) + " objects");
         return lo->second;
     }
 
-    void compileObject(const json& j, const std::string& where) {
+    void compileObject(const Json& j, const Place& where) {
         Props p(j, where);
         ObjectDesc o;
         o.name = p.needString("name");
         if (o.name.empty() || o.name.find('/') != std::string::npos)
             fail(p.at("name"), "an object name must be non-empty and contain no \"/\"");
         std::string path = o.name;
-        if (const json* pj = p.get("parent"); pj && !pj->is_null()) {
-            if (!pj->is_string()) fail(p.at("parent"), "expected a path string");
-            o.parent = resolve(pj->get<std::string>(), p.at("parent"));
+        if (const auto pj = p.get("parent"); pj && !pj->isNull()) {
+            if (!pj->isString()) fail(p.at("parent"), "expected a path string");
+            o.parent = resolve(pj->string(), p.at("parent"));
             path = paths_[o.parent] + "/" + o.name;
             ++recipe_.objects[o.parent].childCount;
         }
         const int index = static_cast<int>(recipe_.objects.size());
-        byPath_.emplace(path, index);
-        paths_.push_back(std::move(path));
+        byPath_.emplace(paths_.emplace_back(std::move(path)), index);
         o.tag = p.string("tag", "Untagged");
         o.active = p.boolean("active", true);
-        if (const json* pos = p.get("position")) {
+        if (const auto pos = p.get("position")) {
             o.placed = true;
-            o.position = Props::asVec3(*pos, [&] { return p.at("position"); });
+            o.position = Props::asVec3(*pos, p.at("position"));
         }
         o.firstComponent = recipe_.components.size();
         recipe_.objects.push_back(std::move(o));
-        if (const json* comps = p.get("components")) {
-            if (!comps->is_array()) fail(p.at("components"), "expected an array");
+        if (const auto comps = p.get("components")) {
+            const Place list = p.at("components");
+            if (!comps->isArray()) fail(list, "expected an array");
             for (size_t i = 0; i < comps->size(); ++i)
-                compileComponent((*comps)[i], p.at("components") + "/" + std::to_string(i));
+                compileComponent((*comps)[i], Place(list, i));
         }
         recipe_.objects[index].componentCount =
             recipe_.components.size() - recipe_.objects[index].firstComponent;
@@ -234,9 +286,8 @@ private:
 
     SpriteDesc compileSprite(Props& p) {
         SpriteDesc s;
-        s.shape = parseShape(p.string("shape", "rect"), p.at("shape"));
-        p.need("size");
-        s.size = p.vec2("size", {});
+        s.shape = parseShape(p.word("shape", "rect"), p.at("shape"));
+        s.size = Props::asVec2(p.need("size"), p.at("size"));
         s.color = p.color("color", s.color);
         if (p.get("color2")) {
             s.hasColor2 = true;
@@ -244,12 +295,11 @@ private:
         }
         s.radius = p.number("radius", 0);
         s.width = p.number("width", 4);
-        if (const json* pts = p.get("points")) {
-            if (!pts->is_array() || pts->size() != 3)
-                fail(p.at("points"), "expected three [x, y] points");
+        if (const auto pts = p.get("points")) {
+            const Place at = p.at("points");
+            if (!pts->isArray() || pts->size() != 3) fail(at, "expected three [x, y] points");
             for (size_t i = 0; i < 3; ++i)
-                s.points[i] = Props::asVec2(
-                    (*pts)[i], [&] { return p.at("points") + "/" + std::to_string(i); });
+                s.points[i] = Props::asVec2((*pts)[i], Place(at, i));
         }
         s.symbol = p.string("symbol", "");
         s.label = p.string("label", "");
@@ -264,7 +314,7 @@ private:
         t.text = p.string("text", "");
         t.size = p.number("size", 24);
         t.color = p.color("color", t.color);
-        const std::string align = p.string("align", "center");
+        const std::string_view align = p.word("align", "center");
         if (align == "left")
             t.align = ui::Align::Left;
         else if (align == "right")
@@ -281,18 +331,18 @@ private:
     // The target and operation are checked once every object and script is known.
     ButtonDesc compileButton(Props& p) {
         ButtonDesc b;
-        p.need("size");
-        b.size = p.vec2("size", {});
+        b.size = Props::asVec2(p.need("size"), p.at("size"));
         b.offset = p.vec2("offset", {});
         b.interactable = p.boolean("interactable", true);
         b.enabled = p.boolean("enabled", true);
         b.order = p.integer("order", 0);
         b.key = p.string("key", "");
-        const std::string target = p.needString("target");
+        std::string target = p.needString("target");
         b.operation = p.needString("operation");
-        const std::string targetWhere = p.at("target"), opWhere = p.at("operation");
         const size_t self = recipe_.components.size();
-        deferred_.push_back([this, self, target, targetWhere, opWhere] {
+        deferred_.push_back([this, self, target = std::move(target),
+                             targetWhere = p.at("target").spell(),
+                             opWhere = p.at("operation").spell()] {
             auto& button = std::get<ButtonDesc>(recipe_.components[self]);
             button.target = resolve(target, targetWhere);
             const ObjectDesc& o = recipe_.objects[button.target];
@@ -307,21 +357,23 @@ private:
     }
 
     // A probe instance of the class tells its fields and operations.
-    ScriptDesc compileScript(Props& p, const std::string& where,
-                             std::unique_ptr<engine::Script>& probe) {
+    ScriptDesc compileScript(Props& p, std::unique_ptr<engine::Script>& probe) {
         ScriptDesc s;
         s.className = p.needString("class");
-        s.where = where;
-        s.classWhere = p.at("class");
+        s.where = p.where().spell();
+        s.classWhere = p.at("class").spell();
         probe = engine_.core.createScript(s.className);
-        if (!probe) fail(p.at("class"), "unknown script class \"" + s.className + "\"");
+        if (!probe) fail(s.classWhere, "unknown script class \"" + s.className + "\"");
         s.fieldCount = probe->fields().size();
         return s;
     }
 
-    void compileComponent(const json& j, const std::string& where) {
+    void compileComponent(const Json& j, const Place& where) {
         Props p(j, where);
-        const std::string type = p.needString("type");
+        const Json typeValue = p.need("type");
+        if (!typeValue.isString())
+            fail(p.at("type"), "expected a string, found " + typeName(typeValue));
+        const std::string_view type = typeValue.string();
         std::unique_ptr<engine::Script> probe;
         ComponentDesc desc;
         if (type == "Sprite") {
@@ -332,8 +384,7 @@ private:
             desc = compileButton(p);
         } else if (type == "Cover") {
             CoverDesc c;
-            p.need("size");
-            c.size = p.vec2("size", {});
+            c.size = Props::asVec2(p.need("size"), p.at("size"));
             c.order = p.integer("order", 0);
             c.keyDelay = p.number("keyDelay", 0);
             if (!(c.keyDelay >= 0 && c.keyDelay <= 60))
@@ -347,20 +398,18 @@ private:
             desc = c;
         } else if (type == "BoxTrigger") {
             BoxTriggerDesc t;
-            p.need("size");
-            t.size = p.vec2("size", {});
+            t.size = Props::asVec2(p.need("size"), p.at("size"));
             t.body = p.boolean("body", false);
             desc = t;
         } else if (type == "CircleTrigger") {
             CircleTriggerDesc t;
-            p.need("radius");
-            t.radius = p.number("radius", 0);
+            t.radius = Props::asNumber(p.need("radius"), p.at("radius"));
             t.body = p.boolean("body", false);
             desc = t;
         } else if (type == "Script") {
-            desc = compileScript(p, where, probe);
+            desc = compileScript(p, probe);
         } else {
-            fail(p.at("type"), "unknown component type \"" + type + "\"");
+            fail(p.at("type"), "unknown component type \"" + std::string(type) + "\"");
         }
         const size_t self = recipe_.components.size();
         recipe_.components.push_back(std::move(desc));
@@ -371,49 +420,51 @@ private:
 
     // The first component of the object at `path` of type C, as its index.
     template <class C>
-    int componentAt(const std::string& path, const std::string& where, const char* what) const {
+    int componentAt(std::string_view path, const std::string& where, const char* what) const {
         const ObjectDesc& o = recipe_.objects[resolve(path, where)];
         for (size_t c = o.firstComponent; c < o.firstComponent + o.componentCount; ++c)
             if (std::holds_alternative<C>(recipe_.components[c])) return static_cast<int>(c);
-        fail(where, "object \"" + path + "\" has no " + what);
+        fail(where, "object \"" + std::string(path) + "\" has no " + what);
     }
 
-    void compileFields(size_t script, const json* fields, const std::string& where) {
-        if (fields && !fields->is_object()) fail(where, "expected an object of field values");
+    void compileFields(size_t script, std::optional<Json> fields, const Place& where) {
+        if (fields && !fields->isObject()) fail(where, "expected an object of field values");
         const std::vector<engine::FieldDesc>& table = probes_[script]->fields();
-        std::set<std::string> known;
         for (size_t i = 0; i < table.size(); ++i) {
             const engine::FieldDesc& f = table[i];
-            known.insert(f.name);
-            const json* v = nullptr;
-            if (fields) {
-                auto it = fields->find(f.name);
-                if (it != fields->end()) v = &*it;
-            }
+            const std::optional<Json> v = fields ? fields->find(f.name) : std::nullopt;
             if (!v) {
                 if (f.required) fail(where, "missing required field \"" + f.name + "\"");
                 continue;
             }
-            compileOne(script, i, f.target, *v, where + "/" + f.name);
+            compileOne(script, i, f.target, *v, Place(where, f.name));
         }
-        if (fields)
-            for (auto it = fields->begin(); it != fields->end(); ++it)
-                if (!known.count(it.key()))
-                    fail(where + "/" + it.key(), "unknown field \"" + it.key() + "\"");
+        if (!fields) return;
+        std::optional<std::string_view> unknown; // the first in the order of the bytes
+        for (size_t k = 0; k < fields->size(); ++k) {
+            const std::string_view key = fields->key(k);
+            const bool known =
+                std::any_of(table.begin(), table.end(),
+                            [&](const engine::FieldDesc& f) { return f.name == key; });
+            if (!known && (!unknown || key < *unknown)) unknown = key;
+        }
+        if (unknown)
+            fail(Place(where, *unknown), "unknown field \"" + std::string(*unknown) + "\"");
     }
 
-    static std::string pathOf(const json& v, const std::string& where) {
-        if (!v.is_string()) fail(where, "expected an object path, found " + typeName(v));
-        return v.get<std::string>();
+    // It points into the tree, which outlives the deferred checks.
+    static std::string_view pathOf(const Json& v, const Place& where) {
+        if (!v.isString()) fail(where, "expected an object path, found " + typeName(v));
+        return v.string();
     }
 
     // Adds the field's binding now; a reference gets its index once every object is read.
-    void compileOne(size_t script, size_t field, const engine::FieldTarget& target, const json& v,
-                    const std::string& at) {
+    void compileOne(size_t script, size_t field, const engine::FieldTarget& target, const Json& v,
+                    const Place& place) {
         auto& bindings = std::get<ScriptDesc>(recipe_.components[script]).fields;
         const size_t slot = bindings.size();
         auto later = [this, script, slot](auto value) {
-            return [this, script, slot, value] {
+            return [this, script, slot, value = std::move(value)] {
                 std::get<ScriptDesc>(recipe_.components[script]).fields[slot].value = value();
             };
         };
@@ -422,53 +473,56 @@ private:
             [&](auto* dst) {
                 using T = std::remove_pointer_t<decltype(dst)>;
                 if constexpr (std::is_same_v<T, GameObject*>) {
-                    std::string path = pathOf(v, at);
-                    deferred_.push_back(later([=, this] { return ObjectRef{resolve(path, at)}; }));
+                    const std::string_view path = pathOf(v, place);
+                    deferred_.push_back(later(
+                        [=, this, at = place.spell()] { return ObjectRef{resolve(path, at)}; }));
                 } else if constexpr (std::is_same_v<T, ui::Button*>) {
-                    std::string path = pathOf(v, at);
-                    deferred_.push_back(later([=, this] {
+                    const std::string_view path = pathOf(v, place);
+                    deferred_.push_back(later([=, this, at = place.spell()] {
                         return ComponentRef{componentAt<ButtonDesc>(path, at, "button")};
                     }));
                 } else if constexpr (std::is_same_v<T, ui::TextLabel*>) {
-                    std::string path = pathOf(v, at);
-                    deferred_.push_back(later([=, this] {
+                    const std::string_view path = pathOf(v, place);
+                    deferred_.push_back(later([=, this, at = place.spell()] {
                         return ComponentRef{componentAt<TextDesc>(path, at, "text label")};
                     }));
                 } else if constexpr (std::is_same_v<T, engine::Sprite*>) {
-                    std::string path = pathOf(v, at);
-                    deferred_.push_back(later([=, this] {
+                    const std::string_view path = pathOf(v, place);
+                    deferred_.push_back(later([=, this, at = place.spell()] {
                         return ComponentRef{componentAt<SpriteDesc>(path, at, "sprite")};
                     }));
                 } else if constexpr (std::is_same_v<T, std::vector<GameObject*>>) {
-                    if (!v.is_array())
-                        fail(at, "expected an array of object paths, found " + typeName(v));
-                    std::vector<std::string> paths;
+                    if (!v.isArray())
+                        fail(place, "expected an array of object paths, found " + typeName(v));
+                    std::vector<std::string_view> paths;
+                    paths.reserve(v.size());
                     for (size_t i = 0; i < v.size(); ++i)
-                        paths.push_back(pathOf(v[i], at + "/" + std::to_string(i)));
-                    deferred_.push_back(later([=, this] {
+                        paths.push_back(pathOf(v[i], Place(place, i)));
+                    deferred_.push_back(later([this, paths = std::move(paths), at = place.spell()] {
                         ObjectList list;
+                        list.objects.reserve(paths.size());
                         for (size_t i = 0; i < paths.size(); ++i)
                             list.objects.push_back(resolve(paths[i], at + "/" + std::to_string(i)));
                         return list;
                     }));
                 } else if constexpr (std::is_same_v<T, engine::Vec3>) {
-                    value = Props::asVec3(v, at);
+                    value = Props::asVec3(v, place);
                 } else if constexpr (std::is_same_v<T, float>) {
-                    value = Props::asNumber(v, at);
+                    value = Props::asNumber(v, place);
                 } else if constexpr (std::is_same_v<T, int>) {
-                    value = Props::asInt(v, at);
+                    value = Props::asInt(v, place);
                 } else if constexpr (std::is_same_v<T, bool>) {
-                    if (!v.is_boolean()) fail(at, "expected true or false, found " + typeName(v));
-                    value = v.get<bool>();
+                    if (!v.isBoolean()) fail(place, "expected true or false, found " + typeName(v));
+                    value = v.boolean();
                 } else if constexpr (std::is_same_v<T, std::string>) {
-                    if (!v.is_string()) fail(at, "expected a string, found " + typeName(v));
-                    value = v.get<std::string>();
+                    if (!v.isString()) fail(place, "expected a string, found " + typeName(v));
+                    value = std::string(v.string());
                 } else if constexpr (std::is_same_v<T, audio::AudioClip*>) {
-                    if (!v.is_string())
-                        fail(at, "expected a sound clip name, found " + typeName(v));
-                    std::string clip = v.get<std::string>();
+                    if (!v.isString())
+                        fail(place, "expected a sound clip name, found " + typeName(v));
+                    std::string clip(v.string());
                     if (clip.empty() || clip.find_first_of("/\\.") != std::string::npos)
-                        fail(at, "a clip name is a plain name like \"dice\"");
+                        fail(place, "a clip name is a plain name like \"dice\"");
                     value = ClipName{std::move(clip)};
                 }
             },
@@ -479,8 +533,8 @@ private:
     const SceneContext& engine_;
     SceneRecipe& recipe_;
     std::vector<std::function<void()>> deferred_;
-    std::unordered_multimap<std::string, int> byPath_;
-    std::vector<std::string> paths_;                      // by object index
+    std::deque<std::string> paths_; // by object index; the keys of byPath_ point into them
+    std::unordered_multimap<std::string_view, int> byPath_;
     std::vector<std::unique_ptr<engine::Script>> probes_; // by component index
 };
 
@@ -624,39 +678,6 @@ void instantiate(const SceneContext& engine, const SceneRecipe& recipe, engine::
     }
 }
 
-// A scene is a few hundred objects: one far beyond that is refused before it is built, and
-// nesting deeper than any scene needs before it costs a deep recursion. Both are read off
-// the text in one pass (the parser's per-value callback would triple every load's time);
-// the count of values is the containers and the commas, near enough for a limit.
-std::string beyondLimits(std::string_view text) {
-    size_t values = 0;
-    int depth = 0;
-    bool inString = false;
-    for (size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i];
-        if (inString) {
-            if (c == '\\')
-                ++i;
-            else if (c == '"')
-                inString = false;
-            continue;
-        }
-        if (c == '"') {
-            inString = true;
-        } else if (c == '{' || c == '[') {
-            if (++depth > kMaxDepth)
-                return "nested deeper than " + std::to_string(kMaxDepth) + " levels";
-            ++values;
-        } else if (c == '}' || c == ']') {
-            --depth;
-        } else if (c == ',') {
-            ++values;
-        }
-        if (values > kMaxValues) return "more than " + std::to_string(kMaxValues) + " values";
-    }
-    return "";
-}
-
 std::string lineColumn(std::string_view text, size_t byte) {
     size_t line = 1, col = 1;
     for (size_t i = 0; i < byte && i < text.size(); ++i) {
@@ -668,9 +689,34 @@ std::string lineColumn(std::string_view text, size_t byte) {
     return "line " + std::to_string(line) + ", column " + std::to_string(col);
 }
 
+// What is wrong with a text the tree refused, after "<file>: ": the limits first, then the
+// library's own description of a JSON fault, then a key written twice.
+std::string whyRefused(std::string_view text) {
+    if (const std::string why = beyondLimits(text, kMaxDepth, kMaxValues); !why.empty())
+        return "/: " + why;
+    try {
+        const nlohmann::json parsed = nlohmann::json::parse(text.begin(), text.end());
+    } catch (const nlohmann::json::out_of_range& e) {
+        // A number beyond the range of a double; the library names it ("... parsing '1e400'").
+        std::string what = e.what();
+        if (auto pos = what.find("] "); pos != std::string::npos) what = what.substr(pos + 2);
+        return "/: number out of range: " + what;
+    } catch (const nlohmann::json::parse_error& e) {
+        // The library's message ends with its own description of the fault.
+        std::string what = e.what();
+        if (auto pos = what.find("syntax error"); pos != std::string::npos) what = what.substr(pos);
+        return lineColumn(text, e.byte > 0 ? e.byte - 1 : 0) + ": malformed JSON: " + what;
+    }
+    if (const std::optional<RepeatedKey> twice = repeatedKey(text))
+        return lineColumn(text, twice->byte) + ": the key \"" + twice->key +
+               "\" appears twice in one object";
+    // Not reached: the tree reads every text that passes the three.
+    return "/: malformed JSON";
+}
+
 } // namespace
 
-bool parseSceneText(std::string_view text, const std::string& file, json& root,
+bool parseSceneText(std::string_view text, const std::string& file, JsonTree& root,
                     std::string* error) {
     if (text.size() > kMaxSceneBytes) {
         if (error)
@@ -678,48 +724,18 @@ bool parseSceneText(std::string_view text, const std::string& file, json& root,
                      std::to_string(kMaxSceneBytes / (1024 * 1024)) + " MB";
         return false;
     }
-    if (const std::string why = beyondLimits(text); !why.empty()) {
-        if (error) *error = file + ": /: " + why;
-        return false;
-    }
-    try {
-        root = json::parse(text.begin(), text.end());
-    } catch (const json::out_of_range& e) {
-        // A number beyond the range of a double; the library names it ("... parsing '1e400'").
-        std::string what = e.what();
-        if (auto pos = what.find("] "); pos != std::string::npos) what = what.substr(pos + 2);
-        if (error) *error = file + ": /: number out of range: " + what;
-        return false;
-    } catch (const json::parse_error& e) {
-        if (error) {
-            // The library's message ends with its own description of the fault.
-            std::string what = e.what();
-            if (auto pos = what.find("syntax error"); pos != std::string::npos)
-                what = what.substr(pos);
-            *error = file + ": " + lineColumn(text, e.byte > 0 ? e.byte - 1 : 0) +
-                     ": malformed JSON: " + what;
-        }
-        return false;
-    }
-    if (const std::optional<RepeatedKey> twice = repeatedKey(text)) {
-        if (error)
-            *error = file + ": " + lineColumn(text, twice->byte) + ": the key \"" + twice->key +
-                     "\" appears twice in one object";
-        return false;
-    }
-    return true;
+    if (root.parse(text, kMaxDepth, kMaxValues)) return true;
+    if (error) *error = file + ": " + whyRefused(text);
+    return false;
 }
 
-std::shared_ptr<const SceneRecipe> compileScene(const SceneContext& engine, const json& root,
+std::shared_ptr<const SceneRecipe> compileScene(const SceneContext& engine, const JsonTree& root,
                                                 const std::string& file, std::string* error) {
     auto recipe = std::make_shared<SceneRecipe>();
     try {
-        Compiler(engine, *recipe).compile(root);
+        Compiler(engine, *recipe).compile(root.root());
     } catch (const LoadError& e) {
         if (error) *error = file + ": " + (e.where.empty() ? "/" : e.where) + ": " + e.what;
-        return nullptr;
-    } catch (const json::exception& e) {
-        if (error) *error = file + ": /: " + e.what();
         return nullptr;
     }
     return recipe;
@@ -741,7 +757,7 @@ std::unique_ptr<engine::Scene> buildScene(const SceneContext& engine, const Scen
 std::unique_ptr<engine::Scene> loadSceneText(const SceneContext& engine, std::string_view text,
                                              const std::string& name, const std::string& file,
                                              std::string* error) {
-    json root;
+    JsonTree root;
     if (!parseSceneText(text, file, root, error)) return nullptr;
     const auto recipe = compileScene(engine, root, file, error);
     return recipe ? buildScene(engine, *recipe, name, file, error) : nullptr;

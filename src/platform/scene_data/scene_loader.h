@@ -1,6 +1,4 @@
 #pragma once
-#include <nlohmann/json_fwd.hpp>
-
 #include <functional>
 #include <memory>
 #include <optional>
@@ -42,14 +40,15 @@ std::string sceneFile(const SceneContext& engine, const std::string& name);
 std::optional<std::string> readSceneText(const std::string& file, std::string* error);
 
 struct SceneRecipe;
+class JsonTree;
 
-// The steps of loadSceneText: the JSON text to a tree, the tree checked and turned into a
-// recipe (scene_recipe.h), and a recipe built into a new scene.
-bool parseSceneText(std::string_view text, const std::string& file, nlohmann::json& root,
+// The steps of loadSceneText: the JSON text to a tree (json_tree.h, which points into the
+// text: keep the text while the tree is used), the tree checked and turned into a recipe
+// (scene_recipe.h), and a recipe built into a new scene.
+bool parseSceneText(std::string_view text, const std::string& file, JsonTree& root,
                     std::string* error);
-std::shared_ptr<const SceneRecipe> compileScene(const SceneContext& engine,
-                                                const nlohmann::json& root, const std::string& file,
-                                                std::string* error);
+std::shared_ptr<const SceneRecipe> compileScene(const SceneContext& engine, const JsonTree& root,
+                                                const std::string& file, std::string* error);
 std::unique_ptr<engine::Scene> buildScene(const SceneContext& engine, const SceneRecipe& recipe,
                                           const std::string& name, const std::string& file,
                                           std::string* error);

@@ -1,0 +1,101 @@
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace scene_data {
+
+// A JSON document read into two flat arrays, for a scene file: every process of one match
+// reads the board once, and a tree of maps and strings cost it 20 M instructions. It reads what
+// nlohmann::json reads, to the same values (integers, unsigned integers and floating point
+// kept apart the same way, the last of two keys that differ only in their escapes), and takes
+// nothing more: a text it refuses goes to that library, which says what is wrong.
+//
+// Strings without escapes point into the text: the text must outlive the tree.
+class JsonTree {
+public:
+    enum class Type : uint8_t { Null, Boolean, Integer, Unsigned, Float, String, Array, Object };
+
+private:
+    struct Node {
+        Type type = Type::Null;
+        uint32_t count = 0; // entries of a container, bytes of a string
+        union {
+            uint32_t first = 0; // a container's first entry
+            const char* chars;
+            bool boolean;
+            int64_t integer;
+            uint64_t unsignedInteger;
+            double floating;
+        };
+    };
+    struct Entry {
+        const char* key = nullptr; // an object's member's name
+        uint32_t keySize = 0;
+        uint32_t node = 0;
+        std::string_view name() const { return {key, keySize}; }
+    };
+
+public:
+    // One value of the tree; a view, valid while the tree is.
+    class Value {
+    public:
+        Type type() const { return node().type; }
+        bool isNull() const { return type() == Type::Null; }
+        bool isBoolean() const { return type() == Type::Boolean; }
+        bool isNumber() const { return isInteger() || type() == Type::Float; }
+        bool isInteger() const { return type() == Type::Integer || isUnsigned(); }
+        bool isUnsigned() const { return type() == Type::Unsigned; }
+        bool isString() const { return type() == Type::String; }
+        bool isArray() const { return type() == Type::Array; }
+        bool isObject() const { return type() == Type::Object; }
+        // "object", "number", ... as the library names them in its messages.
+        const char* typeName() const;
+
+        // Entries of an array or an object: an element, or a member's value and key.
+        size_t size() const { return isArray() || isObject() ? node().count : 0; }
+        Value operator[](size_t i) const { return {tree_, tree_->entries_[node().first + i].node}; }
+        std::string_view key(size_t i) const { return tree_->entries_[node().first + i].name(); }
+        std::optional<Value> find(std::string_view key) const;
+        // The member of this name, or size() if there is none; the search starts at member
+        // `from` (where the caller expects it) and goes round.
+        size_t indexOf(std::string_view key, size_t from = 0) const;
+
+        std::string_view string() const { return {node().chars, node().count}; }
+        bool boolean() const { return node().boolean; }
+        double number() const;   // any number
+        int64_t integer() const; // an integer, an unsigned one as the same bits
+        // Tells values apart: one number a value of the tree.
+        uint32_t id() const { return index_; }
+
+    private:
+        friend class JsonTree;
+        Value(const JsonTree* tree, uint32_t index) : tree_(tree), index_(index) {}
+        const Node& node() const { return tree_->nodes_[index_]; }
+        const JsonTree* tree_;
+        uint32_t index_;
+    };
+
+    JsonTree() = default;
+    JsonTree(const JsonTree&) = delete;
+    JsonTree& operator=(const JsonTree&) = delete;
+
+    // Reads `text` as one JSON value (which, as for the library, a NUL byte may end). False,
+    // keeping nothing, if it is not JSON, if it nests deeper than `maxDepth` or holds more
+    // than `maxValues` containers and commas, or if one object has a key written twice the
+    // same way (json_keys.h): what a scene file may not be.
+    bool parse(std::string_view text, int maxDepth, size_t maxValues);
+    Value root() const { return {this, 0}; }
+
+private:
+    class Reader;
+    std::vector<Node> nodes_;     // the root first
+    std::vector<Entry> entries_;  // each container's together
+    std::deque<std::string> own_; // strings with escapes, as they read
+};
+
+} // namespace scene_data
