@@ -37,7 +37,7 @@ int depthOf(std::string_view text) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string_view text(reinterpret_cast<const char*>(data), size);
     scene_data::JsonTree tree;
-    const bool read = tree.parse(text, 64, SIZE_MAX);
+    const bool read = tree.parse(std::string(text), 64, SIZE_MAX);
     const nlohmann::json j = nlohmann::json::parse(text.begin(), text.end(), nullptr, false);
     const bool expected =
         !j.is_discarded() && depthOf(text) <= 64 && !scene_data::repeatedKey(text);

@@ -426,16 +426,18 @@ private:
     std::vector<Open> scratch_;
 };
 
-bool JsonTree::parse(std::string_view text, int maxDepth, size_t maxValues) {
+bool JsonTree::parse(std::string text, int maxDepth, size_t maxValues) {
     nodes_.clear();
     entries_.clear();
     own_.clear();
-    nodes_.reserve(text.size() / 8);
-    entries_.reserve(text.size() / 8);
-    if (Reader(*this, text, maxDepth, maxValues).document()) return true;
+    text_ = std::move(text);
+    nodes_.reserve(text_.size() / 8);
+    entries_.reserve(text_.size() / 8);
+    if (Reader(*this, text_, maxDepth, maxValues).document()) return true;
     nodes_.clear();
     entries_.clear();
     own_.clear();
+    text_.clear();
     return false;
 }
 

@@ -15,7 +15,7 @@ namespace scene_data {
 // kept apart the same way, the last of two keys that differ only in their escapes), and takes
 // nothing more: a text it refuses goes to that library, which says what is wrong.
 //
-// Strings without escapes point into the text: the text must outlive the tree.
+// The tree keeps its own copy of the text, which strings without escapes point into.
 class JsonTree {
 public:
     enum class Type : uint8_t { Null, Boolean, Integer, Unsigned, Float, String, Array, Object };
@@ -84,15 +84,16 @@ public:
     JsonTree(const JsonTree&) = delete;
     JsonTree& operator=(const JsonTree&) = delete;
 
-    // Reads `text` as one JSON value (which, as for the library, a NUL byte may end). False,
-    // keeping nothing, if it is not JSON, if it nests deeper than `maxDepth` or holds more
+    // Reads a copy of `text` as one JSON value (which, as for the library, a NUL byte may end).
+    // False, keeping nothing, if it is not JSON, if it nests deeper than `maxDepth` or holds more
     // than `maxValues` containers and commas, or if one object has a key written twice the
     // same way (json_keys.h): what a scene file may not be.
-    bool parse(std::string_view text, int maxDepth, size_t maxValues);
+    bool parse(std::string text, int maxDepth, size_t maxValues);
     Value root() const { return {this, 0}; }
 
 private:
     class Reader;
+    std::string text_;            // what the nodes point into
     std::vector<Node> nodes_;     // the root first
     std::vector<Entry> entries_;  // each container's together
     std::deque<std::string> own_; // strings with escapes, as they read

@@ -724,7 +724,7 @@ bool parseSceneText(std::string_view text, const std::string& file, JsonTree& ro
                      std::to_string(kMaxSceneBytes / (1024 * 1024)) + " MB";
         return false;
     }
-    if (root.parse(text, kMaxDepth, kMaxValues)) return true;
+    if (root.parse(std::string(text), kMaxDepth, kMaxValues)) return true;
     if (error) *error = file + ": " + whyRefused(text);
     return false;
 }
