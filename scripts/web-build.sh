@@ -154,8 +154,11 @@ fi
 # --- The game --------------------------------------------------------------------------------
 [ $clean -eq 1 ] && rm -rf "$GAME_BUILD"
 log "building the game"
+# FreeType's source, when it is one of the libraries: the game registers its modules itself.
+ft_src="$(compgen -G "$DEPS/src/freetype-*/src/base/ftinit.c" | head -1 || true)"
 emcmake cmake -S "$ROOT/web" -B "$GAME_BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-  -DLUDO_WEB_PREFIX="$PREFIX" -DLUDO_WEB_OUT="$OUT" >/dev/null
+  -DLUDO_WEB_PREFIX="$PREFIX" -DLUDO_WEB_OUT="$OUT" \
+  -DLUDO_WEB_FREETYPE_SRC="${ft_src%/src/base/ftinit.c}" >/dev/null
 cmake --build "$GAME_BUILD" -j "$JOBS"
 
 # What a phone downloads: every file, as scripts/web-serve.sh sends it (brotli, else gzip,
