@@ -112,6 +112,11 @@ test('the server sends each file as the build compressed it, with its type and n
   }
   console.log(`# download: ${(sent / 1e6).toFixed(2)} MB compressed (${sent} bytes) of ${(whole / 1e6).toFixed(2)} MB`);
   assert.ok(sent < 1.5e6, `the compressed download is ${sent} bytes`);
+  // The same sources give the same files, and the same cache name, wherever they are built:
+  // none names the folder it was built in.
+  for (const f of ['index.html', 'index.js', 'sw.js']) {
+    assert.ok(!fs.readFileSync(path.join(site, f), 'utf8').includes(WEB_DIR), `${f} names ${WEB_DIR}`);
+  }
 
   // What a browser asks for decides what it gets; an unchanged file is a short 304.
   const cases = [
