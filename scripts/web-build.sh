@@ -65,6 +65,11 @@ command -v gzip >/dev/null || need+=(gzip)
 if ! command -v brotli >/dev/null; then
   if [ "$(id -u)" -eq 0 ]; then need+=(brotli); else log "no brotli: files are compressed with gzip only"; fi
 fi
+# optipng recompresses the app's icons without loss, a quarter smaller; without it they stay
+# as drawn.
+if ! command -v optipng >/dev/null; then
+  if [ "$(id -u)" -eq 0 ]; then need+=(optipng); else log "no optipng: the icons are not recompressed"; fi
+fi
 if [ ${#need[@]} -gt 0 ]; then
   as_root_or_explain "missing ${need[*]}" "apt-get update && apt-get install -y ${need[*]}"
   log "installing ${need[*]}"
