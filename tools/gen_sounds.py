@@ -252,7 +252,6 @@ def adpcm_blocks(pcm, per_block):
                 err, nibbles = adpcm_block(x, c1, c2, min(65535, delta))
                 tried.append((err, k, min(65535, delta), nibbles))
         err, k, delta, nibbles = min(tried, key=lambda t: t[:3])
-        nibbles += [0] * (len(nibbles) & 1)
         data = bytes((nibbles[i] << 4) | nibbles[i + 1] for i in range(0, len(nibbles), 2))
         out.append(struct.pack("<BHhh", k, delta, x[1], x[0]) + data)
     return out
