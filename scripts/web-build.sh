@@ -65,6 +65,11 @@ command -v gzip >/dev/null || need+=(gzip)
 if ! command -v brotli >/dev/null; then
   if [ "$(id -u)" -eq 0 ]; then need+=(brotli); else log "no brotli: files are compressed with gzip only"; fi
 fi
+# optipng recompresses the app's icons without loss, a quarter smaller; without it they stay
+# as drawn.
+if ! command -v optipng >/dev/null; then
+  if [ "$(id -u)" -eq 0 ]; then need+=(optipng); else log "no optipng: the icons are not recompressed"; fi
+fi
 if [ ${#need[@]} -gt 0 ]; then
   as_root_or_explain "missing ${need[*]}" "apt-get update && apt-get install -y ${need[*]}"
   log "installing ${need[*]}"
@@ -154,21 +159,29 @@ fi
 # --- The game --------------------------------------------------------------------------------
 [ $clean -eq 1 ] && rm -rf "$GAME_BUILD"
 log "building the game"
+# FreeType's source, when it is one of the libraries: the game registers its modules itself.
+ft_src="$(compgen -G "$DEPS/src/freetype-*/src/base/ftinit.c" | head -1 || true)"
 emcmake cmake -S "$ROOT/web" -B "$GAME_BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-  -DLUDO_WEB_PREFIX="$PREFIX" -DLUDO_WEB_OUT="$OUT" >/dev/null
+  -DLUDO_WEB_PREFIX="$PREFIX" -DLUDO_WEB_OUT="$OUT" \
+  -DLUDO_WEB_FREETYPE_SRC="${ft_src%/src/base/ftinit.c}" >/dev/null
 cmake --build "$GAME_BUILD" -j "$JOBS"
 
-# What a phone downloads: every file, as scripts/web-serve.sh sends it (brotli, else gzip,
-# else as it is).
+# What a first visit downloads, as scripts/web-serve.sh sends it (brotli, else gzip, else as
+# it is): the page, the files it asks for (which its service worker keeps, from the list in
+# sw.js) and the worker. The icons only an installing browser takes are not among them.
 total=0 sent=0
 for f in index.html index.js index.wasm index.data icon.svg manifest.webmanifest sw.js \
          icon-192.png icon-512.png icon-maskable-512.png apple-touch-icon.png; do
   [ -f "$OUT/$f" ] || { echo "web-build: $OUT/$f was not produced" >&2; exit 1; }
-  size=$(stat -c %s "$OUT/$f")
-  total=$((total + size))
+  total=$((total + $(stat -c %s "$OUT/$f")))
+done
+visit="$(sed -n 's/^const FILES = \[\(.*\)\];$/\1/p' "$OUT/sw.js" | tr -d '" ' | tr ',' '\n')"
+[ -n "$visit" ] || { echo "web-build: $OUT/sw.js lists no files" >&2; exit 1; }
+for f in $visit sw.js; do
+  [ "$f" = ./ ] && f=index.html
   for c in "$OUT/$f.br" "$OUT/$f.gz" "$OUT/$f"; do
     if [ -f "$c" ]; then sent=$((sent + $(stat -c %s "$c"))); break; fi
   done
 done
 mb() { awk -v b="$1" 'BEGIN { printf "%.2f MB (%d bytes)", b / 1e6, b }'; }
-log "built $OUT: $(mb $total), $(mb $sent) compressed to download"
+log "built $OUT: $(mb $total); a first visit downloads $(mb $sent) compressed"

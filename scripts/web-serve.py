@@ -74,6 +74,7 @@ class Handler(http.server.BaseHTTPRequestHandler):
         self.answer(body=False)
 
     def answer(self, body):
+        self.sent = None
         path = self.path.split("?", 1)[0].split("#", 1)[0]
         if path.endswith("/"):
             path += "index.html"
@@ -91,6 +92,7 @@ class Handler(http.server.BaseHTTPRequestHandler):
         st = os.stat(sent)
         etag = '"%s%s"' % (content_tag(sent, st), "-" + coding if coding else "")
         unchanged = self.headers.get("If-None-Match") == etag
+        self.sent = (0 if unchanged or not body else st.st_size, coding or "identity")
         self.send_response(304 if unchanged else 200)
         self.send_header("Content-Type", TYPES.get(os.path.splitext(full)[1], "application/octet-stream"))
         if coding:
@@ -108,6 +110,12 @@ class Handler(http.server.BaseHTTPRequestHandler):
                         self.wfile.write(chunk)
             except (BrokenPipeError, ConnectionResetError):
                 pass  # the browser went away (a reload, a closed tab)
+
+    def log_request(self, code="-", size="-"):
+        # With the bytes of the body and their coding: what a visit downloads.
+        if getattr(self, "sent", None):
+            size = "%d %s" % self.sent
+        super().log_request(code, size)
 
     def log_message(self, format, *args):
         if not self.quiet:

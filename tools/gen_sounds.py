@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Synthesises the game's sound effects into assets/sounds/ (16-bit mono, 44.1 kHz).
+"""Synthesises the game's sound effects into assets/sounds/ (mono, 44.1 kHz, MS ADPCM).
 
     button.wav      soft click when a button is pressed
     dismissal.wav   a capture: one piece knocks another, which is swept off home
@@ -12,17 +12,16 @@ The hard sounds are modal: each impact rings a few damped resonances of the die,
 piece or the board, with a short burst of noise for the contact itself. The chime is a
 struck metal bar (its overtones are not harmonic), the fanfare an additive brass voice that
 brightens as it is blown. Standard library only, fixed random seed, so the files are the
-same on every run.
+same on every run. They are stored as Microsoft ADPCM WAV files (4 bits a sample, a quarter
+of 16-bit PCM), which SDL's own WAV reader decodes on the desktop and in the browser alike.
 Usage: python3 tools/gen_sounds.py [--check]   (--check: exit 1 if a file is stale)
 """
 
-import io
 import math
 import os
 import random
 import struct
 import sys
-import wave
 
 RATE = 44100
 PEAK = 10 ** (-3 / 20)   # -3 dBFS
@@ -30,7 +29,13 @@ FADE = 0.004             # seconds of fade at both ends, against clicks
 OUT = os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))),
                    "assets", "sounds")
 TAU = 2 * math.pi
-BUDGET = 256 * 1024      # all six files together
+BUDGET = 80 * 1024       # all six files together
+# MS ADPCM: each block starts from two whole samples and a step size in its header, then
+# predicts every sample from the two before it with one of these pairs (/256), and stores
+# the difference in 4 bits, the step growing or shrinking with the size of each difference.
+COEFS = ((256, 0), (512, -256), (0, 0), (192, 64), (240, 0), (460, -208), (392, -232))
+ADAPT = (230, 230, 230, 230, 307, 409, 512, 614, 768, 614, 512, 409, 307, 230, 230, 230)
+BLOCK_SAMPLES = 1012     # samples a block at most: blocks of about 512 bytes
 
 
 def samples(seconds):
@@ -214,14 +219,61 @@ def finish(raw):
     return [max(-32767, min(32767, round(v / top * PEAK * 32767))) for v in faded]
 
 
+def adpcm_block(x, c1, c2, delta):
+    """Encodes one block from its first two samples; returns (squared error, nibbles)."""
+    s1, s2 = x[1], x[0]
+    err, nibbles = 0, []
+    for v in x[2:]:
+        p = s1 * c1 + s2 * c2
+        pred = p // 256 if p >= 0 else -(-p // 256)  # the decoder divides as C does
+        q = max(-8, min(7, round((v - pred) / delta)))
+        new = max(-32768, min(32767, pred + q * delta))
+        err += (v - new) ** 2
+        nibbles.append(q & 15)
+        delta = max(16, min(65535, delta * ADAPT[q & 15] // 256))
+        s1, s2 = new, s1
+    return err, nibbles
+
+
+def adpcm_blocks(pcm, per_block):
+    """Each block with the predictor and first step that follow the sound most closely: the
+    two pairs whose plain prediction errs least, each from three first steps."""
+    out = []
+    for at in range(0, len(pcm), per_block):
+        x = pcm[at:at + per_block]
+        def open_error(c):
+            return sum((x[i] - (x[i - 1] * c[0] + x[i - 2] * c[1]) / 256) ** 2
+                       for i in range(2, len(x)))
+        tried = []
+        for k in sorted(range(len(COEFS)), key=lambda k: open_error(COEFS[k]))[:2]:
+            c1, c2 = COEFS[k]
+            first = abs(x[2] - (x[1] * c1 + x[0] * c2) // 256) if len(x) > 2 else 0
+            for delta in {max(16, first // 2), max(16, first), max(16, first * 2)}:
+                err, nibbles = adpcm_block(x, c1, c2, min(65535, delta))
+                tried.append((err, k, min(65535, delta), nibbles))
+        err, k, delta, nibbles = min(tried, key=lambda t: t[:3])
+        data = bytes((nibbles[i] << 4) | nibbles[i + 1] for i in range(0, len(nibbles), 2))
+        out.append(struct.pack("<BHhh", k, delta, x[1], x[0]) + data)
+    return out
+
+
 def encode(pcm):
-    buf = io.BytesIO()
-    with wave.open(buf, "wb") as w:
-        w.setnchannels(1)
-        w.setsampwidth(2)
-        w.setframerate(RATE)
-        w.writeframes(struct.pack("<%dh" % len(pcm), *pcm))
-    return buf.getvalue()
+    """A mono MS ADPCM WAV file. The blocks are all of one size and SDL decodes only whole
+    ones, so the sound is padded with silence to fill the last: a few samples, as the block
+    size is chosen to fit the sound."""
+    blocks = -(-len(pcm) // BLOCK_SAMPLES)
+    per_block = -(-len(pcm) // blocks)
+    per_block += per_block & 1  # two samples in the header, then whole bytes
+    pcm = pcm + [0] * (blocks * per_block - len(pcm))
+    align = 7 + (per_block - 2) // 2
+    fmt = struct.pack("<HHIIHHHHH", 2, 1, RATE, RATE * align // per_block, align, 4,
+                      4 + 4 * len(COEFS), per_block, len(COEFS))
+    fmt += b"".join(struct.pack("<hh", c1, c2) for c1, c2 in COEFS)
+    data = b"".join(adpcm_blocks(pcm, per_block))
+    body = (b"WAVE" + b"fmt " + struct.pack("<I", len(fmt)) + fmt +
+            b"fact" + struct.pack("<II", 4, len(pcm)) +
+            b"data" + struct.pack("<I", len(data)) + data + b"\0" * (len(data) & 1))
+    return b"RIFF" + struct.pack("<I", len(body)) + body
 
 
 def build():

@@ -5,7 +5,9 @@
 #   apple-touch-icon.png (180)      on the full square, which iOS rounds itself
 # Each PNG is drawn to a temporary file and checked (a PNG of the size asked for) before it
 # takes the place of the old one: a broken converter stops the build, never leaves a bad icon.
+# With optipng, each is then recompressed without loss: the same pixels in a quarter less.
 #   -DRSVG=<rsvg-convert> -DICON=<icon.svg> -DOUT=<folder> -DWORK=<scratch folder>
+#   [-DOPTIPNG=<optipng>]
 foreach(v RSVG ICON OUT WORK)
   if(NOT ${v})
     message(FATAL_ERROR "icons.cmake: -D${v}= is required")
@@ -55,6 +57,13 @@ function(draw src size dest)
   if(NOT signature STREQUAL "89504e470d0a1a0a" OR NOT dims STREQUAL want)
     file(REMOVE "${tmp}")
     message(FATAL_ERROR "icons: ${RSVG} made no ${size}x${size} PNG for ${dest}")
+  endif()
+  if(OPTIPNG)
+    execute_process(COMMAND "${OPTIPNG}" -quiet -o2 "${tmp}" RESULT_VARIABLE rc ERROR_VARIABLE err)
+    if(NOT rc EQUAL 0)
+      file(REMOVE "${tmp}")
+      message(FATAL_ERROR "icons: ${OPTIPNG} could not recompress ${dest} (exit ${rc}): ${err}")
+    endif()
   endif()
   file(RENAME "${tmp}" "${OUT}/${dest}")
 endfunction()

@@ -13,14 +13,17 @@ endforeach()
 
 string(REPLACE "," ";" FILES "${FILES}")
 
-# The packager stamps index.js with a random package_uuid on every link. Made from the
-# data's content instead, the same sources give the same files, the same validators and
-# the same cache name, so a rebuild that changed nothing sends no phone the game again.
+# The packager stamps index.js with a random package_uuid on every link, and names the data
+# by the build folder's absolute path. Made from the data's content and its own name
+# instead, the same sources give the same files, the same validators and the same cache
+# name wherever they are built, so a rebuild that changed nothing sends no phone the game
+# again (and the download names no folder of the machine that built it).
 if(EXISTS "${OUT}/index.js" AND EXISTS "${OUT}/index.data")
   file(READ "${OUT}/index.js" js)
   file(SHA256 "${OUT}/index.data" data_hash)
   string(REGEX REPLACE "package_uuid\":\"[^\"]*\"" "package_uuid\":\"sha256-${data_hash}\""
          stamped "${js}")
+  string(REPLACE "${OUT}/index.data" "index.data" stamped "${stamped}")
   if(NOT stamped STREQUAL js)
     file(WRITE "${OUT}/index.js.tmp" "${stamped}")
     file(RENAME "${OUT}/index.js.tmp" "${OUT}/index.js")

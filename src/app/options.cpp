@@ -10,7 +10,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <regex>
+#include <string_view>
+#include <utility>
 
 namespace ludo {
 
@@ -44,6 +45,25 @@ std::optional<double> parseSeconds(const std::string& s, bool zeroAllowed) {
         return std::nullopt;
     if (v < 0 || (v == 0 && !zeroAllowed) || v > kMaxSeconds) return std::nullopt;
     return v;
+}
+
+// "WxH": each side two to five digits, and no sign, space or other character.
+std::optional<std::pair<int, int>> parseWindowSize(const std::string& s) {
+    auto side = [](std::string_view d) -> std::optional<int> {
+        if (d.size() < 2 || d.size() > 5) return std::nullopt;
+        int v = 0;
+        for (const char c : d) {
+            if (c < '0' || c > '9') return std::nullopt;
+            v = v * 10 + (c - '0');
+        }
+        return v;
+    };
+    const size_t x = s.find('x');
+    if (x == std::string::npos) return std::nullopt;
+    const std::optional<int> w = side(std::string_view(s).substr(0, x));
+    const std::optional<int> h = side(std::string_view(s).substr(x + 1));
+    if (!w || !h) return std::nullopt;
+    return std::pair{*w, *h};
 }
 
 // Two spellings of one file ("shot.png", "./shot.png") are the same file.
@@ -165,15 +185,13 @@ std::string readValues(const CLI::App& app, Options& o, const RawValues& raw) {
                    ", got '" + clip(raw.maxSeconds) + "'";
     }
     if (given("--window")) {
-        std::smatch m;
-        static const std::regex size("^([0-9]{2,5})x([0-9]{2,5})$");
-        if (!std::regex_match(raw.window, m, size) || std::stoi(m[1]) < 100 ||
-            std::stoi(m[2]) < 100 || std::stoi(m[1]) > kMaxWindowSide ||
-            std::stoi(m[2]) > kMaxWindowSide)
+        const std::optional<std::pair<int, int>> size = parseWindowSize(raw.window);
+        if (!size || size->first < 100 || size->second < 100 || size->first > kMaxWindowSide ||
+            size->second > kMaxWindowSide)
             return "--window: expected WxH between 100x100 and " + std::to_string(kMaxWindowSide) +
                    "x" + std::to_string(kMaxWindowSide) + ", got '" + clip(raw.window) + "'";
-        o.windowWidth = std::stoi(m[1]);
-        o.windowHeight = std::stoi(m[2]);
+        o.windowWidth = size->first;
+        o.windowHeight = size->second;
     }
     return {};
 }

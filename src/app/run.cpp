@@ -41,6 +41,15 @@ namespace ludo {
 
 namespace {
 
+// The desktop's tools on files (replaying and watching records, writing them, the monkey
+// soak, share codes of records, statistics) stay out of the browser build: its page passes
+// only the game's own options, and a tab has no files to give them.
+#ifdef __EMSCRIPTEN__
+constexpr bool kFileTools = false;
+#else
+constexpr bool kFileTools = true;
+#endif
+
 bool stopRequested(runtime::Runtime& e) {
     if (stopSignal() != 0) e.quit();
     return e.quitRequested();
@@ -293,7 +302,7 @@ int runMode(runtime::Runtime& e, const Options& o, uint64_t seed, const ShareCod
     }
     startRecording();
     std::optional<MatchStats> stats;
-    if (o.stats) stats.emplace(e);
+    if (kFileTools && o.stats) stats.emplace(e);
     if (!e.loadSceneNow("Main Menu")) return 2;
     if (code) {
         DecisionSource decisions(e, *code, o.maxSeconds);
@@ -336,11 +345,12 @@ int printShareCode(const std::string& path) {
 
 int run(const Options& o, const char* argv0) {
     catchStopSignals();
-    if (!o.replay.empty() && o.watch) return watchRecord(o.replay, watchSetup(o, argv0));
-    if (!o.replay.empty())
+    if (kFileTools && !o.replay.empty() && o.watch)
+        return watchRecord(o.replay, watchSetup(o, argv0));
+    if (kFileTools && !o.replay.empty())
         return replayRecord(o.replay, findAssetDir(o.assets, argv0), consoleMode(o), o.announce);
-    if (o.monkey > 0) return runMonkeyCommand(o, argv0);
-    if (!o.share.empty()) return printShareCode(o.share);
+    if (kFileTools && o.monkey > 0) return runMonkeyCommand(o, argv0);
+    if (kFileTools && !o.share.empty()) return printShareCode(o.share);
     std::optional<ShareCode> code;
     if (!o.match.empty()) {
         std::string why;
@@ -379,7 +389,7 @@ int run(const Options& o, const char* argv0) {
     // Recording starts once the screen size is known (a window may be high-DPI), right
     // before the first scene loads. A failed write ends the run.
     const std::function<void()> startRecording = [&] {
-        if (o.record.empty()) return;
+        if (!kFileTools || o.record.empty()) return;
         RecordHeader header{seed, LUDO_VERSION, ads, e.screenWidth(), e.screenHeight()};
         recorder = std::make_unique<MatchRecorder>(e, header, [&](const std::string& line) {
             if (!recordFile.write(line)) e.quit();

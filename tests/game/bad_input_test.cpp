@@ -78,6 +78,8 @@ TEST(BadInput, EveryBadOptionIsOneLineAndExitTwo) {
         // Nobody could pick the number of players: the menu would wait forever.
         {"--autoplay", "--seed", "1"},
         {"--window", "4097x960"},
+        {"--window", "540x960x2"},
+        {"--window", "+540x960"},
         // Options the mode would ignore without a word.
         {"--replay", "r.jsonl", "--seed", "5"},
         {"--replay", "r.jsonl", "--window", "600x900"},

@@ -7,7 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -116,6 +118,32 @@ TEST(SdlMixer, AWavIsRefusedBeforeItsConversionCouldOutgrowMemory) {
         }
     }
     std::remove(path.c_str());
+}
+
+// The game's sounds are stored compressed (MS ADPCM): each decodes to mono made stereo, of a
+// sensible length, with the peak tools/gen_sounds.py gives every sound (-3 dBFS). A file the
+// reader misread (nibbles swapped, a wrong predictor) would be noise far off that peak.
+TEST(SdlMixer, TheGamesSoundsDecodeToTheirLevel) {
+    const int peak = static_cast<int>(32767 * std::pow(10.0, -3.0 / 20));
+    for (const char* name : {"button", "dice", "dismissal", "player", "safe_house", "win"}) {
+        SCOPED_TRACE(name);
+        std::FILE* f = std::fopen((kSounds + name + ".wav").c_str(), "rb");
+        ASSERT_TRUE(f);
+        std::string bytes(1 << 20, '\0');
+        bytes.resize(std::fread(bytes.data(), 1, bytes.size(), f));
+        std::fclose(f);
+        std::vector<int16_t> samples;
+        ASSERT_EQ(sdl::decodeWav(bytes.data(), bytes.size(), samples), "");
+        EXPECT_GT(samples.size(), 0.05 * sdl::kMixRate * sdl::kMixChannels);
+        int top = 0;
+        bool mono = true;
+        for (size_t i = 0; i + 1 < samples.size(); i += 2) {
+            top = std::max({top, std::abs(samples[i]), std::abs(samples[i + 1])});
+            mono = mono && samples[i] == samples[i + 1];
+        }
+        EXPECT_TRUE(mono);
+        EXPECT_NEAR(top, peak, peak / 20) << "peak " << top;
+    }
 }
 
 TEST(SdlMixer, ASourcePlayingAgainRestartsItsVoiceAndOthersMix) {

@@ -112,6 +112,11 @@ test('the server sends each file as the build compressed it, with its type and n
   }
   console.log(`# download: ${(sent / 1e6).toFixed(2)} MB compressed (${sent} bytes) of ${(whole / 1e6).toFixed(2)} MB`);
   assert.ok(sent < 1.5e6, `the compressed download is ${sent} bytes`);
+  // The same sources give the same files, and the same cache name, wherever they are built:
+  // none names the folder it was built in.
+  for (const f of ['index.html', 'index.js', 'sw.js']) {
+    assert.ok(!fs.readFileSync(path.join(site, f), 'utf8').includes(WEB_DIR), `${f} names ${WEB_DIR}`);
+  }
 
   // What a browser asks for decides what it gets; an unchanged file is a short 304.
   const cases = [
@@ -131,9 +136,42 @@ test('the server sends each file as the build compressed it, with its type and n
 });
 
 test('the page is an installable app: its manifest and icons, and a service worker keeping what the page asks for', { timeout: 120000 }, async () => {
+  const from = server.requests.length;
   await page.goto(`${baseUrl}?seed=${SEED}`, { waitUntil: 'load' });
   await game.waitFor('the menu', game.menuShowing);
   await game.closeAdvertAfter('the menu started', 0);
+
+  // The worker takes the page, with one cache holding every file of the build.
+  await page.waitForFunction(() => navigator.serviceWorker.controller !== null, poll);
+  const kept = await page.evaluate(async () => {
+    const reg = await navigator.serviceWorker.ready;
+    const names = await caches.keys();
+    const urls = await Promise.all(names.map(async (n) => (await (await caches.open(n)).keys()).map((r) => r.url)));
+    return { state: reg.active.state, names, urls };
+  });
+  const hash = /const CACHE = '([^']+)'/.exec(fs.readFileSync(path.join(site, 'sw.js'), 'utf8'))[1];
+  assert.equal(kept.state, 'activated');
+  assert.deepEqual(kept.names, [hash]);
+  // It keeps what it lists: the page once (as "./"), and of the icons only those the page links.
+  const listed = workerFiles(site);
+  assert.deepEqual(kept.urls[0].map((u) => u.slice(baseUrl.length)).sort(),
+    listed.map((f) => (f === './' ? '' : f)).sort());
+  assert.ok(listed.includes('./') && !listed.includes('index.html'), listed.join(' '));
+  const linked = await page.$$eval('link[rel=icon]', (ls) => ls.map((l) => l.getAttribute('href')));
+  for (const f of listed.filter((n) => /icon/.test(n))) assert.ok(linked.includes(f), `${f} is not linked by the page`);
+
+  // A first visit downloads the page and each file it asks for once, and the worker, whose
+  // install finds them unchanged (a 304 each); nothing else, the icons only an installing
+  // browser takes included, and all of it under 600 kB as sent.
+  const target = (r) => r.path.split('?')[0];
+  const visit = server.requests.slice(from);
+  const wanted = [...listed.map((f) => `/${f === './' ? '' : f}`), '/sw.js'].sort();
+  assert.deepEqual(visit.filter((r) => r.status === 200).map(target).sort(), wanted);
+  for (const r of visit) assert.ok(wanted.includes(target(r)) && [200, 304].includes(r.status), `${r.path} ${r.status}`);
+  const sent = visit.reduce((n, r) => n + r.bytes, 0);
+  console.log(`# first visit: ${(sent / 1e3).toFixed(0)} kB (${sent} bytes) in ${visit.length} requests: ` +
+    visit.filter((r) => r.status === 200).map((r) => `${target(r)} ${r.bytes} ${r.coding}`).join(', '));
+  assert.ok(sent < 600e3, `a first visit downloads ${sent} bytes`);
 
   const app = await cdp.send('Page.getAppManifest');
   assert.deepEqual(app.errors, [], 'the manifest parses');
@@ -160,25 +198,6 @@ test('the page is an installable app: its manifest and icons, and a service work
   assert.ok(manifest.icons.some((i) => i.purpose === 'maskable'), 'a maskable icon');
   assert.ok(manifest.icons.some((i) => i.purpose !== 'maskable' && parseInt(i.sizes, 10) >= 512));
   assert.equal(await page.$eval('link[rel=apple-touch-icon]', (l) => l.getAttribute('href')), 'apple-touch-icon.png');
-
-  // The worker takes the page, with one cache holding every file of the build.
-  await page.waitForFunction(() => navigator.serviceWorker.controller !== null, poll);
-  const kept = await page.evaluate(async () => {
-    const reg = await navigator.serviceWorker.ready;
-    const names = await caches.keys();
-    const urls = await Promise.all(names.map(async (n) => (await (await caches.open(n)).keys()).map((r) => r.url)));
-    return { state: reg.active.state, names, urls };
-  });
-  const hash = /const CACHE = '([^']+)'/.exec(fs.readFileSync(path.join(site, 'sw.js'), 'utf8'))[1];
-  assert.equal(kept.state, 'activated');
-  assert.deepEqual(kept.names, [hash]);
-  // It keeps what it lists: the page once (as "./"), and of the icons only those the page links.
-  const listed = workerFiles(site);
-  assert.deepEqual(kept.urls[0].map((u) => u.slice(baseUrl.length)).sort(),
-    listed.map((f) => (f === './' ? '' : f)).sort());
-  assert.ok(listed.includes('./') && !listed.includes('index.html'), listed.join(' '));
-  const linked = await page.$$eval('link[rel=icon]', (ls) => ls.map((l) => l.getAttribute('href')));
-  for (const f of listed.filter((n) => /icon/.test(n))) assert.ok(linked.includes(f), `${f} is not linked by the page`);
 
   const { installabilityErrors } = await cdp.send('Page.getInstallabilityErrors');
   assert.deepEqual(installabilityErrors, [], "Chromium's installability check");

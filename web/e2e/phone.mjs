@@ -58,10 +58,26 @@ export async function launchBrowser() {
 }
 
 // Serves `dir` with scripts/web-serve.sh on a free port, as a phone downloads it; resolves
-// once it listens, with its URL and stop().
+// once it listens, with its URL, stop(), and the requests it has answered so far (path,
+// status, bytes of the body sent and their coding), from its log.
 export function serveBuild(dir) {
   const proc = spawn('bash', [path.join(ROOT, 'scripts', 'web-serve.sh'), '--dir', dir,
-    '--port', '0', '--quiet'], { stdio: ['ignore', 'pipe', 'inherit'] });
+    '--port', '0'], { stdio: ['ignore', 'pipe', 'pipe'] });
+  const requests = [];
+  let log = '';
+  proc.stderr.on('data', (d) => {
+    log += d;
+    const lines = log.split('\n');
+    log = lines.pop();
+    for (const line of lines) {
+      const m = /^web-serve: \S+ "GET (\S+) [^"]*" (\d+) (\d+) (\S+)$/.exec(line);
+      if (m && requests.length < 10000) {
+        requests.push({ path: m[1], status: Number(m[2]), bytes: Number(m[3]), coding: m[4] });
+      } else if (!/^web-serve: \S+ ("[^"]*" \d+|code \d+)/.test(line)) {
+        process.stderr.write(`${line}\n`);
+      }
+    }
+  });
   const stop = async () => {
     if (proc.exitCode !== null || proc.signalCode !== null) return;
     const ended = new Promise((r) => proc.once('exit', r));
@@ -73,7 +89,7 @@ export function serveBuild(dir) {
     proc.stdout.on('data', (d) => {
       out += d;
       const m = /open (http:\/\/\S+)/.exec(out);
-      if (m) resolve({ url: m[1], stop });
+      if (m) resolve({ url: m[1], stop, requests });
     });
     proc.on('exit', (code) => reject(new Error(`web-serve.sh ended (${code}): ${out}`)));
   });
