@@ -13,15 +13,19 @@ piece or the board, with a short burst of noise for the contact itself. The chim
 struck metal bar (its overtones are not harmonic), the fanfare an additive brass voice that
 brightens as it is blown. Standard library only, fixed random seed, so the files are the
 same on every run. They are stored as Microsoft ADPCM WAV files (4 bits a sample, a quarter
-of 16-bit PCM), which SDL's own WAV reader decodes on the desktop and in the browser alike.
+of 16-bit PCM), which SDL's own WAV reader decodes on the desktop and in the browser alike;
+the die's rattle, which is mostly noise, as 16-bit PCM: ADPCM left a hiss between its hits
+(its error was only 20 dB below the sound, where the tones keep 30 to 45 dB).
 Usage: python3 tools/gen_sounds.py [--check]   (--check: exit 1 if a file is stale)
 """
 
+import io
 import math
 import os
 import random
 import struct
 import sys
+import wave
 
 RATE = 44100
 PEAK = 10 ** (-3 / 20)   # -3 dBFS
@@ -29,7 +33,8 @@ FADE = 0.004             # seconds of fade at both ends, against clicks
 OUT = os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))),
                    "assets", "sounds")
 TAU = 2 * math.pi
-BUDGET = 80 * 1024       # all six files together
+BUDGET = 112 * 1024      # all six files together
+PCM = {"dice"}           # kept whole
 # MS ADPCM: each block starts from two whole samples and a step size in its header, then
 # predicts every sample from the two before it with one of these pairs (/256), and stores
 # the difference in 4 bits, the step growing or shrinking with the size of each difference.
@@ -276,6 +281,17 @@ def encode(pcm):
     return b"RIFF" + struct.pack("<I", len(body)) + body
 
 
+def encode_pcm(pcm):
+    """A mono 16-bit PCM WAV file."""
+    buf = io.BytesIO()
+    with wave.open(buf, "wb") as w:
+        w.setnchannels(1)
+        w.setsampwidth(2)
+        w.setframerate(RATE)
+        w.writeframes(struct.pack("<%dh" % len(pcm), *pcm))
+    return buf.getvalue()
+
+
 def build():
     rng = random.Random(20240611)
     return {
@@ -289,7 +305,7 @@ def main(argv):
     stale = False
     total = 0
     for name, raw in build().items():
-        data = encode(finish(raw))
+        data = (encode_pcm if name in PCM else encode)(finish(raw))
         total += len(data)
         path = os.path.join(OUT, name + ".wav")
         if only_check:
@@ -303,8 +319,9 @@ def main(argv):
                 stale = True
         else:
             os.makedirs(OUT, exist_ok=True)
-            with open(path, "wb") as f:
+            with open(path + ".tmp", "wb") as f:  # a whole new file, or the old one stays
                 f.write(data)
+            os.replace(path + ".tmp", path)
             print("%-14s %6d bytes %4d ms" % (name + ".wav", len(data),
                                               round(len(raw) * 1000 / RATE)))
     if total > BUDGET:
