@@ -82,7 +82,7 @@ struct Image {
     engine::Color at(int x, int y) const;
 };
 
-// Reads a PNG (or any format SDL_image knows); nullopt and `error` set on failure.
+// Reads a PNG; nullopt and `error` set on failure.
 std::optional<Image> loadImage(const std::string& path, std::string* error = nullptr);
 
 // Screen-space rectangles of the test ads, for a drawable of w x h pixels.
