@@ -85,10 +85,19 @@ struct Window::Impl {
         SDL_Texture* tex = nullptr;
         int w = 0, h = 0;
         uint32_t centre = 0; // the middle pixel, for nine-slice fills
-        uint64_t used = 0;
+        uint64_t used = 0;   // the frame it was last shown in
+        uint64_t drawn = 0;  // when it was last drawn, by drawTick
     };
     std::unordered_map<uint64_t, Tex> shapes;
+    size_t shapePixels = 0; // what the shape textures hold
+    uint64_t drawTick = 0;
+    Tex sized; // while measuring, what a texture not made yet would cover
+    // While the screen keeps its pixels, a texture is needed again only where a later frame
+    // redraws: past a budget the ones drawn longest ago go, even those on the screen, so
+    // that a larger window does not hold more. `keep` is the one just made.
+    void boundTextures(uint64_t keep, bool text);
     std::vector<uint32_t> scratch;
+    void trimScratch();
     uint64_t frameNo = 0;
     const Tex* shapeTexture(const raster::Look& look);
     // Blits a whole shape texture with its top-left at (x, y).
@@ -151,8 +160,10 @@ struct Window::Impl {
         int w = 0, h = 0;
         int capTop = 0, capHeight = 0;
         uint64_t used = 0;
+        uint64_t drawn = 0; // by drawTick
     };
     std::unordered_map<uint64_t, TextTex> texts;
+    size_t textPixels = 0;
     const TextTex* textTexture(std::string_view text, int px, bool bold, engine::Color color);
     // Draws text with its capitals centred vertically on y; x is the left edge, the centre or
     // the right edge by `align`, ringed by `halo` unless it is transparent. False when nothing

@@ -194,6 +194,7 @@ const Window::Impl::TextTex* Window::Impl::textTexture(std::string_view text, in
     auto it = texts.find(key);
     if (it != texts.end()) {
         it->second.used = frameNo;
+        if (!measuring) it->second.drawn = ++drawTick;
         return &it->second;
     }
     Font* f = font(px, bold);
@@ -245,6 +246,7 @@ const Window::Impl::TextTex* Window::Impl::textTexture(std::string_view text, in
     }
     check(SDL_UpdateTexture(tex, nullptr, scratch.data(), laidOut.w * 4),
           "cannot fill a text texture");
+    trimScratch();
     check(SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND),
           "cannot set a text texture's blend mode");
     TextTex t;
@@ -254,7 +256,11 @@ const Window::Impl::TextTex* Window::Impl::textTexture(std::string_view text, in
     t.capTop = f->capTop;
     t.capHeight = f->capHeight;
     t.used = frameNo;
-    return &texts.emplace(key, t).first->second;
+    t.drawn = ++drawTick;
+    textPixels += static_cast<size_t>(t.w) * static_cast<size_t>(t.h);
+    TextTex* made = &texts.emplace(key, t).first->second;
+    boundTextures(key, true);
+    return made;
 }
 
 int Window::Impl::fitSize(std::string_view text, int px, bool bold, float maxWidth) {

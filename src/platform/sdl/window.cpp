@@ -97,9 +97,11 @@ void Window::Impl::clearCaches() {
     for (auto& [k, t] : shapes)
         SDL_DestroyTexture(t.tex);
     shapes.clear();
+    shapePixels = 0;
     for (auto& [k, t] : texts)
         SDL_DestroyTexture(t.tex);
     texts.clear();
+    textPixels = 0;
 }
 
 Window::Impl::~Impl() {
