@@ -276,6 +276,27 @@ void triangleLook(const engine::Sprite& s, float k, Look& look) {
     look.halfH = std::max(-minY, maxY);
     look.line = s.hasColor2 ? std::max(1.f, std::round(1.5f * k)) : 0;
 }
+
+// Moves a triangle's corners so that their box is centred on the texture's centre, which
+// then spans the triangle and not a square about its object (each of the house's triangles
+// fills a quarter of that); how far the centre moved, on quarter pixels like the corners.
+engine::Vec2 centreTriangle(Look& look) {
+    float minX = look.points[0], maxX = minX, minY = look.points[1], maxY = minY;
+    for (int i = 1; i < 3; ++i) {
+        minX = std::min(minX, look.points[2 * i]);
+        maxX = std::max(maxX, look.points[2 * i]);
+        minY = std::min(minY, look.points[2 * i + 1]);
+        maxY = std::max(maxY, look.points[2 * i + 1]);
+    }
+    const engine::Vec2 shift{quarter(0.5f * (minX + maxX)), quarter(0.5f * (minY + maxY))};
+    for (int i = 0; i < 3; ++i) {
+        look.points[2 * i] -= shift.x;
+        look.points[2 * i + 1] -= shift.y;
+    }
+    look.halfW = std::max(shift.x - minX, maxX - shift.x);
+    look.halfH = std::max(shift.y - minY, maxY - shift.y);
+    return shift;
+}
 } // namespace
 
 // The shapes drawn as (rounded) rectangles on whole pixels: squares, panels and glows.
@@ -392,9 +413,13 @@ void Window::Impl::drawSprite(const engine::Sprite& s, const View& view) {
     case engine::Shape::Star:
         look.kind = Kind::Star;
         break;
-    case engine::Shape::Triangle:
+    case engine::Shape::Triangle: {
         triangleLook(s, k, look);
+        const engine::Vec2 shift = centreTriangle(look);
+        c.x += shift.x;
+        c.y += shift.y;
         break;
+    }
     case engine::Shape::Token:
         look.kind = Kind::Token;
         break;
