@@ -154,7 +154,7 @@ if(LUDO_DPKG_SHLIBDEPS)
 else()
   message(STATUS "ludo: no dpkg-shlibdeps (dpkg-dev); the .deb lists its libraries by hand")
   set(CPACK_DEBIAN_PACKAGE_DEPENDS
-      "libc6, libstdc++6, libgcc-s1, libsdl2-2.0-0, libsdl2-ttf-2.0-0, libsdl2-image-2.0-0, fonts-dejavu-core")
+      "libc6, libstdc++6, libgcc-s1, libsdl2-2.0-0, libfreetype6, fonts-dejavu-core")
 endif()
 
 include(CPack)

@@ -4,7 +4,7 @@
 set -euo pipefail
 
 PACKAGES=(build-essential cmake ninja-build pkg-config python3
-          libsdl2-dev libsdl2-ttf-dev libsdl2-image-dev
+          libsdl2-dev libfreetype-dev libstb-dev
           nlohmann-json3-dev libcli11-dev libgtest-dev libgmock-dev libbenchmark-dev
           fonts-dejavu-core python3-fonttools
           librsvg2-bin # rsvg-convert draws the 256 px icon

@@ -4,7 +4,7 @@
 #   scripts/web-build.sh            build (the SDL libraries once, then the game)
 #   scripts/web-build.sh --clean    rebuild the game from scratch (keeps the libraries)
 #
-# Needs Debian's emscripten. SDL2, freetype, SDL2_ttf and SDL2_image are built
+# Needs Debian's emscripten. SDL2 and freetype are built
 # for the web from Debian's source packages into build/web-deps/prefix, once; delete that
 # folder to rebuild them. As root, missing tools and source packages are installed.
 set -euo pipefail
@@ -58,6 +58,7 @@ command -v ninja >/dev/null || need+=(ninja-build)
 command -v dpkg-source >/dev/null || need+=(dpkg-dev)
 [ -f /usr/include/nlohmann/json.hpp ] || need+=(nlohmann-json3-dev)
 [ -f /usr/include/CLI/CLI.hpp ] || need+=(libcli11-dev)
+[ -f /usr/include/stb/stb_image_write.h ] || need+=(libstb-dev)
 /usr/bin/python3 -c 'import fontTools.subset' 2>/dev/null || need+=(python3-fonttools) # trims the fonts
 command -v rsvg-convert >/dev/null || need+=(librsvg2-bin) # draws the app's icons
 command -v gzip >/dev/null || need+=(gzip)
@@ -79,9 +80,9 @@ if [ ${#need[@]} -gt 0 ]; then
 fi
 
 # --- The SDL libraries, from Debian's sources ----------------------------------------------
-SOURCE_PACKAGES=(libsdl2 freetype libsdl2-ttf libsdl2-image)
+SOURCE_PACKAGES=(libsdl2 freetype)
 # Bump when the libraries' options below change: the prefix is rebuilt once.
-DEPS_RECIPE="2 (MinSizeRel, no joystick/haptic/sensor, PNG+SVG images, WAVE sounds)"
+DEPS_RECIPE="3 (MinSizeRel, SDL2 and freetype, no joystick/haptic/sensor, no build paths)"
 
 have_deb_src() {
   grep -rqsE '^(Types:.*deb-src|deb-src )' /etc/apt/sources.list /etc/apt/sources.list.d/
@@ -126,7 +127,7 @@ cmake_dep() { # name, then configure options
   log "building $name for the web ($(basename "$src"))"
   rm -rf "$DEPS/build/$name"
   emcmake cmake -S "$src" -B "$DEPS/build/$name" -G Ninja \
-    -DCMAKE_BUILD_TYPE=MinSizeRel -DCMAKE_C_FLAGS_MINSIZEREL="-Oz -DNDEBUG" \
+    -DCMAKE_BUILD_TYPE=MinSizeRel -DCMAKE_C_FLAGS_MINSIZEREL="-Oz -DNDEBUG -ffile-prefix-map=$DEPS/=" \
     -DCMAKE_INSTALL_PREFIX="$PREFIX" -DCMAKE_PREFIX_PATH="$PREFIX" -DCMAKE_FIND_ROOT_PATH="$PREFIX" \
     -DBUILD_SHARED_LIBS=OFF "$@" >"$DEPS/build/$name.log" 2>&1 ||
     { tail -40 "$DEPS/build/$name.log"; exit 1; }
@@ -145,12 +146,6 @@ if [ "$(cat "$PREFIX/.complete" 2>/dev/null)" != "$DEPS_RECIPE" ]; then
     -DSDL_SENSOR=OFF -DSDL_POWER=OFF -DSDL_LOCALE=OFF -DSDL_MISC=OFF
   cmake_dep freetype -DFT_DISABLE_ZLIB=ON -DFT_DISABLE_BZIP2=ON -DFT_DISABLE_PNG=ON \
     -DFT_DISABLE_HARFBUZZ=ON -DFT_DISABLE_BROTLI=ON
-  cmake_dep libsdl2-ttf -DSDL2TTF_VENDORED=OFF -DSDL2TTF_HARFBUZZ=OFF -DSDL2TTF_SAMPLES=OFF
-  cmake_dep libsdl2-image -DSDL2IMAGE_VENDORED=OFF -DSDL2IMAGE_BACKEND_STB=ON \
-    -DSDL2IMAGE_DEPS_SHARED=OFF -DSDL2IMAGE_SAMPLES=OFF -DSDL2IMAGE_AVIF=OFF -DSDL2IMAGE_JXL=OFF \
-    -DSDL2IMAGE_TIF=OFF -DSDL2IMAGE_WEBP=OFF -DSDL2IMAGE_JPG=OFF -DSDL2IMAGE_BMP=OFF \
-    -DSDL2IMAGE_GIF=OFF -DSDL2IMAGE_LBM=OFF -DSDL2IMAGE_PCX=OFF -DSDL2IMAGE_PNM=OFF \
-    -DSDL2IMAGE_QOI=OFF -DSDL2IMAGE_TGA=OFF -DSDL2IMAGE_XCF=OFF -DSDL2IMAGE_XPM=OFF -DSDL2IMAGE_XV=OFF
   echo "$DEPS_RECIPE" >"$PREFIX/.complete"
 else
   log "SDL libraries already built in $PREFIX"

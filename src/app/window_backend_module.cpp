@@ -30,7 +30,9 @@ const sdl::Backend* windowBackend(std::string* error) {
     std::string why = "not found";
     for (const fs::path& path : candidates) {
         if (!fs::exists(path, ec)) continue;
-        void* module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+        // Lazily bound: the module and SDL's many libraries are not resolved function by
+        // function before the first frame, only the calls made (a few milliseconds of start-up).
+        void* module = dlopen(path.c_str(), RTLD_LAZY | RTLD_LOCAL);
         if (!module) {
             const char* e = dlerror();
             why = e ? e : "cannot be loaded";

@@ -84,19 +84,20 @@ TEST(SdlMixer, AWavIsRefusedBeforeItsConversionCouldOutgrowMemory) {
     struct Case {
         const char* what;
         std::string bytes;
-        const char* says; // nullptr: it loads
+        const char* says;   // nullptr: it loads
+        double seconds = 0; // how long it plays once converted (0: not checked)
     };
     const std::vector<Case> cases = {
         {"1 Hz", pcmWav(1, 1, 10000), "sample rate is 1 Hz"},
         {"999 Hz", pcmWav(999, 2, 100), "sample rate is 999 Hz"},
         {"4 MHz", pcmWav(4000000, 1, 100), "sample rate is 4000000 Hz"},
         {"a data chunk claiming 4 GB", pcmWav(8000, 1, 100, 0xfffffff0), "cut short"},
-        {"a minute at 1 kHz", pcmWav(1000, 1, 60000), nullptr},
-        {"8 kHz stereo", pcmWav(8000, 2, 8000), nullptr},
-        {"three channels, seven frames", pcmWav(44100, 3, 7), nullptr},
+        {"a minute at 1 kHz", pcmWav(1000, 1, 60000), nullptr, 60},
+        {"8 kHz stereo", pcmWav(8000, 2, 8000), nullptr, 1},
+        {"three channels, seven frames", pcmWav(44100, 3, 7), nullptr, 7 / 44100.0},
         // Blocks of two bytes for three 16-bit channels, 100 bytes of them: an odd count.
         {"a block smaller than a frame", pcmWav(44100, 3, 17, 100, 16, 2), nullptr},
-        {"six channels at 11025 Hz", pcmWav(11025, 6, 1001), nullptr},
+        {"six channels at 11025 Hz", pcmWav(11025, 6, 1001), nullptr, 1001 / 11025.0},
     };
     const std::string path = ::testing::TempDir() + "ludo-mixer-rate.wav";
     for (const Case& c : cases) {
@@ -111,10 +112,15 @@ TEST(SdlMixer, AWavIsRefusedBeforeItsConversionCouldOutgrowMemory) {
             EXPECT_NE(mixer->lastError().find(c.says), std::string::npos) << mixer->lastError();
         } else {
             EXPECT_GE(clip, 0) << mixer->lastError();
-            // Whole stereo frames: an odd sample out swaps the sides of a looping clip.
+            // Whole frames (with two channels an odd sample out would swap the sides of a
+            // loop), as long as the file plays.
             std::vector<int16_t> samples;
             EXPECT_EQ(sdl::decodeWav(c.bytes.data(), c.bytes.size(), samples), "");
-            EXPECT_EQ(samples.size() % 2, 0u) << samples.size();
+            EXPECT_EQ(samples.size() % sdl::kMixChannels, 0u) << samples.size();
+            if (c.seconds > 0) {
+                const double want = c.seconds * sdl::kMixRate * sdl::kMixChannels;
+                EXPECT_NEAR(static_cast<double>(samples.size()), want, 0.01 * want + 16);
+            }
         }
     }
     std::remove(path.c_str());

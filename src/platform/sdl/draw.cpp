@@ -51,15 +51,41 @@ float stepped(float scale) {
 
 } // namespace
 
-const Window::Impl::Tex* Window::Impl::shapeTexture(const Look& look) {
-    if (look.texWidth <= 0 || look.texHeight <= 0) return nullptr;
-    if (look.texWidth > 4096 || look.texHeight > 4096) return nullptr;
+namespace {
+
+// A triangle of one opaque colour is made white and tinted as it is drawn: triangles that
+// differ only in colour (the advert's hills) share one texture.
+bool tinted(const Look& look) {
+    return look.kind == Kind::Triangle && !look.hasColor2 && look.line == 0 && look.color.a == 255;
+}
+
+} // namespace
+
+void Window::Impl::trimScratch() {
+    // The largest shape's pixels are not kept for the next one.
+    constexpr size_t kKeptPixels = 16 * 1024;
+    if (scratch.capacity() > kKeptPixels) std::vector<uint32_t>().swap(scratch);
+}
+
+const Window::Impl::Tex* Window::Impl::shapeTexture(const Look& shown) {
+    if (shown.texWidth <= 0 || shown.texHeight <= 0) return nullptr;
+    if (shown.texWidth > 4096 || shown.texHeight > 4096) return nullptr;
+    Look look = shown;
+    if (tinted(look)) look.color = {255, 255, 255, 255};
     const uint64_t key = raster::hash(look);
     if (recording) drawingKeys.push_back({key, false});
     auto it = shapes.find(key);
     if (it != shapes.end()) {
         it->second.used = frameNo;
+        if (!measuring) it->second.drawn = ++drawTick;
         return &it->second;
+    }
+    if (measuring) {
+        // Only the size is needed: the texture is made if the shape is drawn.
+        sized = {};
+        sized.w = look.texWidth;
+        sized.h = look.texHeight;
+        return &sized;
     }
     raster::rasterize(look, scratch);
     SDL_Texture* tex = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888,
@@ -70,6 +96,9 @@ const Window::Impl::Tex* Window::Impl::shapeTexture(const Look& look) {
     }
     if (SDL_UpdateTexture(tex, nullptr, scratch.data(), look.texWidth * 4) != 0)
         logError("cannot fill a texture");
+    const uint32_t centre =
+        scratch[static_cast<size_t>(look.texHeight / 2) * look.texWidth + look.texWidth / 2];
+    trimScratch();
     if (SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND) != 0)
         logError("cannot set a texture's blend mode");
     // A die is turned when it tumbles: smooth edges there. Unturned copies are 1:1 either way.
@@ -80,9 +109,13 @@ const Window::Impl::Tex* Window::Impl::shapeTexture(const Look& look) {
     t.tex = tex;
     t.w = look.texWidth;
     t.h = look.texHeight;
-    t.centre = scratch[static_cast<size_t>(look.texHeight / 2) * look.texWidth + look.texWidth / 2];
+    t.centre = centre;
     t.used = frameNo;
-    return &shapes.emplace(key, t).first->second;
+    t.drawn = ++drawTick;
+    shapePixels += static_cast<size_t>(t.w) * static_cast<size_t>(t.h);
+    Tex* made = &shapes.emplace(key, t).first->second;
+    boundTextures(key, false);
+    return made;
 }
 
 void Window::Impl::blit(const Look& look, int x, int y) {
@@ -91,7 +124,9 @@ void Window::Impl::blit(const Look& look, int x, int y) {
     const SDL_Rect dst{x, y, t->w, t->h};
     if (measuring)
         cover(dst);
-    else if (SDL_RenderCopy(renderer, t->tex, nullptr, &dst) != 0)
+    else if ((tinted(look) &&
+              SDL_SetTextureColorMod(t->tex, look.color.r, look.color.g, look.color.b) != 0) ||
+             SDL_RenderCopy(renderer, t->tex, nullptr, &dst) != 0)
         logError("cannot draw a shape");
 }
 
@@ -241,6 +276,27 @@ void triangleLook(const engine::Sprite& s, float k, Look& look) {
     look.halfH = std::max(-minY, maxY);
     look.line = s.hasColor2 ? std::max(1.f, std::round(1.5f * k)) : 0;
 }
+
+// Moves a triangle's corners so that their box is centred on the texture's centre, which
+// then spans the triangle and not a square about its object (each of the house's triangles
+// fills a quarter of that); how far the centre moved, on quarter pixels like the corners.
+engine::Vec2 centreTriangle(Look& look) {
+    float minX = look.points[0], maxX = minX, minY = look.points[1], maxY = minY;
+    for (int i = 1; i < 3; ++i) {
+        minX = std::min(minX, look.points[2 * i]);
+        maxX = std::max(maxX, look.points[2 * i]);
+        minY = std::min(minY, look.points[2 * i + 1]);
+        maxY = std::max(maxY, look.points[2 * i + 1]);
+    }
+    const engine::Vec2 shift{quarter(0.5f * (minX + maxX)), quarter(0.5f * (minY + maxY))};
+    for (int i = 0; i < 3; ++i) {
+        look.points[2 * i] -= shift.x;
+        look.points[2 * i + 1] -= shift.y;
+    }
+    look.halfW = std::max(shift.x - minX, maxX - shift.x);
+    look.halfH = std::max(shift.y - minY, maxY - shift.y);
+    return shift;
+}
 } // namespace
 
 // The shapes drawn as (rounded) rectangles on whole pixels: squares, panels and glows.
@@ -357,9 +413,13 @@ void Window::Impl::drawSprite(const engine::Sprite& s, const View& view) {
     case engine::Shape::Star:
         look.kind = Kind::Star;
         break;
-    case engine::Shape::Triangle:
+    case engine::Shape::Triangle: {
         triangleLook(s, k, look);
+        const engine::Vec2 shift = centreTriangle(look);
+        c.x += shift.x;
+        c.y += shift.y;
         break;
+    }
     case engine::Shape::Token:
         look.kind = Kind::Token;
         break;
@@ -516,32 +576,64 @@ namespace {
 
 // Once the textures not shown in the last frames hold more than `spare` pixels, the ones
 // used longest ago go until they fit.
-template <class Map> void evictOldest(Map& cache, size_t spare, uint64_t frameNo) {
-    size_t held = 0;
+template <class Map> size_t evictOldest(Map& cache, size_t spare, uint64_t frameNo) {
+    size_t held = 0, freed = 0;
     for (const auto& [key, t] : cache)
         if (t.used + 2 < frameNo) held += static_cast<size_t>(t.w) * static_cast<size_t>(t.h);
-    if (held <= spare) return;
+    if (held <= spare) return 0;
     std::vector<std::pair<uint64_t, uint64_t>> old; // last use, key
     for (const auto& [key, t] : cache)
         if (t.used + 2 < frameNo) old.push_back({t.used, key});
     std::sort(old.begin(), old.end());
     for (size_t i = 0; i < old.size() && held > spare; ++i) {
         auto it = cache.find(old[i].second);
-        held -= static_cast<size_t>(it->second.w) * static_cast<size_t>(it->second.h);
+        const size_t pixels = static_cast<size_t>(it->second.w) * static_cast<size_t>(it->second.h);
+        held -= pixels;
+        freed += pixels;
         SDL_DestroyTexture(it->second.tex);
         cache.erase(it);
+    }
+    return freed;
+}
+
+} // namespace
+
+namespace {
+
+template <class Map> void dropOldestDrawn(Map& cache, size_t& held, size_t most, uint64_t keep) {
+    while (held > most) {
+        auto oldest = cache.end();
+        for (auto it = cache.begin(); it != cache.end(); ++it)
+            if (it->first != keep &&
+                (oldest == cache.end() || it->second.drawn < oldest->second.drawn))
+                oldest = it;
+        if (oldest == cache.end()) return;
+        held -= static_cast<size_t>(oldest->second.w) * static_cast<size_t>(oldest->second.h);
+        SDL_DestroyTexture(oldest->second.tex);
+        cache.erase(oldest);
     }
 }
 
 } // namespace
+
+void Window::Impl::boundTextures(uint64_t keep, bool text) {
+    // What a 540x960 window shows, an advert over the board, fits: 1.5 MiB of shapes and
+    // 256 KiB of text.
+    constexpr size_t kBytesPerPixel = 4;
+    if (!keepsPixels || watchBar) return; // every frame redraws everything there
+    if (text)
+        dropOldestDrawn(texts, textPixels, (256u << 10) / kBytesPerPixel, keep);
+    else
+        dropOldestDrawn(shapes, shapePixels, (3u << 19) / kBytesPerPixel, keep);
+}
 
 void Window::Impl::evictUnused() {
     // A resize leaves a whole set of textures at the old size behind; the steps of a tumbling
     // die and of a hop come back at the next roll and walk, so the most recent are kept, up
     // to a budget in bytes whatever the window's size: 1 MiB of shapes, 256 KiB of text.
     constexpr size_t kBytesPerPixel = 4;
-    evictOldest(shapes, (1u << 20) / kBytesPerPixel, frameNo);
-    evictOldest(texts, (256u << 10) / kBytesPerPixel, frameNo);
+    shapePixels -= evictOldest(shapes, (1u << 20) / kBytesPerPixel, frameNo);
+    textPixels -= evictOldest(texts, (256u << 10) / kBytesPerPixel, frameNo);
 }
 
 namespace {

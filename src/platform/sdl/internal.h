@@ -5,7 +5,9 @@
 #include "window.h"
 
 #include <SDL.h>
-#include <SDL_ttf.h>
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include FT_ADVANCES_H
 
 #include <array>
 
@@ -47,9 +49,9 @@ struct Window::Impl {
     bool keepsPixels = false;
     // The renderer for the window made: false when there is none.
     bool createRenderer(runtime::Runtime& engine, bool offscreen, const char* driver);
-    int vsync = -1; // what the renderer was last told
-    bool ttfReady = false;
-    std::string iconPath; // set until the icon is loaded after the first frame
+    int vsync = -1;                // what the renderer was last told
+    FT_Library freetype = nullptr; // none: text is not drawn
+    std::string iconPath;          // set until the icon is loaded after the first frame
     engine::Log* log = nullptr;
     int errorLines = 0;
     void logError(std::string_view what); // with SDL_GetError(), rate-limited
@@ -83,10 +85,19 @@ struct Window::Impl {
         SDL_Texture* tex = nullptr;
         int w = 0, h = 0;
         uint32_t centre = 0; // the middle pixel, for nine-slice fills
-        uint64_t used = 0;
+        uint64_t used = 0;   // the frame it was last shown in
+        uint64_t drawn = 0;  // when it was last drawn, by drawTick
     };
     std::unordered_map<uint64_t, Tex> shapes;
+    size_t shapePixels = 0; // what the shape textures hold
+    uint64_t drawTick = 0;
+    Tex sized; // while measuring, what a texture not made yet would cover
+    // While the screen keeps its pixels, a texture is needed again only where a later frame
+    // redraws: past a budget the ones drawn longest ago go, even those on the screen, so
+    // that a larger window does not hold more. `keep` is the one just made.
+    void boundTextures(uint64_t keep, bool text);
     std::vector<uint32_t> scratch;
+    void trimScratch();
     uint64_t frameNo = 0;
     const Tex* shapeTexture(const raster::Look& look);
     // Blits a whole shape texture with its top-left at (x, y).
@@ -108,27 +119,51 @@ struct Window::Impl {
         bool bold;
         bool operator==(const FontKey&) const = default;
     };
-    // One face a weight, set to the size asked for when a text is made (each face holds
-    // the font's tables, a few hundred kilobytes); the metrics of each size kept beside.
-    std::array<TTF_Font*, 2> faces{}; // regular, bold
-    std::array<int, 2> faceSize{};
+    // One face a weight, set to the size asked for when a text is made, over the font file
+    // mapped read-only (the tables are read in place, not copied); the metrics of each size
+    // kept beside.
+    struct Face {
+        FT_Face face = nullptr;
+        void* file = nullptr;
+        size_t fileBytes = 0;
+        int size = 0;
+    };
+    std::array<Face, 2> faces{}; // regular, bold
     struct Font {
         FontKey key;
-        TTF_Font* font = nullptr; // the face of its weight, at its size until the next font()
-        int capTop = 0;           // pixels from the top of a rendered line to the top of a capital
+        FT_Face face = nullptr; // the face of its weight, at its size until the next font()
+        int ascent = 0;         // pixels from the top of a line to the baseline
+        int height = 0;         // of a line
+        int capTop = 0;         // pixels from the top of a rendered line to the top of a capital
         int capHeight = 0;
         uint64_t used = 0;
     };
     std::vector<Font> fonts;
     bool fontMissingLogged = false;
     Font* font(int px, bool bold);
+    bool openFace(Face& face, bool bold);
+    void closeFaces();
+    // A line of text laid out: each glyph's index and pen position (26.6), and the box of
+    // its pixels with the origin's offset in it.
+    struct Line {
+        struct Glyph {
+            FT_UInt index;
+            FT_Pos x;
+        };
+        std::vector<Glyph> glyphs;
+        int w = 0, h = 0, x0 = 0, y0 = 0;
+    };
+    Line laidOut;
+    bool layout(std::string_view text, const Font& f);
     struct TextTex {
         SDL_Texture* tex = nullptr;
         int w = 0, h = 0;
         int capTop = 0, capHeight = 0;
         uint64_t used = 0;
+        uint64_t drawn = 0; // by drawTick
     };
     std::unordered_map<uint64_t, TextTex> texts;
+    size_t textPixels = 0;
     const TextTex* textTexture(std::string_view text, int px, bool bold, engine::Color color);
     // Draws text with its capitals centred vertically on y; x is the left edge, the centre or
     // the right edge by `align`, ringed by `halo` unless it is transparent. False when nothing

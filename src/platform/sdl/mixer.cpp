@@ -1,7 +1,7 @@
-// Sound on SDL's audio device. The clips are WAV files, converted once to 16-bit stereo at
-// 44.1 kHz; SDL's audio thread mixes the playing voices. That thread wakes every few
-// milliseconds even to mix silence, so the device is closed while nothing plays and opened
-// again, before mixing starts, by the next sound.
+// Sound on SDL's audio device. The clips are WAV files, converted once to 16-bit mono at
+// 44.1 kHz (SDL converts for a stereo device); SDL's audio thread mixes the playing voices. That
+// thread wakes every few milliseconds even to mix silence, so the device is closed while nothing
+// plays and opened again, before mixing starts, by the next sound.
 #include "wav.h"
 #include "window.h"
 

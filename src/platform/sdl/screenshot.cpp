@@ -4,7 +4,14 @@
 #include "../engine/file_write.h"
 #include "../runtime/runtime.h"
 
-#include <SDL_image.h>
+// PNG files through stb: the encoder and the decoder compiled in, no image library loaded.
+#define STB_IMAGE_WRITE_STATIC
+#define STB_IMAGE_WRITE_IMPLEMENTATION
+#include <stb/stb_image_write.h>
+#define STB_IMAGE_STATIC
+#define STB_IMAGE_IMPLEMENTATION
+#define STBI_ONLY_PNG
+#include <stb/stb_image.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -43,21 +50,16 @@ Image Window::shown() {
 
 namespace {
 
-// The PNG's bytes on their way to the file, given up as soon as `stop` says so.
-struct StoppableWrite {
+// Where stb's encoded bytes go, and why they could not.
+struct PngSink {
     std::FILE* file;
-    const std::function<bool()>& stop;
-    bool stopped = false;
+    int error = 0;
 };
 
-size_t writeUnlessStopped(SDL_RWops* rw, const void* bytes, size_t size, size_t n) {
-    auto& w = *static_cast<StoppableWrite*>(rw->hidden.unknown.data1);
-    if (w.stop && w.stop()) {
-        w.stopped = true;
-        SDL_SetError("stopped");
-        return 0;
-    }
-    return std::fwrite(bytes, size, n, w.file);
+void writePngBytes(void* sink, void* bytes, int size) {
+    auto& s = *static_cast<PngSink*>(sink);
+    const auto n = static_cast<size_t>(size);
+    if (s.error == 0 && std::fwrite(bytes, 1, n, s.file) != n) s.error = errno ? errno : EIO;
 }
 
 } // namespace
@@ -70,37 +72,28 @@ bool Window::savePng(runtime::Runtime& engine, const std::string& path,
         engine.log().error("screenshot: cannot write " + path + ": no frame to save");
         return false;
     }
-    // The window has no alpha worth keeping: save the frame opaque.
-    for (uint32_t& p : img.pixels)
-        p |= 0xff000000u;
-    SDL_Surface* surf = SDL_CreateRGBSurfaceWithFormatFrom(
-        img.pixels.data(), img.width, img.height, 32, img.width * 4, SDL_PIXELFORMAT_ARGB8888);
-    if (!surf) {
-        engine.log().error("screenshot: cannot write " + path + ": " + SDL_GetError());
-        return false;
+    // The window has no alpha worth keeping: the frame is saved opaque, as RGB.
+    const int w = img.width, h = img.height;
+    std::vector<uint8_t> rgb(img.pixels.size() * 3);
+    for (size_t i = 0; i < img.pixels.size(); ++i) {
+        const uint32_t p = img.pixels[i];
+        rgb[3 * i] = static_cast<uint8_t>(p >> 16);
+        rgb[3 * i + 1] = static_cast<uint8_t>(p >> 8);
+        rgb[3 * i + 2] = static_cast<uint8_t>(p);
     }
-    // Through our own file, so that a full disk is seen when the last bytes go out, and
-    // beside the old one until it is whole.
+    img = {};
+    // Through our own file, beside the old one until it is whole, so that a full disk is
+    // seen when the file is finished.
     engine::OutputFile out(path);
     std::string why;
-    SDL_RWops* rw = out.open(&why) ? SDL_AllocRW() : nullptr;
-    if (out.file() && !rw) why = SDL_GetError();
-    StoppableWrite sink{out.file(), stop};
-    if (rw) {
-        rw->type = SDL_RWOPS_UNKNOWN;
-        rw->hidden.unknown.data1 = &sink;
-        rw->size = [](SDL_RWops*) -> Sint64 { return -1; };
-        rw->seek = [](SDL_RWops*, Sint64, int) -> Sint64 { return -1; };
-        rw->read = [](SDL_RWops*, void*, size_t, size_t) -> size_t { return 0; };
-        rw->write = writeUnlessStopped;
-        rw->close = [](SDL_RWops* self) {
-            SDL_FreeRW(self);
-            return 0;
-        };
-        if (IMG_SavePNG_RW(surf, rw, 1) != 0) why = IMG_GetError();
+    if (out.open(&why)) {
+        PngSink sink{out.file()};
+        if (stbi_write_png_to_func(writePngBytes, &sink, w, h, 3, rgb.data(), w * 3) == 0)
+            why = "cannot encode the frame";
+        else if (sink.error != 0)
+            why = std::strerror(sink.error);
     }
-    SDL_FreeSurface(surf);
-    if (sink.stopped) return false; // the old file stays, the temporary one goes
+    if (stop && stop()) return false; // the old file stays, the temporary one goes
     if (why.empty()) out.finish(&why);
     if (!why.empty()) {
         engine.log().error("screenshot: cannot write " + path + ": " + why);
@@ -110,30 +103,22 @@ bool Window::savePng(runtime::Runtime& engine, const std::string& path,
 }
 
 std::optional<Image> loadImage(const std::string& path, std::string* error) {
-    SDL_Surface* loaded = IMG_Load(path.c_str());
-    if (!loaded) {
-        if (error) *error = "cannot read " + path + ": " + IMG_GetError();
-        return std::nullopt;
-    }
-    SDL_Surface* argb = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ARGB8888, 0);
-    SDL_FreeSurface(loaded);
-    if (!argb) {
-        if (error) *error = "cannot convert " + path + ": " + SDL_GetError();
+    int w = 0, h = 0, channels = 0;
+    unsigned char* rgba = stbi_load(path.c_str(), &w, &h, &channels, 4);
+    if (!rgba) {
+        if (error) *error = "cannot read " + path + ": " + stbi_failure_reason();
         return std::nullopt;
     }
     Image img;
-    img.width = argb->w;
-    img.height = argb->h;
-    img.pixels.resize(static_cast<size_t>(img.width) * img.height);
-    if (SDL_LockSurface(argb) == 0) {
-        for (int y = 0; y < img.height; ++y)
-            std::memcpy(img.pixels.data() + static_cast<size_t>(y) * img.width,
-                        static_cast<const uint8_t*>(argb->pixels) +
-                            static_cast<size_t>(y) * argb->pitch,
-                        static_cast<size_t>(img.width) * 4);
-        SDL_UnlockSurface(argb);
+    img.width = w;
+    img.height = h;
+    img.pixels.resize(static_cast<size_t>(w) * static_cast<size_t>(h));
+    for (size_t i = 0; i < img.pixels.size(); ++i) {
+        const unsigned char* p = rgba + 4 * i;
+        img.pixels[i] = static_cast<uint32_t>(p[3]) << 24 | static_cast<uint32_t>(p[0]) << 16 |
+                        static_cast<uint32_t>(p[1]) << 8 | p[2];
     }
-    SDL_FreeSurface(argb);
+    stbi_image_free(rgba);
     return img;
 }
 

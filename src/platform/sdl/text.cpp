@@ -1,5 +1,7 @@
-// Text: SDL_ttf at the exact pixel size, one cached texture per (text, size, weight, colour),
-// one open face per weight.
+// Text: FreeType at the exact pixel size, one cached texture per (text, size, weight, colour),
+// one open face per weight. A line is laid out on the fonts' unhinted advances, without
+// kerning (as the game has always drawn it), each glyph hinted lightly and placed on the whole
+// pixel left of its pen position.
 #include "fnv1a.h"
 #include "internal.h"
 
@@ -7,11 +9,19 @@
 #include "../engine/log.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <cstring>
+
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace sdl {
 
 namespace {
+
+constexpr FT_Int32 kLoad = FT_LOAD_DEFAULT | FT_LOAD_TARGET_LIGHT;
 
 uint64_t textKey(std::string_view text, int px, bool bold, engine::Color c) {
     Fnv1a fnv;
@@ -23,37 +33,99 @@ uint64_t textKey(std::string_view text, int px, bool bold, engine::Color c) {
     return h;
 }
 
+// Whole pixels of a 26.6 length.
+int floorPx(FT_Pos v) {
+    return static_cast<int>((v & -64) / 64);
+}
+int ceilPx(FT_Pos v) {
+    return static_cast<int>(((v + 63) & -64) / 64);
+}
+
+// The next character of UTF-8 text at `i`, moving `i` past it; a byte that starts no valid
+// sequence reads as U+FFFD.
+char32_t nextCodepoint(std::string_view s, size_t& i) {
+    const auto lead = static_cast<unsigned char>(s[i++]);
+    if (lead < 0x80) return lead;
+    const size_t extra = (lead & 0xe0) == 0xc0   ? 1
+                         : (lead & 0xf0) == 0xe0 ? 2
+                         : (lead & 0xf8) == 0xf0 ? 3
+                                                 : 0;
+    if (extra == 0 || i + extra > s.size()) return 0xfffd;
+    char32_t c = lead & (0x3fu >> extra);
+    for (size_t k = 0; k < extra; ++k) {
+        const auto next = static_cast<unsigned char>(s[i + k]);
+        if ((next & 0xc0) != 0x80) return 0xfffd;
+        c = (c << 6) | (next & 0x3fu);
+    }
+    i += extra;
+    return c;
+}
+
+std::string ftError(FT_Error e) {
+    return "FreeType error " + std::to_string(e);
+}
+
 } // namespace
 
-Window::Impl::Font* Window::Impl::font(int px, bool bold) {
-    if (!ttfReady || px <= 0) return nullptr;
-    px = std::min(px, 1024);
-    TTF_Font*& face = faces[bold ? 1 : 0];
-    if (!face) {
-        const std::string path = fontDir + (bold ? "/DejaVuSans-Bold.ttf" : "/DejaVuSans.ttf");
-        std::string why;
-        SDL_RWops* rw = openRegularFile(path, 64 * 1024 * 1024, &why);
-        face = rw ? TTF_OpenFontRW(rw, 1, px) : nullptr;
-        if (!face) {
-            if (!fontMissingLogged && log)
-                log->error("window: cannot open the font " + path + " (" +
-                           (why.empty() ? std::string(TTF_GetError()) : why) +
-                           "); text is not drawn");
-            fontMissingLogged = true;
-            return nullptr;
+bool Window::Impl::openFace(Face& f, bool bold) {
+    const std::string path = fontDir + (bold ? "/DejaVuSans-Bold.ttf" : "/DejaVuSans.ttf");
+    std::string why;
+    const int fd = engine::openRegular(path, 64 * 1024 * 1024, &why);
+    if (fd >= 0) {
+        struct stat st {};
+        if (fstat(fd, &st) != 0 || st.st_size <= 0) {
+            why = "an empty file";
+        } else {
+            void* file =
+                mmap(nullptr, static_cast<size_t>(st.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
+            if (file == MAP_FAILED) {
+                why = std::strerror(errno);
+            } else {
+                f.file = file;
+                f.fileBytes = static_cast<size_t>(st.st_size);
+            }
         }
-        TTF_SetFontHinting(face, TTF_HINTING_LIGHT);
-        faceSize[bold ? 1 : 0] = px;
+        ::close(fd);
     }
-    int& size = faceSize[bold ? 1 : 0];
-    if (size != px) {
-        if (TTF_SetFontSize(face, px) != 0) {
+    if (f.file) {
+        const FT_Error e = FT_New_Memory_Face(freetype, static_cast<const FT_Byte*>(f.file),
+                                              static_cast<FT_Long>(f.fileBytes), 0, &f.face);
+        if (e != 0) {
+            why = "not a font: " + ftError(e);
+            f.face = nullptr;
+            munmap(f.file, f.fileBytes);
+            f.file = nullptr;
+        }
+    }
+    if (f.face) return true;
+    if (!fontMissingLogged && log)
+        log->error("window: cannot open the font " + path + " (" + why + "); text is not drawn");
+    fontMissingLogged = true;
+    return false;
+}
+
+void Window::Impl::closeFaces() {
+    for (Face& f : faces) {
+        if (f.face) FT_Done_Face(f.face);
+        if (f.file) munmap(f.file, f.fileBytes);
+        f = {};
+    }
+    fonts.clear();
+}
+
+Window::Impl::Font* Window::Impl::font(int px, bool bold) {
+    if (!freetype || px <= 0) return nullptr;
+    px = std::min(px, 1024);
+    Face& face = faces[bold ? 1 : 0];
+    if (!face.face && !openFace(face, bold)) return nullptr;
+    if (face.size != px) {
+        if (const FT_Error e = FT_Set_Char_Size(face.face, 0, px * 64, 0, 0); e != 0) {
             if (++errorLines <= 20 && log)
                 log->error("window: cannot set the font size " + std::to_string(px) + ": " +
-                           TTF_GetError());
+                           ftError(e));
             return nullptr;
         }
-        size = px;
+        face.size = px;
     }
     for (Font& f : fonts)
         if (f.key == FontKey{px, bold}) {
@@ -66,18 +138,53 @@ Window::Impl::Font* Window::Impl::font(int px, bool bold) {
                                      [](const Font& a, const Font& b) { return a.used < b.used; }));
     Font f;
     f.key = {px, bold};
-    f.font = face;
+    f.face = face.face;
     f.used = frameNo;
-    int minx, maxx, miny, maxy, adv;
-    if (TTF_GlyphMetrics(face, 'H', &minx, &maxx, &miny, &maxy, &adv) == 0) {
-        f.capTop = TTF_FontAscent(face) - maxy;
-        f.capHeight = maxy;
+    const FT_Face ft = face.face;
+    const FT_Fixed scale = ft->size->metrics.y_scale;
+    f.ascent = ceilPx(FT_MulFix(ft->ascender, scale));
+    f.height = ceilPx(FT_MulFix(ft->ascender - ft->descender, scale));
+    // Where a capital's top is: the top row of an 'H'.
+    if (FT_Load_Glyph(ft, FT_Get_Char_Index(ft, 'H'), kLoad) == 0) {
+        f.capTop = f.ascent - ft->glyph->bitmap_top;
+        f.capHeight = ft->glyph->bitmap_top;
     } else {
         f.capTop = 0;
-        f.capHeight = TTF_FontHeight(face);
+        f.capHeight = f.height;
     }
     fonts.push_back(f);
     return &fonts.back();
+}
+
+bool Window::Impl::layout(std::string_view text, const Font& f) {
+    const FT_Face face = f.face;
+    laidOut.glyphs.clear();
+    FT_Pos pen = 0;
+    int minX = 0, maxX = 0, minY = 0, maxY = f.height;
+    for (size_t i = 0; i < text.size();) {
+        const char32_t c = nextCodepoint(text, i);
+        if (c == 0xfeff || c == 0xfffe) continue; // byte-order marks
+        const FT_UInt index = FT_Get_Char_Index(face, c);
+        FT_Fixed advance = 0;
+        if (FT_Load_Glyph(face, index, kLoad) != 0 ||
+            FT_Get_Advance(face, index, kLoad, &advance) != 0)
+            return false;
+        // The glyph's pixels as it will be rendered.
+        const FT_GlyphSlot g = face->glyph;
+        const int left = floorPx(pen) + g->bitmap_left, top = f.ascent - g->bitmap_top;
+        minX = std::min(minX, left);
+        maxX = std::max(maxX, left + static_cast<int>(g->bitmap.width));
+        minY = std::min(minY, top);
+        maxY = std::max(maxY, top + static_cast<int>(g->bitmap.rows));
+        laidOut.glyphs.push_back({index, pen});
+        pen += (advance + 512) >> 10; // 16.16 to 26.6
+    }
+    maxX = std::max(maxX, floorPx(pen)); // a line of spaces has a width too
+    laidOut.w = maxX - minX;
+    laidOut.h = maxY - minY;
+    laidOut.x0 = -minX;
+    laidOut.y0 = -minY;
+    return true;
 }
 
 const Window::Impl::TextTex* Window::Impl::textTexture(std::string_view text, int px, bool bold,
@@ -87,46 +194,81 @@ const Window::Impl::TextTex* Window::Impl::textTexture(std::string_view text, in
     auto it = texts.find(key);
     if (it != texts.end()) {
         it->second.used = frameNo;
+        if (!measuring) it->second.drawn = ++drawTick;
         return &it->second;
     }
     Font* f = font(px, bold);
     if (!f) return nullptr;
-    const std::string s(text);
-    const SDL_Color c{color.r, color.g, color.b, color.a};
-    SDL_Surface* surf = TTF_RenderUTF8_Blended(f->font, s.c_str(), c);
-    if (!surf) {
+    if (!layout(text, *f) || laidOut.w <= 0 || laidOut.h <= 0 || laidOut.w > 8192 ||
+        laidOut.h > 8192) {
         if (++errorLines <= 20 && log)
-            log->error("window: cannot render text \"" + s + "\": " + TTF_GetError());
+            log->error("window: cannot render text \"" + std::string(text) + "\"");
         return nullptr;
     }
-    SDL_Texture* tex = SDL_CreateTextureFromSurface(renderer, surf);
-    TextTex t;
-    t.w = surf->w;
-    t.h = surf->h;
-    SDL_FreeSurface(surf);
+    // The colour everywhere, the glyphs' coverage as its alpha; where glyphs overlap their
+    // coverage is or-ed.
+    const uint32_t alpha = color.a ? color.a : 255;
+    scratch.assign(static_cast<size_t>(laidOut.w) * static_cast<size_t>(laidOut.h),
+                   static_cast<uint32_t>(color.r) << 16 | static_cast<uint32_t>(color.g) << 8 |
+                       color.b);
+    const FT_Face face = f->face;
+    for (const Line::Glyph& glyph : laidOut.glyphs) {
+        if (FT_Load_Glyph(face, glyph.index, kLoad) != 0 ||
+            FT_Render_Glyph(face->glyph, FT_RENDER_MODE_NORMAL) != 0)
+            continue;
+        const FT_Bitmap& b = face->glyph->bitmap;
+        if (b.pixel_mode != FT_PIXEL_MODE_GRAY) continue;
+        const int x0 = laidOut.x0 + floorPx(glyph.x) + face->glyph->bitmap_left;
+        const int y0 = laidOut.y0 + f->ascent - face->glyph->bitmap_top;
+        for (int r = 0; r < static_cast<int>(b.rows); ++r) {
+            const int y = y0 + r;
+            if (y < 0 || y >= laidOut.h) continue;
+            const unsigned char* src = b.buffer + static_cast<std::ptrdiff_t>(r) * b.pitch;
+            uint32_t* dst =
+                scratch.data() + static_cast<size_t>(y) * static_cast<size_t>(laidOut.w);
+            for (int c = 0; c < static_cast<int>(b.width); ++c) {
+                const int x = x0 + c;
+                if (x < 0 || x >= laidOut.w) continue;
+                uint32_t a = src[c];
+                if (alpha != 255) {
+                    a *= alpha;
+                    a = (a + 1 + (a >> 8)) >> 8; // a / 255
+                }
+                dst[x] |= a << 24;
+            }
+        }
+    }
+    SDL_Texture* tex = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888,
+                                         SDL_TEXTUREACCESS_STATIC, laidOut.w, laidOut.h);
     if (!tex) {
         logError("cannot create a text texture");
         return nullptr;
     }
+    check(SDL_UpdateTexture(tex, nullptr, scratch.data(), laidOut.w * 4),
+          "cannot fill a text texture");
+    trimScratch();
     check(SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND),
           "cannot set a text texture's blend mode");
+    TextTex t;
     t.tex = tex;
+    t.w = laidOut.w;
+    t.h = laidOut.h;
     t.capTop = f->capTop;
     t.capHeight = f->capHeight;
     t.used = frameNo;
-    return &texts.emplace(key, t).first->second;
+    t.drawn = ++drawTick;
+    textPixels += static_cast<size_t>(t.w) * static_cast<size_t>(t.h);
+    TextTex* made = &texts.emplace(key, t).first->second;
+    boundTextures(key, true);
+    return made;
 }
 
 int Window::Impl::fitSize(std::string_view text, int px, bool bold, float maxWidth) {
-    const std::string s(text);
     for (int tries = 0; px >= 4 && tries < 6; ++tries) {
         Font* f = font(px, bold);
-        int w = 0, h = 0;
-        if (!f || TTF_SizeUTF8(f->font, s.c_str(), &w, &h) != 0 ||
-            static_cast<float>(w) <= maxWidth)
-            return px;
-        px = std::min(px - 1,
-                      static_cast<int>(static_cast<float>(px) * maxWidth / static_cast<float>(w)));
+        if (!f || !layout(text, *f) || static_cast<float>(laidOut.w) <= maxWidth) return px;
+        px = std::min(px - 1, static_cast<int>(static_cast<float>(px) * maxWidth /
+                                               static_cast<float>(laidOut.w)));
     }
     return px;
 }

@@ -65,7 +65,8 @@ std::string decodeWav(const void* bytes, size_t size, std::vector<int16_t>& samp
     cvt.len = static_cast<int>(length);
     if (cvt.needed && SDL_ConvertAudio(&cvt) != 0) return SDL_GetError();
     const size_t out = cvt.needed ? static_cast<size_t>(cvt.len_cvt) : length;
-    // Whole stereo frames only: an odd sample out would swap the sides of a looping clip.
+    // Whole frames only: with two channels an odd sample out would swap the sides of a
+    // looping clip.
     const size_t n = std::min(out, buffer.size()) / sizeof(int16_t);
     samples.resize(n - n % kMixChannels);
     std::memcpy(samples.data(), buffer.data(), samples.size() * sizeof(int16_t));

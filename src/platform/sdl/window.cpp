@@ -1,12 +1,11 @@
 #include "internal.h"
+#include "svg_icon.h"
 
 #include "../ads/ads.h"
 #include "../engine/file_read.h"
 #include "../engine/scene.h"
 #include "../engine/sprite.h"
 #include "../runtime/runtime.h"
-
-#include <SDL_image.h>
 
 #include <algorithm>
 #include <cmath>
@@ -17,8 +16,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <regex>
-#include <sstream>
 
 #include <unistd.h>
 #ifdef __linux__
@@ -100,18 +97,17 @@ void Window::Impl::clearCaches() {
     for (auto& [k, t] : shapes)
         SDL_DestroyTexture(t.tex);
     shapes.clear();
+    shapePixels = 0;
     for (auto& [k, t] : texts)
         SDL_DestroyTexture(t.tex);
     texts.clear();
+    textPixels = 0;
 }
 
 Window::Impl::~Impl() {
     clearCaches();
-    for (TTF_Font* f : faces)
-        if (f) TTF_CloseFont(f);
-    faces = {};
-    fonts.clear();
-    if (ttfReady) TTF_Quit();
+    closeFaces();
+    if (freetype) FT_Done_FreeType(freetype);
     if (renderer) SDL_DestroyRenderer(renderer);
     if (window) SDL_DestroyWindow(window);
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
@@ -161,30 +157,6 @@ void catchDisplayLoss() {
     dlclose(x11);
 }
 #endif
-
-// SDL_image's SVG reader drops (and leaks) a document it finds no size for; one without
-// a size of its own is no icon anyway. The root element must give a positive width and
-// height, or a viewBox.
-bool svgHasSize(const std::string& text) {
-    const size_t open = text.find("<svg");
-    const size_t close = open == std::string::npos ? open : text.find('>', open);
-    if (close == std::string::npos) return false;
-    const std::string tag = text.substr(open, close - open);
-    auto positive = [&](const char* name, int index) {
-        const std::regex attr(std::string("\\s") + name + "\\s*=\\s*[\"']([^\"']*)[\"']");
-        std::smatch m;
-        if (!std::regex_search(tag, m, attr)) return false;
-        std::string list = m[1].str();
-        std::replace(list.begin(), list.end(), ',', ' ');
-        std::istringstream values(list);
-        double v = 0;
-        for (int i = 0; i <= index; ++i)
-            values >> v;
-        return !values.fail() && v > 0;
-    };
-    return (positive("width", 0) && positive("height", 0)) ||
-           (positive("viewBox", 2) && positive("viewBox", 3));
-}
 
 // Where Debian's fonts-dejavu-core puts them: the installed game carries no copy.
 constexpr const char* kSystemFonts = "/usr/share/fonts/truetype/dejavu";
@@ -354,10 +326,9 @@ std::unique_ptr<Window> Window::open(const WindowOptions& options, runtime::Runt
     if (SDL_SetRenderDrawBlendMode(impl->renderer, SDL_BLENDMODE_BLEND) != 0)
         impl->logError("cannot set the blend mode");
 
-    if (TTF_Init() != 0) {
-        engine.log().error(std::string("window: no text (") + TTF_GetError() + ")");
-    } else {
-        impl->ttfReady = true;
+    if (const FT_Error e = FT_Init_FreeType(&impl->freetype); e != 0) {
+        engine.log().error("window: no text (FreeType error " + std::to_string(e) + ")");
+        impl->freetype = nullptr;
     }
     impl->fontDir = fontDir;
     impl->highContrast = options.highContrast;
@@ -425,18 +396,19 @@ void Window::draw(runtime::Runtime& engine, std::optional<double> drawAt) {
         constexpr std::uintmax_t kMaxIconBytes = 64 * 1024;
         std::string why;
         const std::optional<std::string> svg = engine::readFile(m.iconPath, kMaxIconBytes, &why);
-        if (svg && !svgHasSize(*svg)) why = "no <svg> with a width and height or a viewBox";
-        SDL_RWops* rw = svg && why.empty()
-                            ? SDL_RWFromConstMem(svg->data(), static_cast<int>(svg->size()))
-                            : nullptr;
-        SDL_Surface* icon = rw ? IMG_LoadSizedSVG_RW(rw, kIconPixels, kIconPixels) : nullptr;
-        if (rw) SDL_RWclose(rw);
+        std::vector<uint32_t> pixels;
+        if (svg) pixels = drawSvgIcon(*svg, kIconPixels, &why);
+        SDL_Surface* icon =
+            pixels.empty()
+                ? nullptr
+                : SDL_CreateRGBSurfaceWithFormatFrom(pixels.data(), kIconPixels, kIconPixels, 32,
+                                                     kIconPixels * 4, SDL_PIXELFORMAT_ARGB8888);
+        if (!pixels.empty() && !icon) why = SDL_GetError();
         if (icon) {
             SDL_SetWindowIcon(m.window, icon);
             SDL_FreeSurface(icon);
         } else {
-            engine.log().warning("window: no icon from " + m.iconPath + " (" +
-                                 (why.empty() ? std::string(IMG_GetError()) : why) + ")");
+            engine.log().warning("window: no icon from " + m.iconPath + " (" + why + ")");
         }
         m.iconPath.clear();
     }

@@ -82,7 +82,7 @@ struct Image {
     engine::Color at(int x, int y) const;
 };
 
-// Reads a PNG (or any format SDL_image knows); nullopt and `error` set on failure.
+// Reads a PNG; nullopt and `error` set on failure.
 std::optional<Image> loadImage(const std::string& path, std::string* error = nullptr);
 
 // Screen-space rectangles of the test ads, for a drawable of w x h pixels.
@@ -218,7 +218,7 @@ private:
     static void mix(void* self, uint8_t* out, int bytes);
     engine::Log* log_;
     uint32_t device_ = 0;                     // SDL_AudioDeviceID, 0 while closed
-    std::vector<std::vector<int16_t>> clips_; // stereo, 44.1 kHz
+    std::vector<std::vector<int16_t>> clips_; // kMixChannels at kMixRate
     Voice voices_[kVoices];                   // touched by the audio thread under its lock
     bool warnedReopen_ = false;
     double silentSince_ = -1;
