@@ -126,7 +126,7 @@ TEST(SdlMixer, AWavIsRefusedBeforeItsConversionCouldOutgrowMemory) {
     std::remove(path.c_str());
 }
 
-// The game's sounds are stored compressed (MS ADPCM): each decodes to mono made stereo, of a
+// The game's sounds are stored compressed (MS ADPCM, the die's as PCM): each decodes to a
 // sensible length, with the peak tools/gen_sounds.py gives every sound (-3 dBFS). A file the
 // reader misread (nibbles swapped, a wrong predictor) would be noise far off that peak.
 TEST(SdlMixer, TheGamesSoundsDecodeToTheirLevel) {
@@ -142,12 +142,8 @@ TEST(SdlMixer, TheGamesSoundsDecodeToTheirLevel) {
         ASSERT_EQ(sdl::decodeWav(bytes.data(), bytes.size(), samples), "");
         EXPECT_GT(samples.size(), 0.05 * sdl::kMixRate * sdl::kMixChannels);
         int top = 0;
-        bool mono = true;
-        for (size_t i = 0; i + 1 < samples.size(); i += 2) {
-            top = std::max({top, std::abs(samples[i]), std::abs(samples[i + 1])});
-            mono = mono && samples[i] == samples[i + 1];
-        }
-        EXPECT_TRUE(mono);
+        for (const int16_t s : samples)
+            top = std::max(top, std::abs(static_cast<int>(s)));
         EXPECT_NEAR(top, peak, peak / 20) << "peak " << top;
     }
 }
