@@ -61,8 +61,7 @@ bool Core::invoke(GameObject& target, std::string_view op) {
     // Once a scene load is pending, nothing more of the old scene runs.
     if (pendingLoad_) return false;
     for (Script* s : target.getAll<Script>()) {
-        if (!s->hasOperation(op)) continue;
-        s->call(op);
+        if (!s->call(op)) continue; // one look-up: it ran if the script has it
         ++changes_;
         if (!s->isViewOperation(op)) operationDone(op);
         return true;
