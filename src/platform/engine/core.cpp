@@ -60,9 +60,10 @@ void Core::startScene(std::unique_ptr<Scene> scene) {
 bool Core::invoke(GameObject& target, std::string_view op) {
     // Once a scene load is pending, nothing more of the old scene runs.
     if (pendingLoad_) return false;
-    for (Script* s : target.getAll<Script>()) {
-        if (!s->hasOperation(op)) continue;
-        s->call(op);
+    // Over the components themselves, no list made: the loop ends at the call, which may add some.
+    for (const auto& c : target.components()) {
+        Script* s = componentAs<Script>(c.get());
+        if (!s || !s->call(op)) continue; // one look-up: it ran if the script has it
         ++changes_;
         if (!s->isViewOperation(op)) operationDone(op);
         return true;

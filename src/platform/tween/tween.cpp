@@ -19,6 +19,7 @@ using engine::Vec3;
 
 Hashtable Hashtable::fromList(std::vector<Value> list) {
     Hashtable h;
+    h.entries_.reserve(list.size() / 2); // no regrowing: each move of a pair moves its strings
     for (size_t i = 0; i + 1 < list.size(); i += 2) {
         // A non-string key takes its value with it, so the pairs after it keep their places.
         if (auto* key = std::get_if<std::string>(&list[i]))
