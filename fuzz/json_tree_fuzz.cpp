@@ -8,39 +8,14 @@
 #include <cstdint>
 #include <string_view>
 
-namespace {
-
-// The deepest nesting of brackets outside strings: a valid text's depth.
-int depthOf(std::string_view text) {
-    int depth = 0, deepest = 0;
-    bool inString = false;
-    for (size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i];
-        if (inString) {
-            if (c == '\\')
-                ++i;
-            else if (c == '"')
-                inString = false;
-        } else if (c == '"') {
-            inString = true;
-        } else if (c == '{' || c == '[') {
-            deepest = std::max(deepest, ++depth);
-        } else if (c == '}' || c == ']') {
-            --depth;
-        }
-    }
-    return deepest;
-}
-
-} // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string_view text(reinterpret_cast<const char*>(data), size);
     scene_data::JsonTree tree;
     const bool read = tree.parse(std::string(text), 64, SIZE_MAX);
     const nlohmann::json j = nlohmann::json::parse(text.begin(), text.end(), nullptr, false);
-    const bool expected =
-        !j.is_discarded() && depthOf(text) <= 64 && !scene_data::repeatedKey(text);
+    const bool expected = !j.is_discarded() &&
+                          scene_data::beyondLimits(text, 64, SIZE_MAX).empty() &&
+                          !scene_data::repeatedKey(text);
     if (read != expected) __builtin_trap();
     if (read && !sameAsLibrary(tree.root(), j)) __builtin_trap();
     return 0;

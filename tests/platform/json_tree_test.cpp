@@ -126,3 +126,18 @@ TEST(JsonTree, RefusesAKeyWrittenTwiceAndTextsBeyondTheLimits) {
 }
 
 } // namespace
+
+// Only an object's members have names: an array, whose first entry sits where a member
+// would, and a scalar find none.
+TEST(JsonTree, FindsMembersOnlyInObjects) {
+    JsonTree tree;
+    ASSERT_TRUE(tree.parse(R"({"list": [{"a": 1}], "n": 2, "o": {"a": 3}})", kDepth, kValues));
+    const auto root = tree.root();
+    for (const char* key : {"list", "n", "o"})
+        ASSERT_TRUE(root.find(key)) << key;
+    EXPECT_FALSE(root.find("list")->find("a"));
+    EXPECT_EQ(root.find("list")->indexOf("a"), 1u);
+    EXPECT_FALSE(root.find("n")->find("a"));
+    ASSERT_TRUE(root.find("o")->find("a"));
+    EXPECT_EQ(root.find("o")->find("a")->integer(), 3);
+}

@@ -15,6 +15,8 @@
 #include <string>
 #include <thread>
 
+#include <unistd.h>
+
 namespace {
 
 const std::string kSounds = std::string(LUDO_SOURCE_ASSETS) + "/sounds/";
@@ -45,8 +47,9 @@ TEST(SdlMixer, ADamagedSoundFileIsASilentClip) {
     engine::Log log;
     auto mixer = openDummy(log);
     ASSERT_TRUE(mixer);
-    const std::string dir = ::testing::TempDir();
-    const std::string text = dir + "ludo-mixer-text.wav", tag = dir + "ludo-mixer-id3.wav";
+    // Named by the process: the sanitizer suite may run beside this one.
+    const std::string dir = ::testing::TempDir() + "ludo-" + std::to_string(::getpid());
+    const std::string text = dir + "-mixer-text.wav", tag = dir + "-mixer-id3.wav";
     std::FILE* f = std::fopen(text.c_str(), "w");
     std::fputs("these are words, not sound\n", f);
     std::fclose(f);
@@ -99,7 +102,8 @@ TEST(SdlMixer, AWavIsRefusedBeforeItsConversionCouldOutgrowMemory) {
         {"a block smaller than a frame", pcmWav(44100, 3, 17, 100, 16, 2), nullptr},
         {"six channels at 11025 Hz", pcmWav(11025, 6, 1001), nullptr, 1001 / 11025.0},
     };
-    const std::string path = ::testing::TempDir() + "ludo-mixer-rate.wav";
+    const std::string path =
+        ::testing::TempDir() + "ludo-" + std::to_string(::getpid()) + "-mixer-rate.wav";
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         std::FILE* f = std::fopen(path.c_str(), "wb");

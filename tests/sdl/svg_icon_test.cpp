@@ -83,6 +83,48 @@ TEST(SvgIcon, ADocumentWithoutASizeIsNoIcon) {
     }
 }
 
+// What the drawing refuses, rather than converting an out-of-range position or spending
+// seconds before the first frame: each case gives no icon and its reason.
+TEST(SvgIcon, ADrawingOutOfRangeOrTooLargeIsNoIcon) {
+    std::string polygon = "<svg viewBox=\"0 0 100 100\"><polygon points=\"";
+    for (int i = 0; i < 1100; ++i)
+        polygon += std::to_string(i % 100) + "," + std::to_string(i % 7) + " ";
+    polygon += "\"/></svg>";
+    std::string rects = "<svg viewBox=\"0 0 100 100\">";
+    for (int i = 0; i < 300; ++i)
+        rects += "<rect width=\"100\" height=\"100\"/>";
+    rects += "</svg>";
+    const struct {
+        std::string svg;
+        const char* why;
+    } cases[] = {
+        {"<svg viewBox=\"3e38 0 1 1\"><rect width=\"1\" height=\"1\"/></svg>",
+         "a view box too small or too far out to draw"},
+        {"<svg viewBox=\"0 0 inf inf\"/>", "no <svg> with a width and height or a viewBox"},
+        {"<svg width=\"nan\" height=\"4\"/>", "no <svg> with a width and height or a viewBox"},
+        {polygon, "more than 1024 edges to draw"},
+        {rects, "more than 1024 edges to draw"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.svg.substr(0, 60));
+        std::string why;
+        EXPECT_TRUE(drawSvgIcon(c.svg, 64, &why).empty());
+        EXPECT_EQ(why, c.why);
+    }
+    // A tiny view box, and far-out shapes in a sound one, are clipped to the icon, not
+    // converted out of range: the red square fills it.
+    for (const char* svg : {"<svg viewBox=\"0 0 1e-30 1e-30\"><rect width=\"1\" height=\"1\" "
+                            "fill=\"#ff0000\"/></svg>",
+                            "<svg viewBox=\"0 0 10 10\"><rect x=\"-3e38\" y=\"-3e38\" "
+                            "width=\"3.4e38\" height=\"3.4e38\" fill=\"#ff0000\"/></svg>"}) {
+        SCOPED_TRACE(svg);
+        std::string why;
+        const auto px = drawSvgIcon(svg, 16, &why);
+        ASSERT_EQ(px.size(), 16u * 16u) << why;
+        EXPECT_TRUE(near(px[8 * 16 + 8], 0xffff0000));
+    }
+}
+
 TEST(SvgIcon, TheGamesIconAtWindowSize) {
     std::string why;
     const auto svg =

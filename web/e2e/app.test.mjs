@@ -164,8 +164,15 @@ test('the page is an installable app: its manifest and icons, and a service work
   // install finds them unchanged (a 304 each); nothing else, the icons only an installing
   // browser takes included, and all of it under 600 kB as sent.
   const target = (r) => r.path.split('?')[0];
-  const visit = server.requests.slice(from);
   const wanted = [...listed.map((f) => `/${f === './' ? '' : f}`), '/sw.js'].sort();
+  // The server's log reaches the test through a pipe: wait, with a bound, for its line of
+  // every file the visit downloaded.
+  const logged = () => {
+    const got = server.requests.slice(from).filter((r) => r.status === 200).map(target);
+    return wanted.every((w) => got.includes(w));
+  };
+  for (const end = Date.now() + 10000; !logged() && Date.now() < end;) await sleep(50);
+  const visit = server.requests.slice(from);
   assert.deepEqual(visit.filter((r) => r.status === 200).map(target).sort(), wanted);
   for (const r of visit) assert.ok(wanted.includes(target(r)) && [200, 304].includes(r.status), `${r.path} ${r.status}`);
   const sent = visit.reduce((n, r) => n + r.bytes, 0);

@@ -459,7 +459,7 @@ const char* JsonTree::Value::typeName() const {
 }
 
 size_t JsonTree::Value::indexOf(std::string_view key, size_t from) const {
-    if (!isObject()) return 0;
+    if (!isObject()) return size(); // an array's elements have no names
     const Node& n = node();
     const Entry* e = tree_->entries_.data() + n.first;
     const auto same = [&](const Entry& m) {

@@ -227,8 +227,11 @@ public:
             fail("/objects", "more than " + std::to_string(kMaxObjects) + " objects");
         recipe_.objects.reserve(objects.size());
         size_t components = 0;
+        // Room for what may be a component: a bad file must not reserve for its junk.
         for (size_t i = 0; i < objects.size(); ++i)
-            if (const auto c = objects[i].find("components")) components += c->size();
+            if (const auto c = objects[i].find("components"); c && c->isArray())
+                for (size_t j = 0; j < c->size(); ++j)
+                    components += (*c)[j].isObject() ? 1 : 0;
         recipe_.components.reserve(components);
         probes_.reserve(components);
         const Place list = top.at("objects");

@@ -42,8 +42,8 @@ std::optional<std::string> readSceneText(const std::string& file, std::string* e
 struct SceneRecipe;
 class JsonTree;
 
-// The steps of loadSceneText: the JSON text to a tree (json_tree.h, which points into the
-// text: keep the text while the tree is used), the tree checked and turned into a recipe
+// The steps of loadSceneText: the JSON text to a tree (json_tree.h, which keeps a copy of
+// it), the tree checked and turned into a recipe
 // (scene_recipe.h), and a recipe built into a new scene.
 bool parseSceneText(std::string_view text, const std::string& file, JsonTree& root,
                     std::string* error);

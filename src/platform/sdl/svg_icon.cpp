@@ -103,7 +103,7 @@ std::vector<float> numbers(std::string_view s) {
         }
         char* end = nullptr;
         const float v = std::strtof(p, &end);
-        if (end == p) break;
+        if (end == p || !std::isfinite(v)) break; // "inf", "nan" and overflows end the list
         out.push_back(v);
         p = end;
     }
@@ -224,6 +224,8 @@ std::optional<Shape> shapeOf(const Tag& t) {
 
 } // namespace
 
+constexpr int kMaxEdges = 1024; // the game's artwork has about 200
+
 std::vector<uint32_t> drawSvgIcon(std::string_view svg, int pixels, std::string* why) {
     size_t at = 0;
     Tag tag;
@@ -247,6 +249,18 @@ std::vector<uint32_t> drawSvgIcon(std::string_view svg, int pixels, std::string*
     const float k = static_cast<float>(pixels) / std::max(vw, vh);
     const float ox = (static_cast<float>(pixels) - vw * k) / 2 - vx * k;
     const float oy = (static_cast<float>(pixels) - vh * k) / 2 - vy * k;
+    if (!std::isfinite(k) || !std::isfinite(ox) || !std::isfinite(oy)) {
+        if (why) *why = "a view box too small or too far out to draw";
+        return {};
+    }
+    // A pixel's column or row of a drawing position: clamped in floating point, where a
+    // shape far outside or a NaN cannot overflow the conversion.
+    auto cell = [pixels](float v) {
+        if (!(v > 0)) return 0;
+        return v >= static_cast<float>(pixels) ? pixels : static_cast<int>(v);
+    };
+    // The icon is drawn before the first frame: a bound on the edges bounds that work.
+    int edges = 0;
 
     // Premultiplied red, green, blue, alpha of each pixel; 4 x 4 samples a pixel.
     constexpr int kSamples = 4;
@@ -271,11 +285,16 @@ std::vector<uint32_t> drawSvgIcon(std::string_view svg, int pixels, std::string*
         }
         const std::optional<Shape> shape = shapeOf(tag);
         if (!shape) continue;
+        edges += shape->kind == Shape::Polygon ? static_cast<int>(shape->points.size() / 2) : 4;
+        if (edges > kMaxEdges) {
+            if (why) *why = "more than " + std::to_string(kMaxEdges) + " edges to draw";
+            return {};
+        }
         const float half = style.stroke.none ? 0 : style.strokeWidth / 2;
-        const int x0 = std::max(0, static_cast<int>(std::floor((shape->minX - half) * k + ox)));
-        const int y0 = std::max(0, static_cast<int>(std::floor((shape->minY - half) * k + oy)));
-        const int x1 = std::min(pixels, static_cast<int>(std::ceil((shape->maxX + half) * k + ox)));
-        const int y1 = std::min(pixels, static_cast<int>(std::ceil((shape->maxY + half) * k + oy)));
+        const int x0 = cell(std::floor((shape->minX - half) * k + ox));
+        const int y0 = cell(std::floor((shape->minY - half) * k + oy));
+        const int x1 = cell(std::ceil((shape->maxX + half) * k + ox));
+        const int y1 = cell(std::ceil((shape->maxY + half) * k + oy));
         for (int py = y0; py < y1; ++py)
             for (int px = x0; px < x1; ++px) {
                 int filled = 0, stroked = 0;
