@@ -5,8 +5,10 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 OUT=build/package
+# Optimised as Debian builds its packages (-O2, dpkg-buildflags' default): -O3 made the
+# programs a sixth larger for nothing a player sees.
 cmake -S . -B "$OUT" -G Ninja \
-  -DCMAKE_BUILD_TYPE=Release \
+  -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" -DCMAKE_C_FLAGS_RELEASE="-O2 -DNDEBUG" \
   -DCMAKE_INSTALL_PREFIX=/usr \
   -DLUDO_BUILD_TESTS=OFF -DLUDO_BUILD_BENCH=OFF -DLUDO_FUZZ=OFF \
   "$@" >/dev/null
