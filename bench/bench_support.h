@@ -67,7 +67,7 @@ inline MatchCounts playMatch(runtime::Runtime& e, uint64_t seed, uint64_t maxFra
     ludo::Stepper player(std::move(setup));
     ludo::Loop loop(e, player);
     while (counts.frames < maxFrames && e.fatalError().empty() && loop.step())
-        ++counts.frames;
+        counts.frames += 1 + loop.coast();
     counts.finished = loop.end() == ludo::InputSource::End::MatchesOver;
     listener.reset();
     return counts;

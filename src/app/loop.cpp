@@ -2,6 +2,8 @@
 
 #include "platform/runtime/runtime.h"
 
+#include <algorithm>
+
 namespace ludo {
 
 std::optional<double> Loop::prepare(std::optional<double> realDt) {
@@ -18,6 +20,13 @@ void Loop::run() {
     const double dt = *prepared_;
     prepared_.reset();
     e_.frame(dt);
+}
+
+size_t Loop::coast(std::optional<double> until) {
+    if (prepared_ || end_ != InputSource::End::None) return 0;
+    const std::optional<InputSource::Quiet> q = source_.quiet(e_);
+    if (!q) return 0;
+    return e_.coast(q->frame, until ? std::min(q->until, *until) : q->until);
 }
 
 bool Loop::step() {

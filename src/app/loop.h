@@ -24,6 +24,14 @@ public:
     virtual bool ownClock() const { return true; }
     // Something is to be pressed soon without anybody's input: a window must not sleep.
     virtual bool busy() const { return ownClock(); }
+    // While pieces walk with nothing else due, a source may promise to press nothing and end
+    // nothing, every frame `frame` long, until game time `until`: those frames can then be
+    // coasted (Runtime::coast). None: no promise, every frame is prepared.
+    struct Quiet {
+        double frame;
+        double until;
+    };
+    virtual std::optional<Quiet> quiet(const runtime::Runtime&) const { return std::nullopt; }
 };
 
 class Loop {
@@ -37,6 +45,9 @@ public:
     void run();
     // Both: one frame on the source's clock. False once the run is over.
     bool step();
+    // After a frame, the quiet frames that follow (InputSource::quiet), none past `until`,
+    // run at once; how many. Only where nothing draws.
+    size_t coast(std::optional<double> until = std::nullopt);
     InputSource::End end() const { return end_; }
     InputSource& source() const { return source_; }
 

@@ -96,6 +96,7 @@ int runHeadless(runtime::Runtime& e, InputSource& source, const Stepper* announc
         }
         if (until && e.time() + *dt > *until) return 0;
         loop.run();
+        loop.coast(until);
     }
     return e.fatalError().empty() ? stoppedExitCode(0) : 2;
 }

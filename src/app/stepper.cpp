@@ -33,7 +33,7 @@ InputSource::End Stepper::beforeFrame(runtime::Runtime& e, bool play) {
 }
 
 double headlessFrame(runtime::Runtime& e, std::optional<double> until) {
-    constexpr double kFrame = 1.0 / 30.0;
+    constexpr double kFrame = kHeadlessFrame;
     double dt = kFrame;
     if (!e.animating() && !e.inputPending() && !e.ads().interstitialShowing()) {
         // Nothing moves: skip to the next routine or advert, unless a press is queued.
@@ -41,6 +41,13 @@ double headlessFrame(runtime::Runtime& e, std::optional<double> until) {
     }
     if (until) dt = std::min(dt, std::max(*until - e.time(), 0.0) + 1e-9);
     return dt;
+}
+
+std::optional<InputSource::Quiet> Stepper::quiet(const runtime::Runtime&) const {
+    if (!choicePressed_) return std::nullopt;
+    double until = progressAt_ + kStuckSeconds;
+    if (maxSeconds_) until = std::min(until, *maxSeconds_);
+    return Quiet{kHeadlessFrame, until};
 }
 
 std::optional<double> Stepper::frameLength(runtime::Runtime& e) {

@@ -13,8 +13,9 @@ class Runtime;
 
 namespace ludo {
 
-// The headless clock's next frame: 1/30 s, or a jump to the next routine or advert when
-// nothing moves and no press is queued; never past `until`.
+// The headless clock's next frame: kHeadlessFrame, or a jump to the next routine or advert
+// when nothing moves and no press is queued; never past `until`.
+constexpr double kHeadlessFrame = 1.0 / 30.0;
 double headlessFrame(runtime::Runtime& e, std::optional<double> until);
 
 struct StepperSetup {
@@ -40,6 +41,9 @@ public:
     // Autoplay keeps the headless clock in a window too; a person goes by the real one.
     bool ownClock() const override { return autoplay_ != nullptr; }
     bool busy() const override { return ownClock() || !choicePressed_; }
+    // The autoplay presses nothing while a piece walks, unless an advert shows (the runtime
+    // coasts no frame then); the time limit and the stuck check bound the promise.
+    std::optional<Quiet> quiet(const runtime::Runtime& e) const override;
 
     Autoplay* autoplay() const { return autoplay_.get(); }
 

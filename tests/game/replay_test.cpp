@@ -149,9 +149,11 @@ TEST(Replay, SoundsAreCheckedLikeEveryOtherLine) {
 }
 
 // Records a seeded autoplay match in this process; `fault` may subscribe to the engine to
-// play the game wrong.
+// play the game wrong. With `coasted`, the frames of a walk's quiet stretches are coasted
+// as a headless run coasts them, and counted there.
 template <class Fault>
-std::string recordWith(int players, uint64_t seed, const std::string& name, Fault fault) {
+std::string recordWith(int players, uint64_t seed, const std::string& name, Fault fault,
+                       size_t* coasted = nullptr) {
     runtime::RuntimeConfig config;
     config.assetDir = LUDO_SOURCE_ASSETS;
     config.seed = seed;
@@ -172,11 +174,30 @@ std::string recordWith(int players, uint64_t seed, const std::string& name, Faul
         ludo::Stepper player(std::move(setup));
         ludo::Loop loop(e, player);
         EXPECT_TRUE(e.loadSceneNow("Main Menu"));
-        while (loop.step()) {
-        }
+        while (loop.step())
+            if (coasted) *coasted += loop.coast();
     }
     EXPECT_TRUE(file.finish());
     return path;
+}
+
+TEST(Replay, CoastedFramesGiveTheRecordOfSteppedOnes) {
+    // Every frame length, contact, sound and operation, at the frame it came in.
+    const struct {
+        int players;
+        uint64_t seed;
+    } cases[] = {{2, 5}, {3, 6}, {4, 7}};
+    auto none = [](runtime::Runtime&) { return engine::Subscription(); };
+    for (const auto& c : cases) {
+        const std::string tag = std::to_string(c.players) + "-" + std::to_string(c.seed);
+        size_t coasted = 0;
+        const std::string stepped =
+            recordWith(c.players, c.seed, "coast-" + tag + "-a.jsonl", none);
+        const std::string fast =
+            recordWith(c.players, c.seed, "coast-" + tag + "-b.jsonl", none, &coasted);
+        EXPECT_GT(coasted, 1000u) << tag << ": most walking frames coast";
+        EXPECT_EQ(readLines(fast), readLines(stepped)) << tag;
+    }
 }
 
 TEST(Replay, AStrayChimeFailsTheReplay) {

@@ -90,6 +90,31 @@ void Runtime::frame(double dt) {
     noteCovers();
 }
 
+size_t Runtime::coast(double dt, double until) {
+    const double step = std::min(std::max(dt, 0.0), config_.maxFrameDelta);
+    if (!(step > 0) || !presses_.empty() || pendingLoad_ || quit_ || ads_->interstitialShowing() ||
+        !tweens_->canCoast())
+        return 0;
+    // Nothing in these frames runs a script, so nothing falls due that was not due before.
+    const std::optional<double> due = nextDue();
+    size_t n = 0;
+    while (time_ + 2 * step < until) {
+        const double t = time_ + step;
+        if (due && *due <= t + 1e-9) break; // as runRoutines and the adverts would see it
+        if (!tweens_->coast(static_cast<float>(step))) break;
+        onFrame(dt);
+        ++frames_;
+        time_ = t;
+        ++changes_;
+        ++n;
+    }
+    // The adverts' clock, as every frame would have set it: nothing of theirs came due.
+    if (n > 0) ads_->update(time_);
+    tweens_->settle();
+    // The covers are as the last frame left them: nothing was shown or hidden since.
+    return n;
+}
+
 void Runtime::noteCovers() {
     if (!scene_) return;
     // The scene's covers, looked up again only when it has gained something.

@@ -54,6 +54,13 @@ public:
     // One frame: input, routines, ad notifications, tweens, pending scene load.
     void frame(double dt);
 
+    // The frames of dt that follow in which only walks move on (no input, routine, advert,
+    // contact or walk's end comes in them), run as frame(dt) runs them, the frame hook
+    // hearing each, but with the walkers moved once at the end; it stops short of the first
+    // frame that would do more, and of one that would not end before `until`. Returns how
+    // many it ran. For simulation, where nothing draws in between.
+    size_t coast(double dt, double until);
+
     // Input, queued until the next frame's input phase.
     struct Input {
         enum Kind { At, Path, Key, CloseAd } kind;

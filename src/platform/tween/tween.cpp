@@ -141,11 +141,19 @@ struct TweenSystem::Tween {
     GameObject* completeTarget = nullptr;
 
     bool planned = false;          // its contacts worked out, at its first step
+    bool unsettled = false;        // coasted: its object not yet where progress puts it
     engine::WalkContacts contacts; // the begins it meets, handed out as it reaches them
 
     Vec3 positionAt(float p) {
         return curve ? curve->at(std::clamp(p, 0.0f, 1.0f)) : start + (point - start) * p;
     }
+};
+
+// A walk's next frame as coast() works it out, kept only if every walk can take it.
+struct TweenSystem::Coasted {
+    Tween* tw;
+    double elapsed;
+    float progress;
 };
 
 TweenSystem::TweenSystem(engine::Core& engine) : engine_(engine) {
@@ -251,6 +259,7 @@ struct Request {
 } // namespace
 
 void TweenSystem::moveTo(GameObject& target, const Hashtable& args) {
+    settle(); // a walk starts from where its object stands
     const Request r{args, engine_.log()};
     auto tw = std::make_unique<Tween>();
     tw->target = &target;
@@ -299,6 +308,7 @@ void TweenSystem::moveTo(GameObject& target, const Hashtable& args) {
 }
 
 void TweenSystem::step(float dt) {
+    settle();
     if (!(dt > 0)) dt = 0; // also NaN
     if (!std::isfinite(dt)) dt = 0;
     const uint64_t frame = engine_.frameCount();
@@ -378,8 +388,68 @@ void TweenSystem::step(float dt) {
     }
 }
 
+namespace {
+
+// Whether anything that moves with the walker is followed by the contacts: those are swept
+// frame by frame, so the walk's frames cannot be coasted.
+bool carriesFollowed(engine::MotionListener& l, const GameObject& o) {
+    for (const GameObject* child : o.children())
+        if (l.follows(*child) || carriesFollowed(l, *child)) return true;
+    return false;
+}
+
+} // namespace
+
+bool TweenSystem::canCoast() {
+    coasting_.clear();
+    if (engine_.loadPending()) return false;
+    const uint64_t next = engine_.frameCount() + 1; // the first frame coasted
+    for (auto& t : tweens_) {
+        Tween* tw = t.get();
+        if (tw->dead) continue;
+        engine::MotionListener* l = tw->scene->motionListener();
+        if (!tw->planned || tw->frame == next || engine_.scene() != tw->scene ||
+            (l && carriesFollowed(*l, *tw->target))) {
+            coasting_.clear();
+            return false;
+        }
+        coasting_.push_back({tw, 0, 0});
+    }
+    return !coasting_.empty();
+}
+
+bool TweenSystem::coast(float dt) {
+    if (!(dt > 0) || !std::isfinite(dt)) return false;
+    for (Coasted& n : coasting_) {
+        Tween* tw = n.tw;
+        n.elapsed = tw->elapsed + dt;
+        if (n.elapsed >= tw->duration) return false;
+        n.progress = evaluate(tw->ease, float(n.elapsed / tw->duration));
+        const engine::WalkContacts& c = tw->contacts;
+        if (c.next < c.begins.size() && c.begins[c.next].at <= n.progress &&
+            tw->scene->motionListener())
+            return false;
+    }
+    for (const Coasted& n : coasting_) {
+        n.tw->elapsed = n.elapsed;
+        n.tw->progress = n.progress;
+        n.tw->unsettled = true;
+    }
+    return true;
+}
+
+void TweenSystem::settle() {
+    for (const Coasted& n : coasting_)
+        if (n.tw->unsettled) {
+            n.tw->unsettled = false;
+            n.tw->target->walkTo(n.tw->positionAt(n.tw->progress));
+        }
+    coasting_.clear();
+}
+
 void TweenSystem::clear() {
     ++generation_;
+    coasting_.clear();
     if (stepping_)
         for (auto& t : tweens_) {
             t->dead = true;

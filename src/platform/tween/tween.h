@@ -70,6 +70,16 @@ public:
     // them, so that every block passed is entered whatever the frame rate), then the
     // completion callbacks of the tweens that ended, each invoked once by name.
     void step(float dt);
+    // Coasting, for simulation, where nothing draws: the frames of a walk's quiet stretch
+    // advanced without moving anything until settle(). canCoast() readies it and says
+    // whether every running walk can coast (stepped once, of this scene, nothing followed by
+    // the contacts moving with it). Then coast(dt) is one frame in which every walk only
+    // moves on (no contact reached, none ending): their progress advances as step() would
+    // and it returns true; otherwise nothing changes and it returns false. settle() moves
+    // the coasted walkers to where their progress puts them, and ends the coasting.
+    bool canCoast();
+    bool coast(float dt);
+    void settle();
     // The scene is going away: forget every tween; no callback will ever run.
     void clear();
     // Dead tweens are erased at once outside a step: asked several times a frame, this is
@@ -81,8 +91,10 @@ private:
     size_t liveCount() const;
     engine::Core& engine_;
     std::vector<std::unique_ptr<Tween>> tweens_;
-    bool stepping_ = false;   // inside step(): mark tweens dead instead of erasing them
-    uint64_t generation_ = 0; // grows with every clear(), so a step notices one mid-way
+    struct Coasted;
+    std::vector<Coasted> coasting_; // coast()'s scratch, kept for its capacity
+    bool stepping_ = false;         // inside step(): mark tweens dead instead of erasing them
+    uint64_t generation_ = 0;       // grows with every clear(), so a step notices one mid-way
 };
 
 } // namespace tween
