@@ -8,6 +8,7 @@
 #include "../ui/cover.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace runtime {
 
@@ -95,19 +96,23 @@ size_t Runtime::coast(double dt, double until) {
     if (!(step > 0) || !presses_.empty() || pendingLoad_ || quit_ || ads_->interstitialShowing() ||
         !tweens_->canCoast())
         return 0;
-    // Nothing in these frames runs a script, so nothing falls due that was not due before.
-    const std::optional<double> due = nextDue();
-    size_t n = 0;
-    while (time_ + 2 * step < until) {
-        const double t = time_ + step;
-        if (due && *due <= t + 1e-9) break; // as runRoutines and the adverts would see it
-        if (!tweens_->coast(static_cast<float>(step))) break;
-        onFrame(dt);
-        ++frames_;
-        time_ = t;
-        ++changes_;
-        ++n;
+    // The frames that end before `until` with a frame to spare, and before anything falls due
+    // (a routine or an advert, as runRoutines and the adverts see it): nothing in them runs a
+    // script, so nothing new falls due. Counted short by two, for the rounding of the sum.
+    double limit = until - step;
+    if (const std::optional<double> due = nextDue()) limit = std::min(limit, *due - 1e-9);
+    const double room = std::floor((limit - time_) / step) - 2;
+    if (!(room >= 1)) {
+        tweens_->settle();
+        return 0;
     }
+    const size_t n = tweens_->coast(static_cast<float>(step), size_t(std::min(room, 1e6)));
+    for (size_t k = 0; k < n; ++k) {
+        onFrame(dt);
+        time_ += step;
+    }
+    frames_ += n;
+    changes_ += n;
     // The adverts' clock, as every frame would have set it: nothing of theirs came due.
     if (n > 0) ads_->update(time_);
     tweens_->settle();

@@ -149,11 +149,9 @@ struct TweenSystem::Tween {
     }
 };
 
-// A walk's next frame as coast() works it out, kept only if every walk can take it.
+// A walk being coasted.
 struct TweenSystem::Coasted {
     Tween* tw;
-    double elapsed;
-    float progress;
 };
 
 TweenSystem::TweenSystem(engine::Core& engine) : engine_(engine) {
@@ -413,29 +411,38 @@ bool TweenSystem::canCoast() {
             coasting_.clear();
             return false;
         }
-        coasting_.push_back({tw, 0, 0});
+        coasting_.push_back({tw});
     }
     return !coasting_.empty();
 }
 
-bool TweenSystem::coast(float dt) {
-    if (!(dt > 0) || !std::isfinite(dt)) return false;
+size_t TweenSystem::coast(float dt, size_t most) {
+    if (!(dt > 0) || !std::isfinite(dt)) return 0;
+    // How far each walk can go, frame by frame as step() counts them; all go the least.
     for (Coasted& n : coasting_) {
         Tween* tw = n.tw;
-        n.elapsed = tw->elapsed + dt;
-        if (n.elapsed >= tw->duration) return false;
-        n.progress = evaluate(tw->ease, float(n.elapsed / tw->duration));
         const engine::WalkContacts& c = tw->contacts;
-        if (c.next < c.begins.size() && c.begins[c.next].at <= n.progress &&
-            tw->scene->motionListener())
-            return false;
+        const bool contacts = c.next < c.begins.size() && tw->scene->motionListener();
+        double elapsed = tw->elapsed;
+        size_t k = 0;
+        while (k < most) {
+            const double next = elapsed + dt;
+            if (next >= tw->duration) break;
+            const float target = evaluate(tw->ease, float(next / tw->duration));
+            if (contacts && c.begins[c.next].at <= target) break;
+            elapsed = next, ++k;
+        }
+        most = k;
     }
-    for (const Coasted& n : coasting_) {
-        n.tw->elapsed = n.elapsed;
-        n.tw->progress = n.progress;
-        n.tw->unsettled = true;
+    if (most == 0) return 0;
+    for (Coasted& n : coasting_) {
+        Tween* tw = n.tw;
+        for (size_t k = 0; k < most; ++k)
+            tw->elapsed += dt;
+        tw->progress = evaluate(tw->ease, float(tw->elapsed / tw->duration));
+        tw->unsettled = true;
     }
-    return true;
+    return most;
 }
 
 void TweenSystem::settle() {
