@@ -316,6 +316,28 @@ engine::WalkContacts PhysicsWorld::planWalk(GameObject& object, const std::vecto
         gatherNearby(nearby_[k], x0 - b.halfX - m, y0 - b.halfY - m, x1 + b.halfX + m,
                      y1 + b.halfY + m);
     }
+    // A piece that every body passes inside the box where its way is clear (staysClear) begins
+    // nothing, and is passed over here without the sweep. Whether the areas a body holds there
+    // are all in play is asked once for the walk and again after each swept piece: nothing
+    // switches on, off or hides while a walk is planned.
+    const size_t firstBody = firstBody_[static_cast<size_t>(object.id() - roleBase_)];
+    size_t endBody = firstBody;
+    while (endBody < bodies_.size() && bodies_[endBody].object == &object)
+        ++endBody;
+    auto noteHeld = [&] {
+        for (size_t k = firstBody; k < endBody; ++k)
+            nearby_[k].heldInPlay = holdsInPlay(nearby_[k]);
+    };
+    auto passesClear = [&](Vec3 a, Vec3 b) {
+        for (size_t k = firstBody; k < endBody; ++k) {
+            const Nearby& near = nearby_[k];
+            if (bodies_[k].component->enabled &&
+                !(near.heldInPlay && insideClear(near, a) && insideClear(near, b)))
+                return false;
+        }
+        return true;
+    };
+    noteHeld();
     // Each piece of the polyline swept as a step would be, the pieces that go on along one
     // straight line as one (a convex area is met once on a line however it is cut). A begin's
     // progress is where on its piece it lies; the walker is heard at the next point after it.
@@ -331,8 +353,13 @@ engine::WalkContacts PhysicsWorld::planWalk(GameObject& object, const std::vecto
             if (dx * ey - dy * ex != 0 || dx * ex + dy * ey <= 0) break;
             ++j;
         }
+        if (passesClear(from, points[j])) {
+            from = points[j];
+            continue;
+        }
         const double p0 = first ? progress[first - 1] : 0, p1 = progress[j];
         sweep(object, from, points[j], false, piece);
+        noteHeld();
         size_t reached = first;
         for (const Begin& b : piece.list) {
             const double at = p0 + b.t * (p1 - p0);
@@ -513,19 +540,18 @@ void PhysicsWorld::findClear(const Trigger& body, Nearby& near, Vec3 at, Vec3 d)
     near.clearX0 = x0, near.clearX1 = x1, near.clearY0 = y0, near.clearY1 = y1;
 }
 
-bool PhysicsWorld::staysClear(const Trigger& body, Vec3 from, Vec3 to) const {
-    const Nearby& near = nearby_[static_cast<size_t>(&body - bodies_.data())];
-    auto inside = [&](Vec3 p) {
-        return p.x >= near.clearX0 && p.x <= near.clearX1 && p.y >= near.clearY0 &&
-               p.y <= near.clearY1;
-    };
-    if (!inside(from) || !inside(to)) return false;
-    // An area it touches that was switched off or hidden since is left on the next move.
+bool PhysicsWorld::holdsInPlay(const Nearby& near) const {
     for (uint32_t k = 0; k < near.heldCount; ++k) {
         const Trigger& a = areas_[near.held[k]];
         if (!a.component->enabled || !a.object->showing()) return false;
     }
     return true;
+}
+
+bool PhysicsWorld::staysClear(const Trigger& body, Vec3 from, Vec3 to) const {
+    const Nearby& near = nearby_[static_cast<size_t>(&body - bodies_.data())];
+    // An area it touches that was switched off or hidden since is left on the next move.
+    return insideClear(near, from) && insideClear(near, to) && holdsInPlay(near);
 }
 
 } // namespace physics2d
