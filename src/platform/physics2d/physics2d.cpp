@@ -64,17 +64,16 @@ constexpr double kInf = std::numeric_limits<double>::infinity();
 // Point s + t d inside the open box |x| < h.x, |y| < h.y.
 Span slab(D2 s, D2 d, D2 h) {
     Span r{-kInf, kInf};
-    const double sv[2] = {s.x, s.y}, dv[2] = {d.x, d.y}, hv[2] = {h.x, h.y};
-    for (int a = 0; a < 2; ++a) {
-        if (dv[a] == 0) {
-            if (!(std::fabs(sv[a]) < hv[a])) return {};
-            continue;
-        }
-        double t1 = (-hv[a] - sv[a]) / dv[a], t2 = (hv[a] - sv[a]) / dv[a];
+    // One axis: false where the point never is inside along it.
+    auto axis = [&r](double sv, double dv, double hv) {
+        if (dv == 0) return std::fabs(sv) < hv;
+        double t1 = (-hv - sv) / dv, t2 = (hv - sv) / dv;
         if (t1 > t2) std::swap(t1, t2);
         r.lo = std::max(r.lo, t1);
         r.hi = std::min(r.hi, t2);
-    }
+        return true;
+    };
+    if (!axis(s.x, d.x, h.x) || !axis(s.y, d.y, h.y)) return {};
     return r;
 }
 
@@ -422,9 +421,7 @@ void PhysicsWorld::bodyMoved(const Trigger& body, Vec3 from, Vec3 to, Begins& ou
         return t.circle ? Shape{true, {}, t.halfX} : Shape{false, {t.halfX, t.halfY}, 0};
     };
     // The few areas this body touches now; a plain list, as it rarely holds more than two.
-    auto recorded = [&](uint32_t area) {
-        return std::find(touching_.begin(), touching_.end(), Touch{body.component, area});
-    };
+    auto recorded = [&](uint32_t area) { return findTouch(body.component, area); };
     const Shape bodyShape = shapeOf(body);
     const D2 d{double(to.x) - from.x, double(to.y) - from.y};
     auto visit = [&](uint32_t i) {
@@ -503,8 +500,7 @@ void PhysicsWorld::findClear(const Trigger& body, Nearby& near, Vec3 at, Vec3 d)
         const double gapX = std::fabs(qx) - ox, gapY = std::fabs(qy) - oy;
         // What the body touches after the sweep overlaps it, so is within that box.
         const bool touched =
-            !(gapX > 0 || gapY > 0) && std::find(touching_.begin(), touching_.end(),
-                                                 Touch{body.component, i}) != touching_.end();
+            !(gapX > 0 || gapY > 0) && findTouch(body.component, i) != touching_.end();
         if (touched) {
             // Inside the rounded box: the box widened by the radius along the way it moves,
             // else across it.

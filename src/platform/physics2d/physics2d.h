@@ -80,6 +80,12 @@ private:
         friend bool operator==(const Touch&, const Touch&) = default;
     };
     std::vector<Touch> touching_;
+    std::vector<Touch>::iterator findTouch(const engine::Component* body, uint32_t area) {
+        auto it = touching_.begin();
+        while (it != touching_.end() && !(it->body == body && it->area == area))
+            ++it;
+        return it;
+    }
     // Gathered once per scene: the moving bodies, and a grid over the areas they can enter.
     std::vector<Trigger> bodies_;
     std::vector<Trigger> areas_;
