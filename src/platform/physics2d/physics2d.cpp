@@ -400,8 +400,10 @@ void PhysicsWorld::gatherNearby(Nearby& near, double x0, double y0, double x1, d
     near.x1 = x1 + kReach, near.y1 = y1 + kReach;
     near.areas.clear();
     if (!grid_.empty()) {
-        for (int cy = cellY(near.y0); cy <= cellY(near.y1); ++cy) {
-            for (int cx = cellX(near.x0); cx <= cellX(near.x1); ++cx) {
+        const int cx0 = cellX(near.x0), cx1 = cellX(near.x1);
+        const int cy0 = cellY(near.y0), cy1 = cellY(near.y1);
+        for (int cy = cy0; cy <= cy1; ++cy) {
+            for (int cx = cx0; cx <= cx1; ++cx) {
                 for (uint32_t i : grid_[static_cast<size_t>(cy) * gridW_ + cx]) {
                     if (seen_[i] == stampNow_) continue;
                     seen_[i] = stampNow_;
