@@ -148,6 +148,16 @@ std::vector<std::pair<Vec3, std::vector<Vec3>>> awkwardPaths() {
                 }
                 paths.emplace_back(start, points);
             }
+    // Standing still up to every segment end and then climbing: where the end rounds into the
+    // next segment (x just above an integer), its sample is that segment's at a tiny t, and
+    // moves in z from a standstill.
+    for (size_t n = 2; n <= 40; ++n)
+        for (size_t still = 1; still < n; ++still) {
+            std::vector<Vec3> points(still + 1, Vec3{});
+            for (size_t i = still + 1; i < n; ++i)
+                points.push_back({float(i), 0, float(i) / 2});
+            paths.push_back({Vec3{}, points});
+        }
     // The board's own kind: cells 40 units apart turning a corner, z still.
     paths.push_back({{-280, 40, 0}, {{-240, 40, 0}, {-200, 40, 0}, {-160, 40, 0}, {-160, 80, 0}}});
     return paths;
@@ -158,14 +168,16 @@ TEST(CurveTable, GivesTheSameTableAndPolylineAsSamplingOneByOne) {
         SCOPED_TRACE(::testing::Message() << points.size() << " points from " << start.x);
         tween::Curve curve(start, points);
         const PlainCurve plain(start, points);
-        EXPECT_TRUE(sameBits(curve.length(), plain.arc.back()));
+        ASSERT_EQ(curve.table().size(), plain.arc.size());
+        for (size_t k = 0; k < plain.arc.size(); ++k)
+            ASSERT_TRUE(sameBits(curve.table()[k], plain.arc[k])) << "sample " << k;
         EXPECT_TRUE(sameBits(curve.travel(), plain.arc.back() + plain.firstLeg + plain.lastLeg));
         ASSERT_EQ(curve.polyline().size(), plain.polyline.size());
         for (size_t i = 0; i < plain.polyline.size(); ++i) {
             EXPECT_TRUE(sameBits(curve.polyline()[i], plain.polyline[i])) << i;
             EXPECT_TRUE(sameBits(curve.polylineAt()[i], plain.polylineAt[i])) << i;
         }
-        // The table through the points it gives: at every sample of it and between two.
+        // The mapping through the points it gives: at every sample and between two.
         const double total = plain.arc.back();
         for (size_t k = 0; k + 1 < plain.arc.size(); ++k) {
             for (const double s : {plain.arc[k], (plain.arc[k] + plain.arc[k + 1]) / 2}) {

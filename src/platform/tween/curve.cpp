@@ -105,19 +105,36 @@ Curve::Curve(Vec3 start, const std::vector<Vec3>& points) {
         const Segment& seg = segments_[i];
         sampleAxis(seg.twoB.x, seg.a.x, seg.b.x, seg.c.x, px + 1);
         sampleAxis(seg.twoB.y, seg.a.y, seg.b.y, seg.c.y, py + 1);
-        sampleAxis(seg.twoB.z, seg.a.z, seg.b.z, seg.c.z, pz + 1);
+        // A segment that keeps its height (as the board's walks do) has the same z at every
+        // t > 0, as the terms in t then are zeros of fixed signs.
+        bool level = seg.a.z == 0 && seg.b.z == 0 && seg.c.z == 0;
+        if (level)
+            std::fill(pz + 1, pz + kSamples + 1,
+                      0.5f * (seg.twoB.z + seg.a.z * 1.0f + seg.b.z * 1.0f + seg.c.z * 1.0f));
+        else
+            sampleAxis(seg.twoB.z, seg.a.z, seg.b.z, seg.c.z, pz + 1);
         for (int j = firstWorkedOut; j <= kSamples; ++j) {
             const double x = double(i * kSamples + size_t(j)) / double(last) * double(n);
             const size_t s = std::min(size_t(x), n - 1);
             const float t = float(x - double(s));
             if (s == i && t == kPowers.t[j - 1]) continue;
             const Vec3 p = segments_[s].at(t);
+            level = level && p.z == pz[j];
             px[j] = p.x, py[j] = p.y, pz[j] = p.z;
         }
-        for (int j = 0; j < kSamples; ++j) { // distance(), but for the root
-            const double dx = double(px[j]) - px[j + 1], dy = double(py[j]) - py[j + 1],
-                         dz = double(pz[j]) - pz[j + 1];
-            squared[j] = dx * dx + dy * dy + dz * dz;
+        // distance(), but for the root; where every sample is at one height (and the one
+        // before too), dz * dz adds nothing.
+        if (level && pz[0] == pz[1]) {
+            for (int j = 0; j < kSamples; ++j) {
+                const double dx = double(px[j]) - px[j + 1], dy = double(py[j]) - py[j + 1];
+                squared[j] = dx * dx + dy * dy;
+            }
+        } else {
+            for (int j = 0; j < kSamples; ++j) {
+                const double dx = double(px[j]) - px[j + 1], dy = double(py[j]) - py[j + 1],
+                             dz = double(pz[j]) - pz[j + 1];
+                squared[j] = dx * dx + dy * dy + dz * dz;
+            }
         }
         const size_t k0 = i * kSamples, end = k0 + kSamples;
         double sum = arc[k0];
