@@ -136,17 +136,15 @@ Curve::Curve(Vec3 start, const std::vector<Vec3>& points) {
                 squared[j] = dx * dx + dy * dy + dz * dz;
             }
         }
-        const size_t k0 = i * kSamples, end = k0 + kSamples;
-        double sum = arc[k0];
-        for (int j = 0; j < kSamples; ++j)
-            arc[k0 + size_t(j) + 1] = sum = sum + std::sqrt(squared[j]);
-        // A step longer than kPiece from the sample before is longer from the last one taken.
-        for (size_t k = k0 + 1;; ++k) {
-            const double from = arc[taken];
-            while (k <= end && !(arc[k] - from > kPiece))
-                ++k;
-            if (k > end) break;
-            const size_t j = k - k0;
+        // The sums, and the polyline's points among them. A step longer than kPiece from the
+        // sample before is longer from the last one taken. Nothing in floating point is kept
+        // across the takes (calls that may grow the polyline): it is read again from the table.
+        const size_t k0 = i * kSamples;
+        double sum = arc[k0], from = arc[taken];
+        for (int j = 1; j <= kSamples; ++j) {
+            const size_t k = k0 + size_t(j);
+            arc[k] = sum = sum + std::sqrt(squared[j - 1]);
+            if (!(sum - from > kPiece)) continue;
             if (taken < k - 1) take({px[j - 1], py[j - 1], pz[j - 1]}, arc[k - 1]), taken = k - 1;
             if (arc[k] - arc[k - 1] > kPiece) {
                 const double m = std::ceil((arc[k] - arc[k - 1]) / kPiece);
@@ -155,6 +153,7 @@ Curve::Curve(Vec3 start, const std::vector<Vec3>& points) {
                          arc[k - 1] + q / m * (arc[k] - arc[k - 1]));
                 take({px[j], py[j], pz[j]}, arc[k]), taken = k;
             }
+            sum = arc[k], from = arc[taken];
         }
     }
     if (taken < last) take({px[kSamples], py[kSamples], pz[kSamples]}, arc[last]);
