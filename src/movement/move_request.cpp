@@ -9,25 +9,29 @@ std::vector<tween::Value> moveRequestList(const std::vector<engine::Vec3>& point
                                           engine::GameObject& controller) {
     std::vector<tween::Value> list;
     list.reserve(14);
+    // Each string made in its place in the list, not made and moved in.
+    auto text = [&list](const char* chars) {
+        list.emplace_back(std::in_place_type<std::string>, chars);
+    };
     // One point goes straight there; two or more walk one curve through them all.
     if (points.size() >= 2) {
-        list.emplace_back(std::string("path"));
-        list.emplace_back(tween::Path(points));
+        text("path");
+        list.emplace_back(std::in_place_type<tween::Path>, points);
     } else {
-        list.emplace_back(std::string("position"));
+        text("position");
         list.emplace_back(points.front());
     }
-    list.emplace_back(std::string("speed"));
+    text("speed");
     list.emplace_back(125);
-    list.emplace_back(std::string("time"));
+    text("time");
     list.emplace_back(2.0f);
-    list.emplace_back(std::string("easetype"));
-    list.emplace_back(std::string("elastic"));
-    list.emplace_back(std::string("looptype"));
-    list.emplace_back(std::string("none"));
-    list.emplace_back(std::string("oncomplete"));
-    list.emplace_back(std::string("InitializeDice"));
-    list.emplace_back(std::string("oncompletetarget"));
+    text("easetype");
+    text("elastic");
+    text("looptype");
+    text("none");
+    text("oncomplete");
+    text("InitializeDice");
+    text("oncompletetarget");
     list.emplace_back(&controller);
     return list;
 }

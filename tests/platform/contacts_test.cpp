@@ -374,6 +374,16 @@ TEST(Contacts, ShortPiecesMeetEachEdgeOnThePieceThatCrossesIt) {
         EXPECT_EQ(held(), s.holding);
         EXPECT_EQ(touches(), s.begins);
     }
+    // A walk inside the cell, its way clear of everything else: hidden under the token, the
+    // cell is left on the walk's first piece.
+    w.obj("Cell 00").setActive(false);
+    w.engine->tweens().moveTo(token, Hash({"path", Path{{42, 0, 0}, {44, 1, 0}}, "speed", 100}));
+    for (int i = 0; i < 30 && w.engine->tweens().count() > 0; ++i)
+        w.engine->frame(0.1);
+    EXPECT_EQ(w.engine->tweens().count(), 0u);
+    EXPECT_EQ(held(), 0u);
+    EXPECT_EQ(touches(), 0u);
+    w.obj("Cell 00").setActive(true);
     // A hidden neighbour shown while the token walks up to it in short pieces is entered.
     w.obj("Cell 01").setActive(false);
     for (float x = 40.25f; x <= 58; x += 0.25f)

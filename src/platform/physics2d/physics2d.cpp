@@ -64,17 +64,16 @@ constexpr double kInf = std::numeric_limits<double>::infinity();
 // Point s + t d inside the open box |x| < h.x, |y| < h.y.
 Span slab(D2 s, D2 d, D2 h) {
     Span r{-kInf, kInf};
-    const double sv[2] = {s.x, s.y}, dv[2] = {d.x, d.y}, hv[2] = {h.x, h.y};
-    for (int a = 0; a < 2; ++a) {
-        if (dv[a] == 0) {
-            if (!(std::fabs(sv[a]) < hv[a])) return {};
-            continue;
-        }
-        double t1 = (-hv[a] - sv[a]) / dv[a], t2 = (hv[a] - sv[a]) / dv[a];
+    // One axis: false where the point never is inside along it.
+    auto axis = [&r](double sv, double dv, double hv) {
+        if (dv == 0) return std::fabs(sv) < hv;
+        double t1 = (-hv - sv) / dv, t2 = (hv - sv) / dv;
         if (t1 > t2) std::swap(t1, t2);
         r.lo = std::max(r.lo, t1);
         r.hi = std::min(r.hi, t2);
-    }
+        return true;
+    };
+    if (!axis(s.x, d.x, h.x) || !axis(s.y, d.y, h.y)) return {};
     return r;
 }
 
@@ -316,6 +315,28 @@ engine::WalkContacts PhysicsWorld::planWalk(GameObject& object, const std::vecto
         gatherNearby(nearby_[k], x0 - b.halfX - m, y0 - b.halfY - m, x1 + b.halfX + m,
                      y1 + b.halfY + m);
     }
+    // A piece that every body passes inside the box where its way is clear (staysClear) begins
+    // nothing, and is passed over here without the sweep. Whether the areas a body holds there
+    // are all in play is asked once for the walk and again after each swept piece: nothing
+    // switches on, off or hides while a walk is planned.
+    const size_t firstBody = firstBody_[static_cast<size_t>(object.id() - roleBase_)];
+    size_t endBody = firstBody;
+    while (endBody < bodies_.size() && bodies_[endBody].object == &object)
+        ++endBody;
+    auto noteHeld = [&] {
+        for (size_t k = firstBody; k < endBody; ++k)
+            nearby_[k].heldInPlay = holdsInPlay(nearby_[k]);
+    };
+    auto passesClear = [&](Vec3 a, Vec3 b) {
+        for (size_t k = firstBody; k < endBody; ++k) {
+            const Nearby& near = nearby_[k];
+            if (bodies_[k].component->enabled &&
+                !(near.heldInPlay && insideClear(near, a) && insideClear(near, b)))
+                return false;
+        }
+        return true;
+    };
+    noteHeld();
     // Each piece of the polyline swept as a step would be, the pieces that go on along one
     // straight line as one (a convex area is met once on a line however it is cut). A begin's
     // progress is where on its piece it lies; the walker is heard at the next point after it.
@@ -331,8 +352,13 @@ engine::WalkContacts PhysicsWorld::planWalk(GameObject& object, const std::vecto
             if (dx * ey - dy * ex != 0 || dx * ex + dy * ey <= 0) break;
             ++j;
         }
+        if (passesClear(from, points[j])) {
+            from = points[j];
+            continue;
+        }
         const double p0 = first ? progress[first - 1] : 0, p1 = progress[j];
         sweep(object, from, points[j], false, piece);
+        noteHeld();
         size_t reached = first;
         for (const Begin& b : piece.list) {
             const double at = p0 + b.t * (p1 - p0);
@@ -374,8 +400,10 @@ void PhysicsWorld::gatherNearby(Nearby& near, double x0, double y0, double x1, d
     near.x1 = x1 + kReach, near.y1 = y1 + kReach;
     near.areas.clear();
     if (!grid_.empty()) {
-        for (int cy = cellY(near.y0); cy <= cellY(near.y1); ++cy) {
-            for (int cx = cellX(near.x0); cx <= cellX(near.x1); ++cx) {
+        const int cx0 = cellX(near.x0), cx1 = cellX(near.x1);
+        const int cy0 = cellY(near.y0), cy1 = cellY(near.y1);
+        for (int cy = cy0; cy <= cy1; ++cy) {
+            for (int cx = cx0; cx <= cx1; ++cx) {
                 for (uint32_t i : grid_[static_cast<size_t>(cy) * gridW_ + cx]) {
                     if (seen_[i] == stampNow_) continue;
                     seen_[i] = stampNow_;
@@ -395,9 +423,7 @@ void PhysicsWorld::bodyMoved(const Trigger& body, Vec3 from, Vec3 to, Begins& ou
         return t.circle ? Shape{true, {}, t.halfX} : Shape{false, {t.halfX, t.halfY}, 0};
     };
     // The few areas this body touches now; a plain list, as it rarely holds more than two.
-    auto recorded = [&](uint32_t area) {
-        return std::find(touching_.begin(), touching_.end(), Touch{body.component, area});
-    };
+    auto recorded = [&](uint32_t area) { return findTouch(body.component, area); };
     const Shape bodyShape = shapeOf(body);
     const D2 d{double(to.x) - from.x, double(to.y) - from.y};
     auto visit = [&](uint32_t i) {
@@ -476,8 +502,7 @@ void PhysicsWorld::findClear(const Trigger& body, Nearby& near, Vec3 at, Vec3 d)
         const double gapX = std::fabs(qx) - ox, gapY = std::fabs(qy) - oy;
         // What the body touches after the sweep overlaps it, so is within that box.
         const bool touched =
-            !(gapX > 0 || gapY > 0) && std::find(touching_.begin(), touching_.end(),
-                                                 Touch{body.component, i}) != touching_.end();
+            !(gapX > 0 || gapY > 0) && findTouch(body.component, i) != touching_.end();
         if (touched) {
             // Inside the rounded box: the box widened by the radius along the way it moves,
             // else across it.
@@ -513,19 +538,18 @@ void PhysicsWorld::findClear(const Trigger& body, Nearby& near, Vec3 at, Vec3 d)
     near.clearX0 = x0, near.clearX1 = x1, near.clearY0 = y0, near.clearY1 = y1;
 }
 
-bool PhysicsWorld::staysClear(const Trigger& body, Vec3 from, Vec3 to) const {
-    const Nearby& near = nearby_[static_cast<size_t>(&body - bodies_.data())];
-    auto inside = [&](Vec3 p) {
-        return p.x >= near.clearX0 && p.x <= near.clearX1 && p.y >= near.clearY0 &&
-               p.y <= near.clearY1;
-    };
-    if (!inside(from) || !inside(to)) return false;
-    // An area it touches that was switched off or hidden since is left on the next move.
+bool PhysicsWorld::holdsInPlay(const Nearby& near) const {
     for (uint32_t k = 0; k < near.heldCount; ++k) {
         const Trigger& a = areas_[near.held[k]];
         if (!a.component->enabled || !a.object->showing()) return false;
     }
     return true;
+}
+
+bool PhysicsWorld::staysClear(const Trigger& body, Vec3 from, Vec3 to) const {
+    const Nearby& near = nearby_[static_cast<size_t>(&body - bodies_.data())];
+    // An area it touches that was switched off or hidden since is left on the next move.
+    return insideClear(near, from) && insideClear(near, to) && holdsInPlay(near);
 }
 
 } // namespace physics2d

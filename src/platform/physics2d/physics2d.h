@@ -80,6 +80,12 @@ private:
         friend bool operator==(const Touch&, const Touch&) = default;
     };
     std::vector<Touch> touching_;
+    std::vector<Touch>::iterator findTouch(const engine::Component* body, uint32_t area) {
+        auto it = touching_.begin();
+        while (it != touching_.end() && !(it->body == body && it->area == area))
+            ++it;
+        return it;
+    }
     // Gathered once per scene: the moving bodies, and a grid over the areas they can enter.
     std::vector<Trigger> bodies_;
     std::vector<Trigger> areas_;
@@ -106,7 +112,14 @@ private:
         double clearX0 = 1, clearY0 = 1, clearX1 = 0, clearY1 = 0;
         std::array<uint32_t, 4> held{}; // the areas it touches there
         uint32_t heldCount = 0;
+        bool heldInPlay = false; // planWalk's note of holdsInPlay(), kept while it plans
     };
+    static bool insideClear(const Nearby& near, engine::Vec3 p) {
+        return p.x >= near.clearX0 && p.x <= near.clearX1 && p.y >= near.clearY0 &&
+               p.y <= near.clearY1;
+    }
+    // Every area held where the way is clear is still switched on and shown.
+    bool holdsInPlay(const Nearby& near) const;
     void nextStamp();
     void gatherNearby(Nearby& near, double x0, double y0, double x1, double y1);
     void findClear(const Trigger& body, Nearby& near, engine::Vec3 at, engine::Vec3 d);

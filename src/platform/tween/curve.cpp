@@ -28,6 +28,34 @@ Curve::Segment::Segment(Vec3 p0, Vec3 p1, Vec3 p2, Vec3 p3) {
     set(twoB.z, a.z, b.z, c.z, p0.z, p1.z, p2.z, p3.z);
 }
 
+namespace {
+
+constexpr int kSamples = Curve::kSamplesPerSegment;
+
+// The parameter of a segment's samples, t = j / 32 for j = 1 .. 32, with its square and cube:
+// all exact in float, so the same as the products Segment::at takes.
+struct Powers {
+    float t[kSamples], t2[kSamples], t3[kSamples];
+};
+constexpr Powers kPowers = [] {
+    Powers p{};
+    for (int j = 0; j < kSamples; ++j) {
+        p.t[j] = float(j + 1) / kSamples;
+        p.t2[j] = p.t[j] * p.t[j];
+        p.t3[j] = p.t2[j] * p.t[j];
+    }
+    return p;
+}();
+
+// One coordinate of Segment::at at every sample, as one loop over the table (which the
+// compiler runs four samples at a time).
+void sampleAxis(float w, float x, float y, float z, float* out) {
+    for (int j = 0; j < kSamples; ++j)
+        out[j] = 0.5f * (w + x * kPowers.t[j] + y * kPowers.t2[j] + z * kPowers.t3[j]);
+}
+
+} // namespace
+
 Vec3 Curve::Segment::at(float t) const {
     const float t2 = t * t, t3 = t2 * t;
     auto axis = [&](float w, float x, float y, float z) {
@@ -50,33 +78,85 @@ Curve::Curve(Vec3 start, const std::vector<Vec3>& points) {
     for (size_t i = 0; i < n; ++i)
         segments_.emplace_back(ctrl(i), ctrl(i + 1), ctrl(i + 2), ctrl(i + 3));
 
-    const size_t last = n * kSamplesPerSegment;
+    // The table samples the curve at atUniform(k / last), k = 1 .. last, and sums the
+    // distances from one sample to the next. Sample k = 32 i + j is taken on segment i at
+    // t = j / 32: x = k / last * n misses i + j / 32 by a rounding far below a float's step
+    // there, so only a segment's end (j = 32) may round into the next segment, and is worked
+    // out as atUniform does; on a path of millions of points the rounding reaches a float's
+    // step, and every sample is.
+    const size_t last = n * kSamples;
+    const int firstWorkedOut = n < (size_t(1) << 20) ? kSamples : 1;
     arc_.resize(last + 1);
     arc_[0] = 0;
     // The polyline takes the samples that keep its pieces within kPiece along the curve
     // (and so in a straight line), and cuts a longer stretch between two samples evenly.
+    double* arc = arc_.data();
     size_t taken = 0; // the last sample taken
     polyline_.reserve(last / 4 + 2);
     polylineAt_.reserve(last / 4 + 2);
     auto take = [&](Vec3 p, double s) { polyline_.push_back(p), polylineAt_.push_back(s); };
-    Vec3 prev = start;
-    for (size_t k = 1; k <= last; ++k) {
-        // atUniform(k / last), written out: the table is most of a walk's request.
-        const double x = double(k) / double(last) * double(n);
-        const size_t i = std::min(size_t(x), n - 1);
-        const Vec3 p = segments_[i].at(float(x - double(i)));
-        arc_[k] = arc_[k - 1] + distance(prev, p);
-        if (arc_[k] - arc_[taken] > kPiece && taken < k - 1) take(prev, arc_[k - 1]), taken = k - 1;
-        if (arc_[k] - arc_[k - 1] > kPiece) {
-            const double m = std::ceil((arc_[k] - arc_[k - 1]) / kPiece);
-            for (double j = 1; j < m; ++j)
-                take(atUniform((double(k - 1) + j / m) / double(last)),
-                     arc_[k - 1] + j / m * (arc_[k] - arc_[k - 1]));
-            take(p, arc_[k]), taken = k;
+    // One segment at a time: its samples, their distances (both in passes over the segment),
+    // then the sums and the polyline. Entry 0 is the sample before the segment.
+    float px[kSamples + 1], py[kSamples + 1], pz[kSamples + 1];
+    double squared[kSamples];
+    px[kSamples] = start.x, py[kSamples] = start.y, pz[kSamples] = start.z;
+    for (size_t i = 0; i < n; ++i) {
+        px[0] = px[kSamples], py[0] = py[kSamples], pz[0] = pz[kSamples];
+        const Segment& seg = segments_[i];
+        sampleAxis(seg.twoB.x, seg.a.x, seg.b.x, seg.c.x, px + 1);
+        sampleAxis(seg.twoB.y, seg.a.y, seg.b.y, seg.c.y, py + 1);
+        // A segment that keeps its height (as the board's walks do) has the same z at every
+        // t > 0, as the terms in t then are zeros of fixed signs.
+        bool level = seg.a.z == 0 && seg.b.z == 0 && seg.c.z == 0;
+        if (level)
+            std::fill(pz + 1, pz + kSamples + 1,
+                      0.5f * (seg.twoB.z + seg.a.z * 1.0f + seg.b.z * 1.0f + seg.c.z * 1.0f));
+        else
+            sampleAxis(seg.twoB.z, seg.a.z, seg.b.z, seg.c.z, pz + 1);
+        for (int j = firstWorkedOut; j <= kSamples; ++j) {
+            const double x = double(i * kSamples + size_t(j)) / double(last) * double(n);
+            const size_t s = std::min(size_t(x), n - 1);
+            const float t = float(x - double(s));
+            if (s == i && t == kPowers.t[j - 1]) continue;
+            const Vec3 p = segments_[s].at(t);
+            level = level && p.z == pz[j];
+            px[j] = p.x, py[j] = p.y, pz[j] = p.z;
         }
-        prev = p;
+        // distance(), but for the root; where every sample is at one height (and the one
+        // before too), dz * dz adds nothing.
+        if (level && pz[0] == pz[1]) {
+            for (int j = 0; j < kSamples; ++j) {
+                const double dx = double(px[j]) - px[j + 1], dy = double(py[j]) - py[j + 1];
+                squared[j] = dx * dx + dy * dy;
+            }
+        } else {
+            for (int j = 0; j < kSamples; ++j) {
+                const double dx = double(px[j]) - px[j + 1], dy = double(py[j]) - py[j + 1],
+                             dz = double(pz[j]) - pz[j + 1];
+                squared[j] = dx * dx + dy * dy + dz * dz;
+            }
+        }
+        // The sums, and the polyline's points among them. A step longer than kPiece from the
+        // sample before is longer from the last one taken. Nothing in floating point is kept
+        // across the takes (calls that may grow the polyline): it is read again from the table.
+        const size_t k0 = i * kSamples;
+        double sum = arc[k0], from = arc[taken];
+        for (int j = 1; j <= kSamples; ++j) {
+            const size_t k = k0 + size_t(j);
+            arc[k] = sum = sum + std::sqrt(squared[j - 1]);
+            if (!(sum - from > kPiece)) continue;
+            if (taken < k - 1) take({px[j - 1], py[j - 1], pz[j - 1]}, arc[k - 1]), taken = k - 1;
+            if (arc[k] - arc[k - 1] > kPiece) {
+                const double m = std::ceil((arc[k] - arc[k - 1]) / kPiece);
+                for (double q = 1; q < m; ++q)
+                    take(atUniform((double(k - 1) + q / m) / double(last)),
+                         arc[k - 1] + q / m * (arc[k] - arc[k - 1]));
+                take({px[j], py[j], pz[j]}, arc[k]), taken = k;
+            }
+            sum = arc[k], from = arc[taken];
+        }
     }
-    if (taken < last) take(prev, arc_[last]);
+    if (taken < last) take({px[kSamples], py[kSamples], pz[kSamples]}, arc[last]);
     // From lengths to the curve parameter.
     for (double& s : polylineAt_)
         s = length() > 0 ? s / length() : 1.0;

@@ -20,6 +20,9 @@ public:
     // What the duration is measured over: the curve plus its first and last legs again.
     double travel() const { return length() + firstLeg_ + lastLeg_; }
 
+    // The length from the start at each of the uniform samples the mapping goes by.
+    const std::vector<double>& table() const { return arc_; }
+
     // The point at curve parameter p in [0,1] (a fraction of the length).
     engine::Vec3 at(double p);
 
