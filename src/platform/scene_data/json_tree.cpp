@@ -437,7 +437,6 @@ bool JsonTree::parse(std::string text, int maxDepth, size_t maxValues) {
     nodes_.clear();
     entries_.clear();
     own_.clear();
-    text_.clear();
     return false;
 }
 

@@ -37,10 +37,10 @@ std::unique_ptr<engine::Scene> loadSceneCached(const SceneContext& engine, const
     auto it = files.find(file);
     if (it == files.end() || it->second.size != size || it->second.modified != modified) {
         // Read with the same checks as an uncached load: a regular file of a scene's size.
-        const std::optional<std::string> text = readSceneText(file, error);
+        std::optional<std::string> text = readSceneText(file, error);
         if (!text) return nullptr;
         JsonTree root;
-        if (!parseSceneText(*text, file, root, error)) return nullptr;
+        if (!parseSceneText(std::move(*text), file, root, error)) return nullptr;
         Parsed parsed{size, modified, compileScene(engine, root, file, error)};
         if (!parsed.recipe) return nullptr;
         it = files.insert_or_assign(file, std::move(parsed)).first;
