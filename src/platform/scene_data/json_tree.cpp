@@ -501,10 +501,12 @@ size_t JsonTree::Value::indexOf(std::string_view key, size_t from) const {
     if (!isObject()) return size(); // an array's elements have no names
     const Node& n = node();
     const Entry* e = tree_->entries_.data() + n.first;
+    // Names are short: compared in place, not through a call.
     const auto same = [&](const Entry& m) {
-        return m.keySize == key.size() &&
-               (key.empty() ||
-                (m.key[0] == key[0] && std::memcmp(m.key, key.data(), key.size()) == 0));
+        if (m.keySize != key.size()) return false;
+        for (size_t k = 0; k < key.size(); ++k)
+            if (m.key[k] != key[k]) return false;
+        return true;
     };
     for (size_t i = from; i < n.count; ++i)
         if (same(e[i])) return i;
