@@ -226,6 +226,7 @@ public:
         if (objects.size() > kMaxObjects)
             fail("/objects", "more than " + std::to_string(kMaxObjects) + " objects");
         recipe_.objects.reserve(objects.size());
+        byPath_.reserve(objects.size());
         size_t components = 0;
         // Room for what may be a component: a bad file must not reserve for its junk.
         for (size_t i = 0; i < objects.size(); ++i)
