@@ -43,8 +43,7 @@ struct SceneRecipe;
 class JsonTree;
 
 // The steps of loadSceneText: the JSON text to a tree (json_tree.h, which keeps it), the
-// tree checked and turned into a recipe
-// (scene_recipe.h), and a recipe built into a new scene.
+// tree checked and turned into a recipe (scene_recipe.h), and a recipe built into a new scene.
 bool parseSceneText(std::string text, const std::string& file, JsonTree& root, std::string* error);
 std::shared_ptr<const SceneRecipe> compileScene(const SceneContext& engine, const JsonTree& root,
                                                 const std::string& file, std::string* error);
