@@ -19,9 +19,11 @@ struct Parsed {
     std::shared_ptr<const SceneRecipe> recipe;
 };
 
+// Kept to the end of the process and never torn down: freeing every recipe's strings on the
+// way out would only cost a short run time.
 std::map<std::string, Parsed>& parsedFiles() {
-    static std::map<std::string, Parsed> files;
-    return files;
+    static auto* files = new std::map<std::string, Parsed>;
+    return *files;
 }
 
 } // namespace
