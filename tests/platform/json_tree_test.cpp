@@ -21,6 +21,8 @@ TEST(JsonTree, ReadsWhatTheLibraryReadsToTheSameValues) {
         // Integers: unsigned without a sign, signed with one, floating point past 64 bits.
         "[18446744073709551615, 18446744073709551616, -9223372036854775808]",
         "[-9223372036854775809, 123456789012345678901234567890, -1]",
+        // Nineteen digits, read as they are scanned; a number that ends the text.
+        "[9999999999999999999, -9999999999999999999, 1000000000000000000]", "7",
         "[1e-400, 4.9e-324, 1.7976931348623157e308]", // underflow reads as the library's 0
         R"(["\"\\\/\b\f\n\r\t", "\u00e9\u4e2d", "\ud83d\ude00", "a\u0000b", ""])",
         "[\"\xc3\xa9\", \"\xe4\xb8\xad\", \"\xf0\x9f\x98\x80\", \"\x7f\"]",
@@ -80,6 +82,8 @@ TEST(JsonTree, RefusesWhatTheLibraryRefuses) {
         "[nan]",
         "[Infinity]",
         std::string("[1\0]", 4),
+        std::string("\"a\0\"", 4), // a NUL in a string, where a scan stops
+        "\"ends in a backslash\\",
     };
     for (const std::string& text : texts) {
         SCOPED_TRACE(text);

@@ -21,6 +21,12 @@ constexpr std::array<bool, 256> kPlain = [] {
     return t;
 }();
 
+constexpr std::array<bool, 256> kSpace = [] {
+    std::array<bool, 256> t{};
+    t[' '] = t['\n'] = t['\r'] = t['\t'] = true;
+    return t;
+}();
+
 bool isDigit(char c) {
     return c >= '0' && c <= '9';
 }
@@ -45,9 +51,11 @@ void appendUtf8(std::string& out, uint32_t cp) {
 
 } // namespace
 
+// The text it reads is a std::string's, followed by a NUL: a scan for bytes of one kind
+// stops there without a check of the end.
 class JsonTree::Reader {
 public:
-    Reader(JsonTree& tree, std::string_view text, int maxDepth, size_t maxValues)
+    Reader(JsonTree& tree, const std::string& text, int maxDepth, size_t maxValues)
         : tree_(tree), text_(text), p_(text.data()), end_(text.data() + text.size()),
           maxDepth_(maxDepth), maxValues_(maxValues) {}
 
@@ -67,7 +75,7 @@ private:
     // (The loops walk a local pointer: through p_, every byte read could be p_ itself.)
     void space() {
         const char* p = p_;
-        while (p < end_ && (*p == ' ' || *p == '\n' || *p == '\r' || *p == '\t'))
+        while (kSpace[static_cast<unsigned char>(*p)]) // the NUL after the text stops it
             ++p;
         p_ = p;
     }
@@ -202,9 +210,14 @@ private:
     bool writtenTwice(size_t start) const {
         const size_t n = scratch_.size() - start;
         if (n <= 32) {
-            for (size_t i = start + 1; i < scratch_.size(); ++i)
-                for (size_t j = start; j < i; ++j)
-                    if (scratch_[i].raw == scratch_[j].raw) return true;
+            for (size_t i = start + 1; i < scratch_.size(); ++i) {
+                const std::string_view a = scratch_[i].raw;
+                for (size_t j = start; j < i; ++j) {
+                    const std::string_view b = scratch_[j].raw;
+                    if (a.size() == b.size() && (a.empty() || (a[0] == b[0] && a == b)))
+                        return true;
+                }
+            }
             return false;
         }
         std::vector<std::string_view> raws;
@@ -232,13 +245,29 @@ private:
     }
 
     // From the opening quote: `raw` is what stands between the quotes, `s` what it spells.
+    // Most strings are plain ASCII to the quote and read in one scan.
     bool string(std::string_view& raw, std::string_view& s, bool& escaped) {
         const char* start = ++p_;
+        const char* p = start;
+        while (kPlain[static_cast<unsigned char>(*p)]) // the NUL after the text stops it
+            ++p;
+        if (*p == '"') {
+            raw = s = {start, static_cast<size_t>(p - start)};
+            escaped = false;
+            p_ = p + 1;
+            return true;
+        }
+        return stringWithEscapes(start, raw, s, escaped);
+    }
+
+    bool stringWithEscapes(const char* start, std::string_view& raw, std::string_view& s,
+                           bool& escaped) {
+        p_ = start;
         const char* copied = start; // the text before this is in `decoded`
         std::string* decoded = nullptr;
         for (;;) {
             const char* p = p_;
-            while (p < end_ && kPlain[static_cast<unsigned char>(*p)])
+            while (kPlain[static_cast<unsigned char>(*p)]) // the NUL after the text stops it
                 ++p;
             p_ = p;
             if (p_ == end_) return false;
@@ -360,9 +389,17 @@ private:
         const bool negative = *p_ == '-';
         if (negative) ++p_;
         if (p_ == end_ || !isDigit(*p_)) return false;
-        if (*p_++ != '0')
-            while (p_ < end_ && isDigit(*p_))
-                ++p_;
+        // The integer part's value as it is read: nineteen digits always fit in 64 bits.
+        uint64_t value = 0;
+        const char* digits = p_;
+        if (*p_ == '0') {
+            ++p_;
+        } else {
+            const char* p = p_;
+            while (isDigit(*p)) // the NUL after the text stops it
+                value = value * 10 + static_cast<uint64_t>(*p++ - '0');
+            p_ = p;
+        }
         bool fraction = false;
         if (p_ < end_ && *p_ == '.') {
             fraction = true;
@@ -379,12 +416,15 @@ private:
         }
         if (!fraction) {
             // As strtoull / strtoll read it; beyond 64 bits it is read as floating point.
-            uint64_t v = 0;
+            uint64_t v = value;
             bool fits = true;
-            for (const char* d = start + (negative ? 1 : 0); d < p_ && fits; ++d) {
-                const auto digit = static_cast<uint64_t>(*d - '0');
-                fits = v <= (UINT64_MAX - digit) / 10;
-                v = v * 10 + digit;
+            if (p_ - digits > 19) {
+                v = 0;
+                for (const char* d = digits; d < p_ && fits; ++d) {
+                    const auto digit = static_cast<uint64_t>(*d - '0');
+                    fits = v <= (UINT64_MAX - digit) / 10;
+                    v = v * 10 + digit;
+                }
             }
             if (fits && !negative) {
                 at(add(Type::Unsigned)).unsignedInteger = v;
@@ -437,7 +477,6 @@ bool JsonTree::parse(std::string text, int maxDepth, size_t maxValues) {
     nodes_.clear();
     entries_.clear();
     own_.clear();
-    text_.clear();
     return false;
 }
 
@@ -462,10 +501,12 @@ size_t JsonTree::Value::indexOf(std::string_view key, size_t from) const {
     if (!isObject()) return size(); // an array's elements have no names
     const Node& n = node();
     const Entry* e = tree_->entries_.data() + n.first;
+    // Names are short: compared in place, not through a call.
     const auto same = [&](const Entry& m) {
-        return m.keySize == key.size() &&
-               (key.empty() ||
-                (m.key[0] == key[0] && std::memcmp(m.key, key.data(), key.size()) == 0));
+        if (m.keySize != key.size()) return false;
+        for (size_t k = 0; k < key.size(); ++k)
+            if (m.key[k] != key[k]) return false;
+        return true;
     };
     for (size_t i = from; i < n.count; ++i)
         if (same(e[i])) return i;

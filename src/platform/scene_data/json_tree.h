@@ -84,12 +84,14 @@ public:
     JsonTree(const JsonTree&) = delete;
     JsonTree& operator=(const JsonTree&) = delete;
 
-    // Reads a copy of `text` as one JSON value (which, as for the library, a NUL byte may end).
-    // False, keeping nothing, if it is not JSON, if it nests deeper than `maxDepth` or holds more
-    // than `maxValues` containers and commas, or if one object has a key written twice the
-    // same way (json_keys.h): what a scene file may not be.
+    // Reads `text`, which the tree keeps, as one JSON value (which, as for the library, a NUL
+    // byte may end). False, keeping no value but the text, if it is not JSON, if it nests deeper
+    // than `maxDepth` or holds more than `maxValues` containers and commas, or if one object has
+    // a key written twice the same way (json_keys.h): what a scene file may not be.
     bool parse(std::string text, int maxDepth, size_t maxValues);
     Value root() const { return {this, 0}; }
+    // What was read last (to say what is wrong with a text it refused).
+    std::string_view text() const { return text_; }
 
 private:
     class Reader;

@@ -19,9 +19,11 @@ struct Parsed {
     std::shared_ptr<const SceneRecipe> recipe;
 };
 
+// Kept to the end of the process and never torn down: freeing every recipe's strings on the
+// way out would only cost a short run time.
 std::map<std::string, Parsed>& parsedFiles() {
-    static std::map<std::string, Parsed> files;
-    return files;
+    static auto* files = new std::map<std::string, Parsed>;
+    return *files;
 }
 
 } // namespace
@@ -37,10 +39,10 @@ std::unique_ptr<engine::Scene> loadSceneCached(const SceneContext& engine, const
     auto it = files.find(file);
     if (it == files.end() || it->second.size != size || it->second.modified != modified) {
         // Read with the same checks as an uncached load: a regular file of a scene's size.
-        const std::optional<std::string> text = readSceneText(file, error);
+        std::optional<std::string> text = readSceneText(file, error);
         if (!text) return nullptr;
         JsonTree root;
-        if (!parseSceneText(*text, file, root, error)) return nullptr;
+        if (!parseSceneText(std::move(*text), file, root, error)) return nullptr;
         Parsed parsed{size, modified, compileScene(engine, root, file, error)};
         if (!parsed.recipe) return nullptr;
         it = files.insert_or_assign(file, std::move(parsed)).first;

@@ -226,6 +226,7 @@ public:
         if (objects.size() > kMaxObjects)
             fail("/objects", "more than " + std::to_string(kMaxObjects) + " objects");
         recipe_.objects.reserve(objects.size());
+        byPath_.reserve(objects.size());
         size_t components = 0;
         // Room for what may be a component: a bad file must not reserve for its junk.
         for (size_t i = 0; i < objects.size(); ++i)
@@ -719,16 +720,15 @@ std::string whyRefused(std::string_view text) {
 
 } // namespace
 
-bool parseSceneText(std::string_view text, const std::string& file, JsonTree& root,
-                    std::string* error) {
+bool parseSceneText(std::string text, const std::string& file, JsonTree& root, std::string* error) {
     if (text.size() > kMaxSceneBytes) {
         if (error)
             *error = file + ": /: the file is larger than " +
                      std::to_string(kMaxSceneBytes / (1024 * 1024)) + " MB";
         return false;
     }
-    if (root.parse(std::string(text), kMaxDepth, kMaxValues)) return true;
-    if (error) *error = file + ": " + whyRefused(text);
+    if (root.parse(std::move(text), kMaxDepth, kMaxValues)) return true;
+    if (error) *error = file + ": " + whyRefused(root.text());
     return false;
 }
 
@@ -757,13 +757,23 @@ std::unique_ptr<engine::Scene> buildScene(const SceneContext& engine, const Scen
     return scene;
 }
 
-std::unique_ptr<engine::Scene> loadSceneText(const SceneContext& engine, std::string_view text,
+namespace {
+
+std::unique_ptr<engine::Scene> loadOwnedText(const SceneContext& engine, std::string text,
                                              const std::string& name, const std::string& file,
                                              std::string* error) {
     JsonTree root;
-    if (!parseSceneText(text, file, root, error)) return nullptr;
+    if (!parseSceneText(std::move(text), file, root, error)) return nullptr;
     const auto recipe = compileScene(engine, root, file, error);
     return recipe ? buildScene(engine, *recipe, name, file, error) : nullptr;
+}
+
+} // namespace
+
+std::unique_ptr<engine::Scene> loadSceneText(const SceneContext& engine, std::string_view text,
+                                             const std::string& name, const std::string& file,
+                                             std::string* error) {
+    return loadOwnedText(engine, std::string(text), name, file, error);
 }
 
 std::string sceneFile(const SceneContext& engine, const std::string& name) {
@@ -783,9 +793,9 @@ std::optional<std::string> readSceneText(const std::string& file, std::string* e
 std::unique_ptr<engine::Scene> loadScene(const SceneContext& engine, const std::string& name,
                                          std::string* error) {
     const std::string file = sceneFile(engine, name);
-    const std::optional<std::string> text = readSceneText(file, error);
+    std::optional<std::string> text = readSceneText(file, error);
     if (!text) return nullptr;
-    return loadSceneText(engine, *text, name, file, error);
+    return loadOwnedText(engine, std::move(*text), name, file, error);
 }
 
 } // namespace scene_data

@@ -42,11 +42,9 @@ std::optional<std::string> readSceneText(const std::string& file, std::string* e
 struct SceneRecipe;
 class JsonTree;
 
-// The steps of loadSceneText: the JSON text to a tree (json_tree.h, which keeps a copy of
-// it), the tree checked and turned into a recipe
-// (scene_recipe.h), and a recipe built into a new scene.
-bool parseSceneText(std::string_view text, const std::string& file, JsonTree& root,
-                    std::string* error);
+// The steps of loadSceneText: the JSON text to a tree (json_tree.h, which keeps it), the
+// tree checked and turned into a recipe (scene_recipe.h), and a recipe built into a new scene.
+bool parseSceneText(std::string text, const std::string& file, JsonTree& root, std::string* error);
 std::shared_ptr<const SceneRecipe> compileScene(const SceneContext& engine, const JsonTree& root,
                                                 const std::string& file, std::string* error);
 std::unique_ptr<engine::Scene> buildScene(const SceneContext& engine, const SceneRecipe& recipe,
