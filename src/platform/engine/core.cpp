@@ -112,7 +112,7 @@ void Core::runRoutines() {
             return a.due != b.due ? a.due < b.due : a.seq < b.seq;
         });
         if (it == routines_.end() || it->due > time_ + 1e-9) break;
-        Routine r = *it;
+        Routine r = std::move(*it);
         routines_.erase(it);
         if (const RoutineDesc* d = r.script->routine(r.name)) {
             d->body();

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <typeinfo>
 #include <vector>
 
@@ -14,6 +15,7 @@ namespace engine {
 class Core;
 class GameObject;
 class Scene;
+class Script;
 
 // Base of everything attached to a scene object. Owned by its object; dies with its scene.
 class Component {
@@ -31,10 +33,16 @@ public:
     // A switched-off component ignores the engine (a disabled button takes no press).
     bool enabled = true;
 
+    // The component as a script, or null: set by Script itself, so the commonest question
+    // asked of a component (delivering contacts, running operations) costs no look-up.
+    Script* asScript() const { return script_; }
+
 private:
     friend class GameObject;
+    friend class Script;
     template <class T> friend class WeakRef;
     GameObject* owner_ = nullptr;
+    Script* script_ = nullptr;
     // Expires when the component is destroyed; made for the first WeakRef (few components
     // are ever held weakly, and a scene load makes hundreds).
     mutable std::shared_ptr<char> life_;
@@ -68,6 +76,7 @@ private:
 // names) on every call. The layout of one concrete class never changes, so the answer for
 // the first component of a class holds for every other.
 template <class T> T* componentAs(Component* c) {
+    if constexpr (std::is_same_v<T, Script>) return c->asScript();
     struct Cast {
         const std::type_info* type;
         std::ptrdiff_t offset;

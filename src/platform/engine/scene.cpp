@@ -37,7 +37,7 @@ void Scene::reserve(size_t objects) {
 }
 
 GameObject* Scene::find(std::string_view path) const {
-    auto [lo, hi] = byPath_.equal_range(std::string(path));
+    auto [lo, hi] = byPath_.equal_range(path);
     if (lo == hi || std::next(lo) != hi) return nullptr;
     return lo->second;
 }

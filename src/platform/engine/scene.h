@@ -70,7 +70,14 @@ private:
     std::vector<std::unique_ptr<GameObject>> objects_;
     // Objects by path. Objects never change parent or name, so a path stays what it was
     // when the object was created.
-    std::unordered_multimap<std::string, GameObject*> byPath_;
+    // Looked up by a path's characters, with no string made for the look-up.
+    struct PathHash {
+        using is_transparent = void;
+        size_t operator()(std::string_view s) const noexcept {
+            return std::hash<std::string_view>{}(s);
+        }
+    };
+    std::unordered_multimap<std::string, GameObject*, PathHash, std::equal_to<>> byPath_;
     MotionListener* motionListener_ = nullptr;
     struct AnyTyped {
         virtual ~AnyTyped() = default;

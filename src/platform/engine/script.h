@@ -42,6 +42,7 @@ struct RoutineDesc {
 // timed routines it can launch, and the table of public fields the scene file assigns.
 class Script : public Component {
 public:
+    Script() { script_ = this; }
     // Runs once, after every field of every script in the scene is bound.
     virtual void start() {}
     // The trigger area of this script's object began to touch `other`'s.

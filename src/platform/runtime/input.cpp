@@ -28,8 +28,9 @@ bool Runtime::pressObjectNow(std::string_view path) {
     if (!scene_ || pendingLoad_ || ads_->interstitialShowing()) return false;
     engine::GameObject* obj = scene_->find(path);
     if (!obj) return false;
-    for (ui::Button* b : obj->getAll<ui::Button>()) {
-        if (!b->pressable() || !b->target) continue;
+    for (const auto& c : obj->components()) {
+        ui::Button* b = engine::componentAs<ui::Button>(c.get());
+        if (!b || !b->pressable() || !b->target) continue;
         // A finger on a button under a dialog's cover lands on the cover.
         if (ui::coveredAt(*scene_, b->hitArea().center, b->order)) return false;
         invoke(*b->target, b->operation);
