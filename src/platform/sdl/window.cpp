@@ -156,6 +156,33 @@ void catchDisplayLoss() {
     if (set) set(&onDisplayLost);
     dlclose(x11);
 }
+
+// With no session bus named in the environment, libdbus forks and runs dbus-launch to find
+// or start one for the display: several milliseconds of start-up on SDL's video start. Where
+// no session bus can be found that way (no dbus-launch to run, no bus socket in the runtime
+// folder), SDL is told there is none, with the same outcome: no screensaver inhibition or
+// input method over D-Bus, which a session without a bus never has.
+bool sessionBusUnreachable() {
+    const char* address = std::getenv("DBUS_SESSION_BUS_ADDRESS");
+    if (address && *address) return false;
+    auto present = [](const std::string& path, int mode) {
+        return ::access(path.c_str(), mode) == 0;
+    };
+    if (const char* run = std::getenv("XDG_RUNTIME_DIR");
+        run && *run && present(std::string(run) + "/bus", F_OK))
+        return false;
+    // Where libdbus looks for dbus-launch: its own folder, then the PATH.
+    std::string dirs = "/usr/bin";
+    const char* path = std::getenv("PATH");
+    dirs.append(":").append(path ? path : "/bin:/usr/bin"); // execvp's default
+    for (size_t at = 0; at <= dirs.size();) {
+        const size_t end = std::min(dirs.find(':', at), dirs.size());
+        const std::string dir = dirs.substr(at, end - at);
+        if (present((dir.empty() ? "." : dir) + "/dbus-launch", X_OK)) return false;
+        at = end + 1;
+    }
+    return true;
+}
 #endif
 
 // Where Debian's fonts-dejavu-core puts them: the installed game carries no copy.
@@ -211,7 +238,15 @@ const char* startVideo(const WindowOptions& options, bool& memoryOnly, std::stri
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
     // Only for this window: the next one picks its driver afresh.
     if (options.offscreen) SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+#ifdef __linux__
+    // SDL looks for the bus once, as its video starts; the environment is put back after.
+    const bool noBus = sessionBusUnreachable();
+    if (noBus) setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 1);
+#endif
     const bool videoReady = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+#ifdef __linux__
+    if (noBus) unsetenv("DBUS_SESSION_BUS_ADDRESS");
+#endif
     if (options.offscreen) SDL_ResetHint(SDL_HINT_VIDEODRIVER);
     if (!videoReady) {
         *why = std::string("cannot open a window (no display?): ") + SDL_GetError() +
