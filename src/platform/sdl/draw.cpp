@@ -164,7 +164,9 @@ void Window::Impl::roundRect(Look look, int x0, int y0, int x1, int y1) {
     // Nine slices: a small square version with a straight stretch of kStraight pixels in the
     // middle of each side, exactly what the long sides of the real shape look like. The sides
     // are tiled from it unscaled (scaled blending is slow in software), the middle filled.
-    constexpr int kStraight = 48;
+    // Every pixel of the stretch is the same along it, so a short one draws the same shape:
+    // the first frame rasterises a third of the pixels it would for 48.
+    constexpr int kStraight = 16;
     look.texWidth = look.texHeight = 2 * k + kStraight;
     look.halfW = look.halfH = static_cast<float>(k - m) + 0.5f * kStraight;
     look.centerX = look.centerY = static_cast<float>(k) + 0.5f * kStraight;
