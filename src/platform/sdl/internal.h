@@ -52,6 +52,10 @@ struct Window::Impl {
     int vsync = -1;                // what the renderer was last told
     FT_Library freetype = nullptr; // none: text is not drawn
     std::string iconPath;          // set until the icon is loaded after the first frame
+    // The size a person may shrink the window to.
+    static constexpr int kMinimumWidth = 120, kMinimumHeight = 160;
+    bool minimumSizeSet = false;
+    void setMinimumSize();
     engine::Log* log = nullptr;
     int errorLines = 0;
     void logError(std::string_view what); // with SDL_GetError(), rate-limited

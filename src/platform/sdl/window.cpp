@@ -91,6 +91,11 @@ bool Window::Impl::updateOutputSize(runtime::Runtime& engine) {
     return true;
 }
 
+void Window::Impl::setMinimumSize() {
+    SDL_SetWindowMinimumSize(window, kMinimumWidth, kMinimumHeight);
+    minimumSizeSet = true;
+}
+
 void Window::Impl::clearCaches() {
     drawn.clear(); // the next frame is drawn whole
     drawnKeys.clear();
@@ -355,7 +360,9 @@ std::unique_ptr<Window> Window::open(const WindowOptions& options, runtime::Runt
     if (!impl->window)
         return fail(std::string("cannot open a window (no display?): ") + SDL_GetError() +
                     "; try --headless");
-    SDL_SetWindowMinimumSize(impl->window, 120, 160);
+    // A window asked for below its minimum size is enlarged as the minimum is set: then at
+    // once, as it always was; otherwise after the first frame (see draw()).
+    if (w < Impl::kMinimumWidth || h < Impl::kMinimumHeight) impl->setMinimumSize();
 
     if (!impl->createRenderer(engine, options.offscreen, driver))
         return fail(std::string("cannot create a renderer: ") + SDL_GetError());
@@ -429,6 +436,9 @@ void Window::draw(runtime::Runtime& engine, std::optional<double> drawAt) {
     } else {
         SDL_RenderPresent(m.renderer);
     }
+    // Once the first frame is up too: on X11 the hint costs three round trips to the display,
+    // and nobody drags a window's edge before it shows anything.
+    if (!m.minimumSizeSet) m.setMinimumSize();
     if (!m.iconPath.empty()) {
         // The window icon, once the first frame is up (rendering the artwork takes a few
         // milliseconds); the game runs the same without it.
