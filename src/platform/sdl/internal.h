@@ -52,6 +52,10 @@ struct Window::Impl {
     int vsync = -1;                // what the renderer was last told
     FT_Library freetype = nullptr; // none: text is not drawn
     std::string iconPath;          // set until the icon is loaded after the first frame
+    // The size a person may shrink the window to.
+    static constexpr int kMinimumWidth = 120, kMinimumHeight = 160;
+    bool minimumSizeSet = false;
+    void setMinimumSize();
     engine::Log* log = nullptr;
     int errorLines = 0;
     void logError(std::string_view what); // with SDL_GetError(), rate-limited
@@ -98,6 +102,17 @@ struct Window::Impl {
     void boundTextures(uint64_t keep, bool text);
     std::vector<uint32_t> scratch;
     void trimScratch();
+    // The shapes a frame will draw that no texture holds yet, found as it is measured: when
+    // there are many (a first frame, a new scene, a resize), rasterised beforehand on the
+    // cores this process may use, `helpers` threads beside this one.
+    struct Unmade {
+        raster::Look look;
+        uint64_t key;
+    };
+    std::vector<Unmade> unmade;
+    std::unordered_map<uint64_t, std::vector<uint32_t>> premade; // empty until rasterised
+    unsigned helpers = 0;
+    void rasteriseUnmade();
     uint64_t frameNo = 0;
     const Tex* shapeTexture(const raster::Look& look);
     // Blits a whole shape texture with its top-left at (x, y).

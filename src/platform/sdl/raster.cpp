@@ -233,14 +233,16 @@ Px shadeToken(const Look& s, float x, float y) {
     const float l = len(x, y);
     const float d = l - r;
     const float ow = std::max(1.f, 0.1f * r);
-    Px out;
+    const float ri = r - ow;
     // Drop shadow under the piece.
     const float ds = len(x, y - 0.14f * r) - r;
-    out = paint(kBlack, (1 - smooth(-0.2f * r, 0.25f * r, ds)) * 0.40f * (1 - coverage(d)));
+    // Beyond the shadow and the edge every layer covers nothing (the symbol keeps well inside
+    // the body), as in the die: a third of the texture is left out.
+    if (ri > 0 && ds >= 0.25f * r && d >= 0.5f) return {};
+    Px out = paint(kBlack, (1 - smooth(-0.2f * r, 0.25f * r, ds)) * 0.40f * (1 - coverage(d)));
     // Dark outline.
     over(out, paint(mix(s.color, kBlack, 0.55f), coverage(d)));
     // Body: lit from the upper left, darker towards the lower rim.
-    const float ri = r - ow;
     const float di = l - ri;
     const float lightT = clamp01(len(x + 0.35f * ri, y + 0.45f * ri) / (1.6f * ri));
     engine::Color body = mix(mix(s.color, kWhite, 0.30f), s.color, smooth(0, 1, lightT));

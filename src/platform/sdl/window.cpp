@@ -20,6 +20,7 @@
 #include <unistd.h>
 #ifdef __linux__
 #include <dlfcn.h>
+#include <sched.h>
 #endif
 
 namespace sdl {
@@ -90,6 +91,11 @@ bool Window::Impl::updateOutputSize(runtime::Runtime& engine) {
     return true;
 }
 
+void Window::Impl::setMinimumSize() {
+    SDL_SetWindowMinimumSize(window, kMinimumWidth, kMinimumHeight);
+    minimumSizeSet = true;
+}
+
 void Window::Impl::clearCaches() {
     drawn.clear(); // the next frame is drawn whole
     drawnKeys.clear();
@@ -156,6 +162,33 @@ void catchDisplayLoss() {
     if (set) set(&onDisplayLost);
     dlclose(x11);
 }
+
+// With no session bus named in the environment, libdbus forks and runs dbus-launch to find
+// or start one for the display: several milliseconds of start-up on SDL's video start. Where
+// no session bus can be found that way (no dbus-launch to run, no bus socket in the runtime
+// folder), SDL is told there is none, with the same outcome: no screensaver inhibition or
+// input method over D-Bus, which a session without a bus never has.
+bool sessionBusUnreachable() {
+    const char* address = std::getenv("DBUS_SESSION_BUS_ADDRESS");
+    if (address && *address) return false;
+    auto present = [](const std::string& path, int mode) {
+        return ::access(path.c_str(), mode) == 0;
+    };
+    if (const char* run = std::getenv("XDG_RUNTIME_DIR");
+        run && *run && present(std::string(run) + "/bus", F_OK))
+        return false;
+    // Where libdbus looks for dbus-launch: its own folder, then the PATH.
+    std::string dirs = "/usr/bin";
+    const char* path = std::getenv("PATH");
+    dirs.append(":").append(path ? path : "/bin:/usr/bin"); // execvp's default
+    for (size_t at = 0; at <= dirs.size();) {
+        const size_t end = std::min(dirs.find(':', at), dirs.size());
+        const std::string dir = dirs.substr(at, end - at);
+        if (present((dir.empty() ? "." : dir) + "/dbus-launch", X_OK)) return false;
+        at = end + 1;
+    }
+    return true;
+}
 #endif
 
 // Where Debian's fonts-dejavu-core puts them: the installed game carries no copy.
@@ -211,7 +244,15 @@ const char* startVideo(const WindowOptions& options, bool& memoryOnly, std::stri
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
     // Only for this window: the next one picks its driver afresh.
     if (options.offscreen) SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+#ifdef __linux__
+    // SDL looks for the bus once, as its video starts; the environment is put back after.
+    const bool noBus = sessionBusUnreachable();
+    if (noBus) setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 1);
+#endif
     const bool videoReady = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+#ifdef __linux__
+    if (noBus) unsetenv("DBUS_SESSION_BUS_ADDRESS");
+#endif
     if (options.offscreen) SDL_ResetHint(SDL_HINT_VIDEODRIVER);
     if (!videoReady) {
         *why = std::string("cannot open a window (no display?): ") + SDL_GetError() +
@@ -319,7 +360,9 @@ std::unique_ptr<Window> Window::open(const WindowOptions& options, runtime::Runt
     if (!impl->window)
         return fail(std::string("cannot open a window (no display?): ") + SDL_GetError() +
                     "; try --headless");
-    SDL_SetWindowMinimumSize(impl->window, 120, 160);
+    // A window asked for below its minimum size is enlarged as the minimum is set: then at
+    // once, as it always was; otherwise after the first frame (see draw()).
+    if (w < Impl::kMinimumWidth || h < Impl::kMinimumHeight) impl->setMinimumSize();
 
     if (!impl->createRenderer(engine, options.offscreen, driver))
         return fail(std::string("cannot create a renderer: ") + SDL_GetError());
@@ -339,6 +382,13 @@ std::unique_ptr<Window> Window::open(const WindowOptions& options, runtime::Runt
 #endif
 
     impl->updateOutputSize(engine);
+#ifdef __linux__
+    // Threads to rasterise a frame's new shapes with: the cores the process may run on (a
+    // pinned process has fewer than the machine), at most four in all.
+    cpu_set_t cores;
+    if (sched_getaffinity(0, sizeof cores, &cores) == 0)
+        impl->helpers = static_cast<unsigned>(std::clamp(CPU_COUNT(&cores), 1, 4) - 1);
+#endif
     return std::unique_ptr<Window>(new Window(std::move(impl)));
 }
 
@@ -386,6 +436,9 @@ void Window::draw(runtime::Runtime& engine, std::optional<double> drawAt) {
     } else {
         SDL_RenderPresent(m.renderer);
     }
+    // Once the first frame is up too: on X11 the hint costs three round trips to the display,
+    // and nobody drags a window's edge before it shows anything.
+    if (!m.minimumSizeSet) m.setMinimumSize();
     if (!m.iconPath.empty()) {
         // The window icon, once the first frame is up (rendering the artwork takes a few
         // milliseconds); the game runs the same without it.
