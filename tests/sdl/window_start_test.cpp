@@ -27,7 +27,8 @@ TEST(SdlWindowStart, TheSessionBusAddressIsAsItWasOnceTheWindowIsOpen) {
     // is told so only while its video starts.
     const EnvSetting path("PATH", "/nonexistent-ludo-bin");
     const EnvSetting runtimeDir("XDG_RUNTIME_DIR", nullptr);
-    for (const char* address : {static_cast<const char*>(nullptr), "unix:path=/nonexistent-bus"}) {
+    for (const char* address :
+         {static_cast<const char*>(nullptr), "", "unix:path=/nonexistent-bus"}) {
         SCOPED_TRACE(address ? address : "(unset)");
         const EnvSetting bus("DBUS_SESSION_BUS_ADDRESS", address);
         Screen s;

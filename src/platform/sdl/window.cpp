@@ -246,12 +246,17 @@ const char* startVideo(const WindowOptions& options, bool& memoryOnly, std::stri
     if (options.offscreen) SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
 #ifdef __linux__
     // SDL looks for the bus once, as its video starts; the environment is put back after.
+    // Set but empty is put back as it was, not removed.
     const bool noBus = sessionBusUnreachable();
+    const bool wasSet = std::getenv("DBUS_SESSION_BUS_ADDRESS") != nullptr;
     if (noBus) setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 1);
 #endif
     const bool videoReady = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
 #ifdef __linux__
-    if (noBus) unsetenv("DBUS_SESSION_BUS_ADDRESS");
+    if (noBus && wasSet)
+        setenv("DBUS_SESSION_BUS_ADDRESS", "", 1);
+    else if (noBus)
+        unsetenv("DBUS_SESSION_BUS_ADDRESS");
 #endif
     if (options.offscreen) SDL_ResetHint(SDL_HINT_VIDEODRIVER);
     if (!videoReady) {
