@@ -441,8 +441,9 @@ TEST(TweenRequest, BadValuesAreIgnoredWithAWarningAndNeverBreakTheMove) {
 }
 
 TEST(TweenCoast, CoastedFramesLeaveEveryObjectWhereSteppedOnesDo) {
-    // A carrier and a rider on it: the rider's walk is in world positions, so a frame that
-    // moves the carrier after the rider carries the rider on with it.
+    // The frame hook hears every frame as it starts. A carrier and a rider on it: the rider's walk
+    // is in world positions, so a frame that moves the carrier after the rider carries the rider on
+    // with it.
     const nlohmann::json scene =
         nlohmann::json::array({object("Carrier", {0, 0, 0}, {recorder()}),
                                {{"name", "Rider"}, {"parent", "Carrier"}, {"position", {10, 0, 0}}},
@@ -463,7 +464,14 @@ TEST(TweenCoast, CoastedFramesLeaveEveryObjectWhereSteppedOnesDo) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         World stepped, coasted;
+        // What the frame hook sees of the engine as each frame starts.
+        std::vector<std::pair<uint64_t, double>> heard[2];
+        std::vector<engine::Subscription> hooks;
         for (World* w : {&stepped, &coasted}) {
+            auto& seen = heard[w == &coasted];
+            runtime::Runtime& e = *w->engine;
+            hooks.push_back(e.onFrame.subscribe(
+                [&seen, &e](double) { seen.emplace_back(e.frameCount(), e.time()); }));
             w->load("walk", scene);
             for (const auto& [path, args] : c.requests)
                 w->engine->tweens().moveTo(w->obj(path), *args);
@@ -478,6 +486,7 @@ TEST(TweenCoast, CoastedFramesLeaveEveryObjectWhereSteppedOnesDo) {
             EXPECT_EQ(coasted.engine->time(), stepped.engine->time());
             for (const char* path : {"Carrier", "Carrier/Rider", "Other"})
                 EXPECT_EQ(coasted.obj(path).position(), stepped.obj(path).position()) << path;
+            EXPECT_EQ(heard[1], heard[0]);
         };
         same();
         ASSERT_GT(coasted.runUntilDone(kFrame), 0);
