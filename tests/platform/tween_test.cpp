@@ -439,3 +439,58 @@ TEST(TweenRequest, BadValuesAreIgnoredWithAWarningAndNeverBreakTheMove) {
         EXPECT_EQ(log.lines.size(), c.warnings) << testing::PrintToString(log.lines);
     }
 }
+
+TEST(TweenCoast, CoastedFramesLeaveEveryObjectWhereSteppedOnesDo) {
+    // The frame hook hears every frame as it starts. A carrier and a rider on it: the rider's walk
+    // is in world positions, so a frame that moves the carrier after the rider carries the rider on
+    // with it.
+    const nlohmann::json scene =
+        nlohmann::json::array({object("Carrier", {0, 0, 0}, {recorder()}),
+                               {{"name", "Rider"}, {"parent", "Carrier"}, {"position", {10, 0, 0}}},
+                               object("Other", {-50, 0, 0})});
+    const tween::Hashtable carry =
+        Hash({"position", Vec3{300, 40, 0}, "time", 2, "oncomplete", "done", "easetype", "linear"});
+    const tween::Hashtable ride = Hash({"path", Path{{10, 90, 0}, {70, 120, 0}}, "time", 1.5f});
+    const struct {
+        const char* name;
+        std::vector<std::pair<const char*, const tween::Hashtable*>> requests;
+        bool coasts;
+    } cases[] = {
+        {"one walk", {{"Carrier", &carry}}, true},
+        {"two walks", {{"Carrier", &carry}, {"Other", &ride}}, true},
+        {"the carrier, then the rider", {{"Carrier", &carry}, {"Carrier/Rider", &ride}}, false},
+        {"the rider, then the carrier", {{"Carrier/Rider", &ride}, {"Carrier", &carry}}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        World stepped, coasted;
+        // What the frame hook sees of the engine as each frame starts.
+        std::vector<std::pair<uint64_t, double>> heard[2];
+        std::vector<engine::Subscription> hooks;
+        for (World* w : {&stepped, &coasted}) {
+            auto& seen = heard[w == &coasted];
+            runtime::Runtime& e = *w->engine;
+            hooks.push_back(e.onFrame.subscribe(
+                [&seen, &e](double) { seen.emplace_back(e.frameCount(), e.time()); }));
+            w->load("walk", scene);
+            for (const auto& [path, args] : c.requests)
+                w->engine->tweens().moveTo(w->obj(path), *args);
+            w->engine->frame(kFrame);
+        }
+        const size_t n = coasted.engine->coast(kFrame, 100);
+        EXPECT_EQ(n > 10, c.coasts) << n;
+        for (size_t k = 0; k < n; ++k)
+            stepped.engine->frame(kFrame);
+        auto same = [&] {
+            EXPECT_EQ(coasted.engine->frameCount(), stepped.engine->frameCount());
+            EXPECT_EQ(coasted.engine->time(), stepped.engine->time());
+            for (const char* path : {"Carrier", "Carrier/Rider", "Other"})
+                EXPECT_EQ(coasted.obj(path).position(), stepped.obj(path).position()) << path;
+            EXPECT_EQ(heard[1], heard[0]);
+        };
+        same();
+        ASSERT_GT(coasted.runUntilDone(kFrame), 0);
+        ASSERT_GT(stepped.runUntilDone(kFrame), 0);
+        same();
+    }
+}

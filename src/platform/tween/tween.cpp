@@ -413,6 +413,15 @@ bool TweenSystem::canCoast() {
         }
         coasting_.push_back({tw});
     }
+    // A walker carried by another: which of the two a frame moves first decides where the
+    // carried one ends, and settle() moves each once.
+    for (const Coasted& n : coasting_)
+        for (const GameObject* o = n.tw->target->parent(); o; o = o->parent())
+            if (std::any_of(coasting_.begin(), coasting_.end(),
+                            [o](const Coasted& m) { return m.tw->target == o; })) {
+                coasting_.clear();
+                return false;
+            }
     return !coasting_.empty();
 }
 
