@@ -106,7 +106,9 @@ public:
 
     // For every input as it is queued, and at the start of every frame with the frame's
     // delta as given: together they are everything a replay needs. A listener stays until
-    // its subscription goes, across scene loads.
+    // its subscription goes, across scene loads. A frame listener only takes note: coasted
+    // frames (coast()) are heard one by one, but what a listener would change in the game
+    // (a press, a load, a move) is not looked at until the stretch ends.
     engine::Hook<const Input&> onInput;
     engine::Hook<double> onFrame;
     // For every sound played, in the frame it plays (muted or not): the record keeps them.
