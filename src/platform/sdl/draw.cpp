@@ -9,11 +9,8 @@
 #include "../ui/text_label.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 #include <cstring>
-#include <system_error>
-#include <thread>
 
 #ifdef __EMSCRIPTEN__
 #include <emscripten.h>
@@ -88,24 +85,19 @@ const Window::Impl::Tex* Window::Impl::shapeTexture(const Look& shown) {
         sized = {};
         sized.w = look.texWidth;
         sized.h = look.texHeight;
-        if (premade.try_emplace(key).second) unmade.push_back({look, key});
         return &sized;
     }
-    const auto pre = premade.find(key);
-    const bool ready = pre != premade.end() && !pre->second.empty();
-    if (!ready) raster::rasterize(look, scratch);
-    const std::vector<uint32_t>& pixels = ready ? pre->second : scratch;
+    raster::rasterize(look, scratch);
     SDL_Texture* tex = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888,
                                          SDL_TEXTUREACCESS_STATIC, look.texWidth, look.texHeight);
     if (!tex) {
         logError("cannot create a texture");
         return nullptr;
     }
-    if (SDL_UpdateTexture(tex, nullptr, pixels.data(), look.texWidth * 4) != 0)
+    if (SDL_UpdateTexture(tex, nullptr, scratch.data(), look.texWidth * 4) != 0)
         logError("cannot fill a texture");
     const uint32_t centre =
-        pixels[static_cast<size_t>(look.texHeight / 2) * look.texWidth + look.texWidth / 2];
-    if (ready) premade.erase(pre);
+        scratch[static_cast<size_t>(look.texHeight / 2) * look.texWidth + look.texWidth / 2];
     trimScratch();
     if (SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND) != 0)
         logError("cannot set a texture's blend mode");
@@ -679,41 +671,6 @@ void merge(std::vector<SDL_Rect>& rects) {
 
 } // namespace
 
-void Window::Impl::rasteriseUnmade() {
-    // Below this many pixels (about a millisecond) starting threads costs more than it saves.
-    constexpr size_t kWorthSharing = 16 * 1024;
-    size_t pixels = 0;
-    for (const Unmade& u : unmade)
-        pixels += static_cast<size_t>(u.look.texWidth) * static_cast<size_t>(u.look.texHeight);
-    if (helpers > 0 && pixels >= kWorthSharing) {
-        // The largest first, so that the cores finish together.
-        std::sort(unmade.begin(), unmade.end(), [](const Unmade& a, const Unmade& b) {
-            return a.look.texWidth * a.look.texHeight > b.look.texWidth * b.look.texHeight;
-        });
-        std::vector<std::vector<uint32_t>*> into;
-        for (const Unmade& u : unmade)
-            into.push_back(&premade[u.key]);
-        std::atomic<size_t> next{0};
-        auto work = [&] {
-            for (size_t i = next++; i < unmade.size(); i = next++)
-                raster::rasterize(unmade[i].look, *into[i]);
-        };
-        std::vector<std::thread> threads;
-        try {
-            for (unsigned i = 0; i < helpers && i + 1 < unmade.size(); ++i)
-                threads.emplace_back(work);
-        } catch (const std::system_error&) {
-            // Fewer helpers: the rest is done here.
-        }
-        work();
-        for (std::thread& t : threads)
-            t.join();
-    } else {
-        premade.clear(); // drawn one by one as they are met
-    }
-    unmade.clear();
-}
-
 // Each item's box: kept from the last frame while it looks the same, else measured; the
 // texture keys it uses are kept with it.
 void Window::Impl::measureItems(const View& view, bool whole) {
@@ -811,7 +768,6 @@ void Window::Impl::renderFrame(runtime::Runtime& engine, std::optional<double> d
             engine.ads().interstitialShowing();
 
     measureItems(view, whole);
-    rasteriseUnmade();
     notePageEdge(bg);
 
     findDamage(whole, all);
@@ -836,7 +792,6 @@ void Window::Impl::renderFrame(runtime::Runtime& engine, std::optional<double> d
     }
     check(SDL_RenderSetClipRect(renderer, nullptr), "cannot clip");
     if (watchBar) drawWatchBar(); // over everything; a watched window is drawn whole
-    premade.clear();              // shapes measured but clipped away
     drawn.swap(drawing);
     drawnKeys.swap(drawingKeys);
     drawnViewSig = viewSig;

@@ -102,17 +102,6 @@ struct Window::Impl {
     void boundTextures(uint64_t keep, bool text);
     std::vector<uint32_t> scratch;
     void trimScratch();
-    // The shapes a frame will draw that no texture holds yet, found as it is measured: when
-    // there are many (a first frame, a new scene, a resize), rasterised beforehand on the
-    // cores this process may use, `helpers` threads beside this one.
-    struct Unmade {
-        raster::Look look;
-        uint64_t key;
-    };
-    std::vector<Unmade> unmade;
-    std::unordered_map<uint64_t, std::vector<uint32_t>> premade; // empty until rasterised
-    unsigned helpers = 0;
-    void rasteriseUnmade();
     uint64_t frameNo = 0;
     const Tex* shapeTexture(const raster::Look& look);
     // Blits a whole shape texture with its top-left at (x, y).

@@ -20,7 +20,6 @@
 #include <unistd.h>
 #ifdef __linux__
 #include <dlfcn.h>
-#include <sched.h>
 #endif
 
 namespace sdl {
@@ -387,13 +386,6 @@ std::unique_ptr<Window> Window::open(const WindowOptions& options, runtime::Runt
 #endif
 
     impl->updateOutputSize(engine);
-#ifdef __linux__
-    // Threads to rasterise a frame's new shapes with: the cores the process may run on (a
-    // pinned process has fewer than the machine), at most four in all.
-    cpu_set_t cores;
-    if (sched_getaffinity(0, sizeof cores, &cores) == 0)
-        impl->helpers = static_cast<unsigned>(std::clamp(CPU_COUNT(&cores), 1, 4) - 1);
-#endif
     return std::unique_ptr<Window>(new Window(std::move(impl)));
 }
 
