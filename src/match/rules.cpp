@@ -39,14 +39,12 @@ std::vector<int> capturedBy(const Seating& seating, int mover, std::string_view 
                             const std::array<std::string, kPieces>& recorded) {
     std::vector<int> captured;
     if (block == kSafeSquare || block == kNoBlock) return captured;
-    // The opponents, in seat order, without making their list: this runs after every walk.
-    const Colour own = pieceColour(mover);
-    if (!isSeated(seating, own)) return captured;
-    for (Colour opponent : seating.seated)
-        for (int n = 0; n < kPiecesPerColour && opponent != own; ++n) {
+    forEachOpponent(seating, pieceColour(mover), [&](Colour opponent) {
+        for (int n = 0; n < kPiecesPerColour; ++n) {
             const int p = pieceIndex(opponent, n);
             if (recorded[p] == block) captured.push_back(p);
         }
+    });
     return captured;
 }
 

@@ -89,9 +89,7 @@ std::optional<Colour> nextColour(const Seating& seating, Colour c,
 
 std::vector<Colour> opponents(const Seating& seating, Colour c) {
     std::vector<Colour> out;
-    if (!isSeated(seating, c)) return out;
-    for (Colour o : seating.seated)
-        if (o != c) out.push_back(o);
+    forEachOpponent(seating, c, [&out](Colour o) { out.push_back(o); });
     return out;
 }
 

@@ -43,7 +43,14 @@ bool isSeated(const Seating& seating, Colour c);
 // is not among `finished`; none when `c` is not seated or every other seated colour finished.
 std::optional<Colour> nextColour(const Seating& seating, Colour c,
                                  const std::vector<Colour>& finished = {});
-// The colours a mover of colour `c` can capture, in the order they are tested.
+// The colours a mover of colour `c` can capture, in the order they are tested: the other
+// seated colours, none for a colour not seated. Visited in place (this runs after every walk),
+// or listed.
+template <class Visit> void forEachOpponent(const Seating& seating, Colour c, Visit visit) {
+    if (!isSeated(seating, c)) return;
+    for (Colour o : seating.seated)
+        if (o != c) visit(o);
+}
 std::vector<Colour> opponents(const Seating& seating, Colour c);
 
 } // namespace ludo
