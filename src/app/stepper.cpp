@@ -33,11 +33,10 @@ InputSource::End Stepper::beforeFrame(runtime::Runtime& e, bool play) {
 }
 
 double headlessFrame(runtime::Runtime& e, std::optional<double> until) {
-    constexpr double kFrame = kHeadlessFrame;
-    double dt = kFrame;
+    double dt = kHeadlessFrame;
     if (!e.animating() && !e.inputPending() && !e.ads().interstitialShowing()) {
         // Nothing moves: skip to the next routine or advert, unless a press is queued.
-        if (auto due = e.nextDue(); due && *due > e.time() + kFrame) dt = *due - e.time();
+        if (auto due = e.nextDue(); due && *due > e.time() + kHeadlessFrame) dt = *due - e.time();
     }
     if (until) dt = std::min(dt, std::max(*until - e.time(), 0.0) + 1e-9);
     return dt;

@@ -149,11 +149,6 @@ struct TweenSystem::Tween {
     }
 };
 
-// A walk being coasted.
-struct TweenSystem::Coasted {
-    Tween* tw;
-};
-
 TweenSystem::TweenSystem(engine::Core& engine) : engine_(engine) {
 }
 TweenSystem::~TweenSystem() = default;
@@ -411,14 +406,14 @@ bool TweenSystem::canCoast() {
             coasting_.clear();
             return false;
         }
-        coasting_.push_back({tw});
+        coasting_.push_back(tw);
     }
     // A walker carried by another: which of the two a frame moves first decides where the
     // carried one ends, and settle() moves each once.
-    for (const Coasted& n : coasting_)
-        for (const GameObject* o = n.tw->target->parent(); o; o = o->parent())
+    for (const Tween* tw : coasting_)
+        for (const GameObject* o = tw->target->parent(); o; o = o->parent())
             if (std::any_of(coasting_.begin(), coasting_.end(),
-                            [o](const Coasted& m) { return m.tw->target == o; })) {
+                            [o](const Tween* m) { return m->target == o; })) {
                 coasting_.clear();
                 return false;
             }
@@ -428,8 +423,7 @@ bool TweenSystem::canCoast() {
 size_t TweenSystem::coast(float dt, size_t most) {
     if (!(dt > 0) || !std::isfinite(dt)) return 0;
     // How far each walk can go, frame by frame as step() counts them; all go the least.
-    for (Coasted& n : coasting_) {
-        Tween* tw = n.tw;
+    for (const Tween* tw : coasting_) {
         const engine::WalkContacts& c = tw->contacts;
         const bool contacts = c.next < c.begins.size() && tw->scene->motionListener();
         double elapsed = tw->elapsed;
@@ -444,8 +438,7 @@ size_t TweenSystem::coast(float dt, size_t most) {
         most = k;
     }
     if (most == 0) return 0;
-    for (Coasted& n : coasting_) {
-        Tween* tw = n.tw;
+    for (Tween* tw : coasting_) {
         for (size_t k = 0; k < most; ++k)
             tw->elapsed += dt;
         tw->progress = evaluate(tw->ease, float(tw->elapsed / tw->duration));
@@ -455,10 +448,10 @@ size_t TweenSystem::coast(float dt, size_t most) {
 }
 
 void TweenSystem::settle() {
-    for (const Coasted& n : coasting_)
-        if (n.tw->unsettled) {
-            n.tw->unsettled = false;
-            n.tw->target->walkTo(n.tw->positionAt(n.tw->progress));
+    for (Tween* tw : coasting_)
+        if (tw->unsettled) {
+            tw->unsettled = false;
+            tw->target->walkTo(tw->positionAt(tw->progress));
         }
     coasting_.clear();
 }

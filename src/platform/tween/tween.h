@@ -91,10 +91,9 @@ private:
     size_t liveCount() const;
     engine::Core& engine_;
     std::vector<std::unique_ptr<Tween>> tweens_;
-    struct Coasted;
-    std::vector<Coasted> coasting_; // coast()'s scratch, kept for its capacity
-    bool stepping_ = false;         // inside step(): mark tweens dead instead of erasing them
-    uint64_t generation_ = 0;       // grows with every clear(), so a step notices one mid-way
+    std::vector<Tween*> coasting_; // the walks being coasted, from canCoast() to settle()
+    bool stepping_ = false;        // inside step(): mark tweens dead instead of erasing them
+    uint64_t generation_ = 0;      // grows with every clear(), so a step notices one mid-way
 };
 
 } // namespace tween
