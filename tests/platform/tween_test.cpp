@@ -494,3 +494,43 @@ TEST(TweenCoast, CoastedFramesLeaveEveryObjectWhereSteppedOnesDo) {
         same();
     }
 }
+
+TEST(TweenCoast, QuietFramesEndAtTheFrameThatStepsReachTheContact) {
+    // A walk coasts until the frame in which step() would first see its progress reach the
+    // next contact: the rule step() follows, frame by frame, is the reference. Contacts at
+    // each frame's own progress and one step of a double either side of it, for every curve.
+    using tween::Ease;
+    auto stepped = [](Ease e, double elapsed, double duration, float dt, double at, size_t most) {
+        size_t k = 0;
+        for (; k < most; ++k) {
+            const double next = elapsed + dt;
+            if (next >= duration || at <= tween::evaluate(e, float(next / duration))) break;
+            elapsed = next;
+        }
+        return k;
+    };
+    const float dt = float(kFrame);
+    const double inf = std::numeric_limits<double>::infinity();
+    size_t wrong = 0;
+    std::string first;
+    for (int ease = 0; ease <= int(Ease::EaseOutExpo); ++ease) {
+        const Ease e = Ease(ease);
+        for (double duration : {0.4, 1.3, 2.0, 4.7})
+            for (double start : {0.0, double(dt), 0.25}) {
+                std::vector<double> ats{-1, 0, 1, 1.5, inf};
+                for (double t = start + dt; t < duration; t += dt) {
+                    const double p = tween::evaluate(e, float(t / duration));
+                    ats.insert(ats.end(), {std::nextafter(p, -inf), p, std::nextafter(p, inf)});
+                }
+                for (double at : ats)
+                    for (size_t most : {size_t(3), size_t(1000)}) {
+                        const size_t want = stepped(e, start, duration, dt, at, most);
+                        const size_t got = tween::framesShortOf(e, start, duration, dt, at, most);
+                        if (got != want && wrong++ == 0)
+                            first = testing::PrintToString(
+                                std::tuple(ease, duration, start, at, most, got, want));
+                    }
+            }
+    }
+    EXPECT_EQ(wrong, 0u) << "first (ease, duration, start, at, most, coasted, stepped): " << first;
+}

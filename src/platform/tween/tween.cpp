@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <limits>
 
 namespace tween {
 
@@ -391,7 +392,58 @@ bool carriesFollowed(engine::MotionListener& l, const GameObject& o) {
     return false;
 }
 
+// The fraction of the duration up to which a walk's eased progress stays surely short of
+// `at`, without easing a frame: evaluate() in float is within a few float steps of the
+// exact curve, so where the exact curve is kEaseSlack short of `at`, evaluate() is too.
+// Computed from the exact inverse of each curve; slightly early, for its own rounding.
+double surelyShortUntil(Ease ease, double at) {
+    constexpr double kEaseSlack = 1.0 / 65536; // 256 float steps of 1
+    const double p = at - kEaseSlack;
+    if (!(p > 0)) return 0;                                     // ease every frame
+    if (p >= 1) return std::numeric_limits<double>::infinity(); // never reached
+    double u = p;
+    switch (ease) {
+    case Ease::Linear:
+        break;
+    case Ease::EaseInQuad:
+        u = std::sqrt(p);
+        break;
+    case Ease::EaseOutQuad:
+        u = 1 - std::sqrt(1 - p);
+        break;
+    case Ease::EaseInOutQuad:
+        u = p < 0.5 ? std::sqrt(p / 2) : 1 - std::sqrt(2 * (1 - p)) / 2;
+        break;
+    case Ease::EaseInCubic:
+        u = std::cbrt(p);
+        break;
+    case Ease::EaseOutCubic:
+        u = 1 - std::cbrt(1 - p);
+        break;
+    case Ease::EaseInOutCubic:
+        u = p < 0.5 ? std::cbrt(p / 4) : 1 - std::cbrt(2 * (1 - p)) / 2;
+        break;
+    case Ease::EaseOutExpo:
+        u = -std::log2(1 - p) / 10;
+        break;
+    }
+    return std::max(u * (1 - 1e-6) - 1e-9, 0.0);
+}
+
 } // namespace
+
+size_t framesShortOf(Ease ease, double elapsed, double duration, float dt, double at, size_t most) {
+    // Frames ending by `sure` cannot reach `at`; only those after it are eased, as step() eases.
+    const double sure = surelyShortUntil(ease, at) * duration;
+    size_t k = 0;
+    for (; k < most; ++k) {
+        const double next = elapsed + dt;
+        if (next >= duration) break;
+        if (next > sure && at <= evaluate(ease, float(next / duration))) break;
+        elapsed = next;
+    }
+    return k;
+}
 
 bool TweenSystem::canCoast() {
     coasting_.clear();
@@ -426,16 +478,8 @@ size_t TweenSystem::coast(float dt, size_t most) {
     for (const Tween* tw : coasting_) {
         const engine::WalkContacts& c = tw->contacts;
         const bool contacts = c.next < c.begins.size() && tw->scene->motionListener();
-        double elapsed = tw->elapsed;
-        size_t k = 0;
-        while (k < most) {
-            const double next = elapsed + dt;
-            if (next >= tw->duration) break;
-            const float target = evaluate(tw->ease, float(next / tw->duration));
-            if (contacts && c.begins[c.next].at <= target) break;
-            elapsed = next, ++k;
-        }
-        most = k;
+        const double at = contacts ? c.begins[c.next].at : std::numeric_limits<double>::infinity();
+        most = framesShortOf(tw->ease, tw->elapsed, tw->duration, dt, at, most);
     }
     if (most == 0) return 0;
     for (Tween* tw : coasting_) {
