@@ -1,3 +1,4 @@
+#include "platform/physics2d/physics2d.h"
 #include "platform/tween/tween.h"
 
 #include "tween_fixture.h"
@@ -461,38 +462,55 @@ TEST(TweenCoast, CoastedFramesLeaveEveryObjectWhereSteppedOnesDo) {
         {"the carrier, then the rider", {{"Carrier", &carry}, {"Carrier/Rider", &ride}}, false},
         {"the rider, then the carrier", {{"Carrier/Rider", &ride}, {"Carrier", &carry}}, false},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        World stepped, coasted;
-        // What the frame hook sees of the engine as each frame starts.
-        std::vector<std::pair<uint64_t, double>> heard[2];
-        std::vector<engine::Subscription> hooks;
-        for (World* w : {&stepped, &coasted}) {
-            auto& seen = heard[w == &coasted];
-            runtime::Runtime& e = *w->engine;
-            hooks.push_back(e.onFrame.subscribe(
-                [&seen, &e](double) { seen.emplace_back(e.frameCount(), e.time()); }));
-            w->load("walk", scene);
-            for (const auto& [path, args] : c.requests)
-                w->engine->tweens().moveTo(w->obj(path), *args);
-            w->engine->frame(kFrame);
+    // Heard or not: the runtime counts unheard frames at once.
+    for (const auto& c : cases)
+        for (bool hooked : {true, false}) {
+            SCOPED_TRACE(std::string(c.name) + (hooked ? ", heard" : ", unheard"));
+            World stepped, coasted;
+            // What the frame hook sees of the engine as each frame starts.
+            std::vector<std::pair<uint64_t, double>> heard[2];
+            std::vector<engine::Subscription> hooks;
+            for (World* w : {&stepped, &coasted}) {
+                auto& seen = heard[w == &coasted];
+                runtime::Runtime& e = *w->engine;
+                if (hooked)
+                    hooks.push_back(e.onFrame.subscribe(
+                        [&seen, &e](double) { seen.emplace_back(e.frameCount(), e.time()); }));
+                w->load("walk", scene);
+                for (const auto& [path, args] : c.requests)
+                    w->engine->tweens().moveTo(w->obj(path), *args);
+                w->engine->frame(kFrame);
+            }
+            const size_t n = coasted.engine->coast(kFrame, 100);
+            EXPECT_EQ(n > 10, c.coasts) << n;
+            for (size_t k = 0; k < n; ++k)
+                stepped.engine->frame(kFrame);
+            auto same = [&] {
+                EXPECT_EQ(coasted.engine->frameCount(), stepped.engine->frameCount());
+                EXPECT_EQ(coasted.engine->time(), stepped.engine->time());
+                for (const char* path : {"Carrier", "Carrier/Rider", "Other"})
+                    EXPECT_EQ(coasted.obj(path).position(), stepped.obj(path).position()) << path;
+                EXPECT_EQ(heard[1], heard[0]);
+            };
+            same();
+            ASSERT_GT(coasted.runUntilDone(kFrame), 0);
+            ASSERT_GT(stepped.runUntilDone(kFrame), 0);
+            same();
         }
-        const size_t n = coasted.engine->coast(kFrame, 100);
-        EXPECT_EQ(n > 10, c.coasts) << n;
-        for (size_t k = 0; k < n; ++k)
-            stepped.engine->frame(kFrame);
-        auto same = [&] {
-            EXPECT_EQ(coasted.engine->frameCount(), stepped.engine->frameCount());
-            EXPECT_EQ(coasted.engine->time(), stepped.engine->time());
-            for (const char* path : {"Carrier", "Carrier/Rider", "Other"})
-                EXPECT_EQ(coasted.obj(path).position(), stepped.obj(path).position()) << path;
-            EXPECT_EQ(heard[1], heard[0]);
-        };
-        same();
-        ASSERT_GT(coasted.runUntilDone(kFrame), 0);
-        ASSERT_GT(stepped.runUntilDone(kFrame), 0);
-        same();
-    }
+}
+
+TEST(TweenCoast, AWalkerThatComesToCarryABodyIsSteppedFromThen) {
+    // What a walker carries is swept frame by frame once something on it is followed.
+    World w;
+    w.load("walk", nlohmann::json::array({object("Carrier", {0, 0, 0})}));
+    runtime::Runtime& e = *w.engine;
+    e.tweens().moveTo(w.obj("Carrier"), Hash({"position", Vec3{300, 0, 0}, "time", 2}));
+    e.frame(kFrame);
+    EXPECT_GT(e.coast(kFrame, e.time() + 0.3), 3u);
+    e.frame(kFrame);
+    e.scene()->create("Sensor", &w.obj("Carrier")).add<physics2d::CircleTrigger>().body = true;
+    e.frame(kFrame);
+    EXPECT_EQ(e.coast(kFrame, e.time() + 0.3), 0u);
 }
 
 TEST(TweenCoast, QuietFramesEndAtTheFrameThatStepsReachTheContact) {

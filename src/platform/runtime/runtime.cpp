@@ -107,11 +107,20 @@ size_t Runtime::coast(double dt, double until) {
         return 0;
     }
     const size_t n = tweens_->coast(static_cast<float>(step), size_t(std::min(room, 1e6)));
-    // The hook hears each frame with the frame count and the time as frame() leaves them.
-    for (size_t k = 0; k < n; ++k) {
-        onFrame(dt);
-        ++frames_;
-        time_ += step;
+    // The hook hears each frame with the frame count and the time as frame() leaves them; the
+    // clock is summed frame by frame either way, as frame() sums it.
+    if (onFrame.empty()) {
+        double time = time_;
+        for (size_t k = 0; k < n; ++k)
+            time += step;
+        time_ = time;
+        frames_ += n;
+    } else {
+        for (size_t k = 0; k < n; ++k) {
+            onFrame(dt);
+            ++frames_;
+            time_ += step;
+        }
     }
     changes_ += n;
     // The adverts' clock, as every frame would have set it: nothing of theirs came due.

@@ -144,6 +144,11 @@ struct TweenSystem::Tween {
     bool planned = false;          // its contacts worked out, at its first step
     bool unsettled = false;        // coasted: its object not yet where progress puts it
     engine::WalkContacts contacts; // the begins it meets, handed out as it reaches them
+    // Whether something it carries is followed by the contacts, as of that listener and
+    // version of the scene's contents (canCoast() asks after every stepped frame).
+    bool followedAlong = false;
+    const engine::MotionListener* followedBy = nullptr;
+    uint64_t followedAt = 0;
 
     Vec3 positionAt(float p) {
         return curve ? curve->at(std::clamp(p, 0.0f, 1.0f)) : start + (point - start) * p;
@@ -449,12 +454,21 @@ bool TweenSystem::canCoast() {
     coasting_.clear();
     if (engine_.loadPending()) return false;
     const uint64_t next = engine_.frameCount() + 1; // the first frame coasted
+    // What a walker carries changes only as the scene gains an object or a component.
+    auto followedAlong = [](Tween& tw, engine::MotionListener& l) {
+        const uint64_t version = tw.scene->contentsVersion();
+        if (tw.followedBy != &l || tw.followedAt != version) {
+            tw.followedAlong = carriesFollowed(l, *tw.target);
+            tw.followedBy = &l, tw.followedAt = version;
+        }
+        return tw.followedAlong;
+    };
     for (auto& t : tweens_) {
         Tween* tw = t.get();
         if (tw->dead) continue;
         engine::MotionListener* l = tw->scene->motionListener();
         if (!tw->planned || tw->frame == next || engine_.scene() != tw->scene ||
-            (l && carriesFollowed(*l, *tw->target))) {
+            (l && followedAlong(*tw, *l))) {
             coasting_.clear();
             return false;
         }
@@ -483,8 +497,10 @@ size_t TweenSystem::coast(float dt, size_t most) {
     }
     if (most == 0) return 0;
     for (Tween* tw : coasting_) {
+        double elapsed = tw->elapsed; // summed in a register, frame by frame as step() sums it
         for (size_t k = 0; k < most; ++k)
-            tw->elapsed += dt;
+            elapsed += dt;
+        tw->elapsed = elapsed;
         tw->progress = evaluate(tw->ease, float(tw->elapsed / tw->duration));
         tw->unsettled = true;
     }
