@@ -518,7 +518,7 @@ TEST(TweenCoast, QuietFramesEndAtTheFrameThatStepsReachTheContact) {
     // next contact: the rule step() follows, frame by frame, is the reference. Contacts at
     // each frame's own progress and one step of a double either side of it, for every curve.
     using tween::Ease;
-    auto stepped = [](Ease e, double elapsed, double duration, float dt, double at, size_t most) {
+    auto stepped = [](Ease e, double& elapsed, double duration, float dt, double at, size_t most) {
         size_t k = 0;
         for (; k < most; ++k) {
             const double next = elapsed + dt;
@@ -542,9 +542,11 @@ TEST(TweenCoast, QuietFramesEndAtTheFrameThatStepsReachTheContact) {
                 }
                 for (double at : ats)
                     for (size_t most : {size_t(3), size_t(1000)}) {
-                        const size_t want = stepped(e, start, duration, dt, at, most);
-                        const size_t got = tween::framesShortOf(e, start, duration, dt, at, most);
-                        if (got != want && wrong++ == 0)
+                        double elapsed[2] = {start, start};
+                        const size_t want = stepped(e, elapsed[0], duration, dt, at, most);
+                        const size_t got =
+                            tween::framesShortOf(e, elapsed[1], duration, dt, at, most);
+                        if ((got != want || elapsed[1] != elapsed[0]) && wrong++ == 0)
                             first = testing::PrintToString(
                                 std::tuple(ease, duration, start, at, most, got, want));
                     }

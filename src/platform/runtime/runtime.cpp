@@ -94,7 +94,7 @@ void Runtime::frame(double dt) {
 size_t Runtime::coast(double dt, double until) {
     const double step = std::min(std::max(dt, 0.0), config_.maxFrameDelta);
     if (!(step > 0) || !presses_.empty() || pendingLoad_ || quit_ || ads_->interstitialShowing() ||
-        !tweens_->canCoast())
+        tweens_->count() == 0 || !tweens_->canCoast())
         return 0;
     // The frames that end before `until` with a frame to spare, and before anything falls due
     // (a routine or an advert, as runRoutines and the adverts see it): nothing in them runs a

@@ -149,6 +149,8 @@ struct TweenSystem::Tween {
     bool followedAlong = false;
     const engine::MotionListener* followedBy = nullptr;
     uint64_t followedAt = 0;
+    double coasted = 0;       // its elapsed time after the frames it can coast
+    size_t coastedFrames = 0; // and how many those are
 
     Vec3 positionAt(float p) {
         return curve ? curve->at(std::clamp(p, 0.0f, 1.0f)) : start + (point - start) * p;
@@ -437,16 +439,21 @@ double surelyShortUntil(Ease ease, double at) {
 
 } // namespace
 
-size_t framesShortOf(Ease ease, double elapsed, double duration, float dt, double at, size_t most) {
-    // Frames ending by `sure` cannot reach `at`; only those after it are eased, as step() eases.
-    const double sure = surelyShortUntil(ease, at) * duration;
+size_t framesShortOf(Ease ease, double& elapsed, double duration, float dt, double at,
+                     size_t most) {
+    // Frames ending before `sure` neither end the walk nor reach `at`; only those after it
+    // are looked at, and eased as step() eases them.
+    const double u = surelyShortUntil(ease, at);
+    const double sure = u < 1 ? u * duration : duration;
+    double sum = elapsed;
     size_t k = 0;
     for (; k < most; ++k) {
-        const double next = elapsed + dt;
-        if (next >= duration) break;
-        if (next > sure && at <= evaluate(ease, float(next / duration))) break;
-        elapsed = next;
+        const double next = sum + dt;
+        if (next >= sure && (next >= duration || at <= evaluate(ease, float(next / duration))))
+            break;
+        sum = next;
     }
+    elapsed = sum;
     return k;
 }
 
@@ -489,18 +496,23 @@ bool TweenSystem::canCoast() {
 size_t TweenSystem::coast(float dt, size_t most) {
     if (!(dt > 0) || !std::isfinite(dt)) return 0;
     // How far each walk can go, frame by frame as step() counts them; all go the least.
-    for (const Tween* tw : coasting_) {
+    for (Tween* tw : coasting_) {
         const engine::WalkContacts& c = tw->contacts;
         const bool contacts = c.next < c.begins.size() && tw->scene->motionListener();
         const double at = contacts ? c.begins[c.next].at : std::numeric_limits<double>::infinity();
-        most = framesShortOf(tw->ease, tw->elapsed, tw->duration, dt, at, most);
+        tw->coasted = tw->elapsed;
+        most = tw->coastedFrames = framesShortOf(tw->ease, tw->coasted, tw->duration, dt, at, most);
     }
     if (most == 0) return 0;
     for (Tween* tw : coasting_) {
-        double elapsed = tw->elapsed; // summed in a register, frame by frame as step() sums it
-        for (size_t k = 0; k < most; ++k)
-            elapsed += dt;
-        tw->elapsed = elapsed;
+        // A walk that could have gone further than another is summed again as far as all go.
+        if (tw->coastedFrames != most) {
+            double elapsed = tw->elapsed;
+            for (size_t k = 0; k < most; ++k)
+                elapsed += dt;
+            tw->coasted = elapsed;
+        }
+        tw->elapsed = tw->coasted;
         tw->progress = evaluate(tw->ease, float(tw->elapsed / tw->duration));
         tw->unsettled = true;
     }

@@ -55,8 +55,9 @@ float evaluate(Ease ease, float u);
 std::optional<Ease> easeByName(std::string_view name);
 
 // How many frames of dt, from `elapsed` into a walk of `duration`, end before the walk does
-// with its eased progress short of `at` (at most `most`): the frames a walk coasts.
-size_t framesShortOf(Ease ease, double elapsed, double duration, float dt, double at, size_t most);
+// with its eased progress short of `at` (at most `most`): the frames a walk coasts. `elapsed`
+// is advanced by them, as step() sums them.
+size_t framesShortOf(Ease ease, double& elapsed, double duration, float dt, double at, size_t most);
 
 // Runs the move requests of the current scene. Owned by the engine; cleared with the scene.
 class TweenSystem {
