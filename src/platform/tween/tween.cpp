@@ -401,8 +401,9 @@ bool carriesFollowed(engine::MotionListener& l, const GameObject& o) {
 
 // The fraction of the duration up to which a walk's eased progress stays surely short of
 // `at`, without easing a frame: evaluate() in float is within a few float steps of the
-// exact curve, so where the exact curve is kEaseSlack short of `at`, evaluate() is too.
-// Computed from the exact inverse of each curve; slightly early, for its own rounding.
+// exact curve (2.5 at most over every u from 0 to 1 here, exp2f included), so where the exact
+// curve is kEaseSlack short of `at`, evaluate() is short of it too. From the exact inverse of
+// each curve, taken slightly early for its own rounding.
 double surelyShortUntil(Ease ease, double at) {
     constexpr double kEaseSlack = 1.0 / 65536; // 256 float steps of 1
     const double p = at - kEaseSlack;
