@@ -23,7 +23,8 @@ void Loop::run() {
 }
 
 size_t Loop::coast(std::optional<double> until) {
-    if (prepared_ || end_ != InputSource::End::None) return 0;
+    // Nothing walks (or a scene is loading): no frame can coast, whatever the source promises.
+    if (prepared_ || end_ != InputSource::End::None || !e_.animating()) return 0;
     const std::optional<InputSource::Quiet> q = source_.quiet(e_);
     if (!q) return 0;
     return e_.coast(q->frame, until ? std::min(q->until, *until) : q->until);
