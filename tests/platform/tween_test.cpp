@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 using engine::Vec3;
@@ -553,4 +554,45 @@ TEST(TweenCoast, QuietFramesEndAtTheFrameThatStepsReachTheContact) {
             }
     }
     EXPECT_EQ(wrong, 0u) << "first (ease, duration, start, at, most, coasted, stepped): " << first;
+}
+
+TEST(TweenCoast, EveryEaseInFloatStaysCloseToItsExactCurve) {
+    // Coasting passes over the frames in which the exact curve is 2^-16 short of a contact
+    // without easing them: the float ease (and the platform's exp2f) must stay well inside that.
+    using tween::Ease;
+    auto exact = [](Ease e, double u) {
+        const double v = 2 - 2 * u;
+        switch (e) {
+        case Ease::Linear:
+            return u;
+        case Ease::EaseInQuad:
+            return u * u;
+        case Ease::EaseOutQuad:
+            return 1 - (1 - u) * (1 - u);
+        case Ease::EaseInOutQuad:
+            return u < 0.5 ? 2 * u * u : 1 - v * v / 2;
+        case Ease::EaseInCubic:
+            return u * u * u;
+        case Ease::EaseOutCubic:
+            return 1 - (1 - u) * (1 - u) * (1 - u);
+        case Ease::EaseInOutCubic:
+            return u < 0.5 ? 4 * u * u * u : 1 - v * v * v / 2;
+        case Ease::EaseOutExpo:
+            return 1 - std::exp2(-10 * u);
+        }
+        return u;
+    };
+    for (int ease = 0; ease <= int(Ease::EaseOutExpo); ++ease) {
+        SCOPED_TRACE(ease);
+        double worst = 0;
+        // Every 997th float from 0 to 1, and 1 itself.
+        for (uint32_t bits = 0; bits <= 0x3f800000u; bits = std::min(bits + 997, 0x3f800000u)) {
+            float u;
+            std::memcpy(&u, &bits, sizeof u);
+            worst =
+                std::max(worst, std::fabs(tween::evaluate(Ease(ease), u) - exact(Ease(ease), u)));
+            if (bits == 0x3f800000u) break;
+        }
+        EXPECT_LT(worst, 0x1p-20);
+    }
 }
