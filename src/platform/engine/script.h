@@ -60,6 +60,9 @@ public:
     // Runs the operation directly (no record line); false when there is no such name.
     bool call(std::string_view name);
     const RoutineDesc* routine(std::string_view name) const;
+    // The same with the name as this script keeps it, valid for the script's life: a launch
+    // holds both and looks nothing up again when it falls due.
+    const std::pair<const std::string, RoutineDesc>* routineEntry(std::string_view name) const;
     const std::vector<FieldDesc>& fields() const { return fields_; }
 
     Core& engine() const { return owner().engine(); }
