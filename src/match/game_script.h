@@ -102,6 +102,7 @@ private:
     void placeFor(Colour c);
 
     Side side_ = Colour::Red;
+    std::string logLine_;      // a line being logged, its room kept from turn to turn
     std::optional<int> mover_; // the last piece moved onto or along its path
 };
 
