@@ -76,9 +76,17 @@ protected:
     void startRoutine(std::string_view name);
 
 private:
-    std::map<std::string, std::function<void()>, std::less<>> ops_;
-    std::set<std::string, std::less<>> viewOps_;
-    std::map<std::string, RoutineDesc, std::less<>> routines_;
+    // Names ordered by length first: a look-up (every press, routine and callback) then
+    // compares the characters of few names, those as long as the one asked for.
+    struct ShortFirst {
+        using is_transparent = void;
+        bool operator()(std::string_view a, std::string_view b) const {
+            return a.size() != b.size() ? a.size() < b.size() : a < b;
+        }
+    };
+    std::map<std::string, std::function<void()>, ShortFirst> ops_;
+    std::set<std::string, ShortFirst> viewOps_;
+    std::map<std::string, RoutineDesc, ShortFirst> routines_;
     std::vector<FieldDesc> fields_;
 };
 
