@@ -8,6 +8,7 @@
 #include "platform/ui/button.h"
 
 #include <algorithm>
+#include <array>
 
 namespace ludo {
 
@@ -16,7 +17,7 @@ bool pressPlayerChoice(runtime::Runtime& engine, int players) {
     if (!engine.scene() || players < 2 || players > 4) return false;
     for (ui::Button* b : engine.scene()->each<ui::Button>()) {
         if (b->operation == ops[players] && b->pressable()) {
-            engine.pressObject(b->owner().path());
+            engine.pressButton(*b);
             return true;
         }
     }
@@ -54,24 +55,23 @@ bool Autoplay::step(runtime::Runtime& engine) {
             if (b->operation == "yesGameCompleted" && b->pressable()) {
                 ++completed_;
                 ++actions_;
-                engine.pressObject(b->owner().path());
+                engine.pressButton(*b);
                 break;
             }
         }
         return false;
     }
     if (g->DiceRollButton->pressable()) {
-        engine.pressObject(g->DiceRollButton->owner().path());
+        engine.pressButton(*g->DiceRollButton);
         ++actions_;
         return false;
     }
-    std::vector<ui::Button*> choices;
+    std::array<ui::Button*, kPieces> choices;
+    int count = 0;
     for (PieceState& p : g->pieces)
-        if (p.button->pressable()) choices.push_back(p.button);
-    if (!choices.empty()) {
-        ui::Button* pick =
-            choices[static_cast<size_t>(random_.range(0, static_cast<int>(choices.size())))];
-        engine.pressObject(pick->owner().path());
+        if (p.button->pressable()) choices[static_cast<size_t>(count++)] = p.button;
+    if (count > 0) {
+        engine.pressButton(*choices[static_cast<size_t>(random_.range(0, count))]);
         ++actions_;
     }
     return false;

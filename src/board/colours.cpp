@@ -39,8 +39,8 @@ const std::string& pieceName(int piece) {
     return names[piece];
 }
 
-std::string moverWord(std::optional<int> piece) {
-    return piece ? pieceName(*piece) : "none";
+std::string_view moverWord(std::optional<int> piece) {
+    return piece ? std::string_view(pieceName(*piece)) : "none";
 }
 
 std::string pieceStem(int piece) {

@@ -48,7 +48,7 @@ inline int pieceNumeral(int piece) {
 // "RED PLAYER I" ... "YELLOW PLAYER IV".
 const std::string& pieceName(int piece);
 // The word for the last moved piece: its piece name, or "none" before any move.
-std::string moverWord(std::optional<int> piece);
+std::string_view moverWord(std::optional<int> piece);
 // "redPlayerI" ...: the stem of the piece's field names.
 std::string pieceStem(int piece);
 // "RedPlayerI" ...: the stem of its button and tracker names.

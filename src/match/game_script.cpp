@@ -125,12 +125,12 @@ void GameScript::start() {
 
 void GameScript::setSide(Side s) {
     side_ = s;
-    playerTurn = std::string(sideWord(s));
+    playerTurn.assign(sideWord(s));
 }
 
 void GameScript::setMover(std::optional<int> piece) {
     mover_ = piece;
-    currentPlayerName = moverWord(piece);
+    currentPlayerName.assign(moverWord(piece));
 }
 
 void GameScript::ExitMethod() {

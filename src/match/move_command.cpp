@@ -41,7 +41,8 @@ void GameScript::movePiece(int p) {
     }
 
     // The points are read before the step count changes.
-    std::vector<engine::Vec3> points;
+    std::vector<engine::Vec3>& points = walkPoints_;
+    points.clear();
     for (int k = m.firstBlock; k < m.firstBlock + m.blocks; ++k)
         points.push_back(col.movementBlocks[k]->position());
     self.steps = m.stepsAfter;

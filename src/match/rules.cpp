@@ -59,9 +59,7 @@ std::vector<Announcement> judgeStandings(const Seating& seating,
 
     std::vector<Announcement> applied;
     for (const WinRule& rule : seating.rules) {
-        unsigned own = 0;
-        for (Colour c : rule.finished)
-            own |= bit(c);
+        const unsigned own = rule.finishedSet;
         if (seating.eachRuleApplies ? (own & ~done) != 0 : own != done) continue;
         Side after = kNobody; // a game-ending rule: nobody moves any more
         if (!rule.ends) {

@@ -61,11 +61,18 @@ Seating two() {
     };
     return s;
 }
+
+Seating withSets(Seating s) {
+    for (WinRule& r : s.rules)
+        for (Colour c : r.finished)
+            r.finishedSet |= 1u << index(c);
+    return s;
+}
 } // namespace
 
 const Seating& seatingFor(int players) {
     // Any other count (a board started without the menu) seats nobody and plays no rule.
-    static const Seating rows[] = {Seating{}, two(), three(), four()};
+    static const Seating rows[] = {Seating{}, withSets(two()), withSets(three()), withSets(four())};
     return players >= 2 && players <= 4 ? rows[players - 1] : rows[0];
 }
 

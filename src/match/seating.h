@@ -18,6 +18,9 @@ struct WinRule {
     std::vector<Colour> screens;    // shown in this order
     std::string_view line;          // logged; empty: no line
     bool ends = false;              // the match is decided: nobody moves any more
+    // `finished` as bits (1 << index), made with the row: the standings are judged after
+    // every walk and compare sets without walking lists.
+    unsigned finishedSet = 0;
 };
 
 // What differs by how many play, in one row per player count; everything else about the

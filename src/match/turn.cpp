@@ -83,7 +83,10 @@ void GameScript::capturePhase() {
     if (!mover_) return; // nobody has moved yet
     const int mover = *mover_;
     const Colour c = pieceColour(mover);
-    if (moverIsLogged(c)) engine().log().info("currentPlayerName = " + currentPlayerName);
+    if (moverIsLogged(c)) {
+        logLine_.assign("currentPlayerName = ").append(currentPlayerName);
+        engine().log().info(logLine_);
+    }
     currentPlayer = PieceTracker::colName[mover];
     for (int p : capturedBy(*seating, mover, currentPlayer, PieceTracker::colName)) {
         audio::play(SoundManagerScript::dismissalAudioSource);

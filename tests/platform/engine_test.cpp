@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -230,6 +231,56 @@ TEST_F(EngineFixture, PressesRunTheBoundOperationInTheInputPhase) {
     e->pressKey("space");
     e->frame(0.01);
     EXPECT_EQ(Probe::journal.back(), "start Second") << "the key pressed the button bound to it";
+}
+
+// A presser holding a button (autoplay) presses what the button's path would reach: the one
+// object with that path, and its first pressable button, however the scene has grown.
+TEST_F(EngineFixture, AHeldButtonPressesWhatItsPathReaches) {
+    using Change = std::function<void(Runtime&, ui::Button&)>;
+    const Change nothing = [](Runtime&, ui::Button&) {};
+    const Change twin = [](Runtime& r, ui::Button& b) {
+        r.scene()->create("Leaf", b.owner().parent());
+    };
+    const Change second = [](Runtime&, ui::Button& b) {
+        b.interactable = false;
+        auto& other = b.owner().add<ui::Button>();
+        other.target = b.target;
+        other.operation = "tick";
+    };
+    struct Case {
+        const char* what;
+        Change before, between;
+        std::vector<std::string> ran;
+    } cases[] = {
+        {"the one object with the path", nothing, nothing, {"hit"}},
+        {"a path two objects share reaches none", twin, nothing, {}},
+        {"a twin made after the press was queued", nothing, twin, {}},
+        {"another button of the object takes it", second, nothing, {"tick"}},
+        {"one added after the press was queued", nothing, second, {"tick"}},
+        {"a button that cannot be pressed",
+         [](Runtime&, ui::Button& b) { b.enabled = false; },
+         nothing,
+         {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(e->loadSceneNow("Basic"));
+        ui::Button& leaf = *at("Root/Child/Leaf").get<ui::Button>();
+        std::vector<std::string> heard;
+        auto sub =
+            e->onInput.subscribe([&](const Runtime::Input& in) { heard.push_back(in.text); });
+        c.before(*e, leaf);
+        e->pressButton(leaf);
+        e->pressButton(leaf); // the second press finds the first one's answer
+        c.between(*e, leaf);
+        Probe::journal.clear();
+        e->frame(0.01);
+        std::vector<std::string> twice = c.ran;
+        twice.insert(twice.end(), c.ran.begin(), c.ran.end());
+        EXPECT_EQ(Probe::journal, twice);
+        EXPECT_EQ(heard, (std::vector<std::string>{"Root/Child/Leaf", "Root/Child/Leaf"}))
+            << "listeners hear the path, as for a press by path";
+    }
 }
 
 TEST_F(EngineFixture, OperationsByNameAndUnknownNames) {

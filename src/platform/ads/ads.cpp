@@ -58,9 +58,8 @@ void AdService::subscribeInterstitialReady(HandlerKey key, std::function<void()>
     handlers_.push_back(std::move(handler));
 }
 
-void AdService::update(double now) {
-    now_ = now;
-    if (loading_ && now >= readyAt_) {
+void AdService::deliver() {
+    if (loading_ && now_ >= readyAt_) {
         loading_ = false;
         ready_ = true;
         notifyPending_ = notifyPending_ || requested_;

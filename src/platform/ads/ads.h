@@ -49,7 +49,11 @@ public:
 
     // Between frames, with the game time: a fetch arrives when due, and the ready
     // notification is delivered when one was asked for.
-    void update(double now);
+    // Most frames have nothing to tell: they only set the clock, in line.
+    void update(double now) {
+        now_ = now;
+        if ((loading_ && now >= readyAt_) || notifyPending_) deliver();
+    }
     // When update() next has something to tell, if anything is pending. A fetch ahead that
     // nobody has asked for yet is not: it needs no wake-up.
     std::optional<double> nextEventTime() const {
@@ -82,6 +86,8 @@ private:
     bool servesInterstitials() const;
     // Starts fetching one, unless one is ready or on its way.
     void fetch();
+
+    void deliver();
 
     bool serving_ = true;
     bool initialized_ = false;

@@ -91,9 +91,9 @@ double Core::effectsUntil() const {
 }
 
 void Core::startRoutine(Script& script, std::string_view name) {
-    const RoutineDesc* r = script.routine(name);
+    const auto* r = script.routineEntry(name);
     if (!r || pendingLoad_) return;
-    routines_.push_back({time_ + r->wait, routineSeq_++, std::string(name), &script});
+    routines_.push_back({time_ + r->second.wait, routineSeq_++, r->first, &r->second});
 }
 
 std::optional<double> Core::nextRoutineDue() const {
@@ -114,11 +114,9 @@ void Core::runRoutines() {
         if (it == routines_.end() || it->due > time_ + 1e-9) break;
         Routine r = std::move(*it);
         routines_.erase(it);
-        if (const RoutineDesc* d = r.script->routine(r.name)) {
-            d->body();
-            ++changes_;
-            operationDone(r.name);
-        }
+        r.desc->body();
+        ++changes_;
+        operationDone(r.name);
     }
 }
 

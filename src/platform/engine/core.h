@@ -19,6 +19,7 @@ class GameObject;
 class Observer;
 class Scene;
 class Script;
+struct RoutineDesc;
 
 struct DisplaySettings {
     int vSyncCount = 0;
@@ -122,11 +123,13 @@ protected:
     void forgetSceneRoutines();
     void dropScene();
 
+    // A launched routine: its name and body as its script keeps them (routines die with
+    // their scene, before its scripts), so a launch copies no name.
     struct Routine {
         double due;
         uint64_t seq;
-        std::string name;
-        Script* script;
+        std::string_view name;
+        const RoutineDesc* desc;
     };
     std::optional<uint64_t> seed_;
     bool drawn_ = true;

@@ -12,8 +12,13 @@ bool Script::call(std::string_view name) {
 }
 
 const RoutineDesc* Script::routine(std::string_view name) const {
+    const auto* entry = routineEntry(name);
+    return entry ? &entry->second : nullptr;
+}
+
+const std::pair<const std::string, RoutineDesc>* Script::routineEntry(std::string_view name) const {
     auto it = routines_.find(name);
-    return it == routines_.end() ? nullptr : &it->second;
+    return it == routines_.end() ? nullptr : &*it;
 }
 
 void Script::operation(std::string name, std::function<void()> fn) {

@@ -60,6 +60,9 @@ public:
     // Runs the operation directly (no record line); false when there is no such name.
     bool call(std::string_view name);
     const RoutineDesc* routine(std::string_view name) const;
+    // The same with the name as this script keeps it, valid for the script's life: a launch
+    // holds both and looks nothing up again when it falls due.
+    const std::pair<const std::string, RoutineDesc>* routineEntry(std::string_view name) const;
     const std::vector<FieldDesc>& fields() const { return fields_; }
 
     Core& engine() const { return owner().engine(); }
@@ -73,9 +76,17 @@ protected:
     void startRoutine(std::string_view name);
 
 private:
-    std::map<std::string, std::function<void()>, std::less<>> ops_;
-    std::set<std::string, std::less<>> viewOps_;
-    std::map<std::string, RoutineDesc, std::less<>> routines_;
+    // Names ordered by length first: a look-up (every press, routine and callback) then
+    // compares the characters of few names, those as long as the one asked for.
+    struct ShortFirst {
+        using is_transparent = void;
+        bool operator()(std::string_view a, std::string_view b) const {
+            return a.size() != b.size() ? a.size() < b.size() : a < b;
+        }
+    };
+    std::map<std::string, std::function<void()>, ShortFirst> ops_;
+    std::set<std::string, ShortFirst> viewOps_;
+    std::map<std::string, RoutineDesc, ShortFirst> routines_;
     std::vector<FieldDesc> fields_;
 };
 

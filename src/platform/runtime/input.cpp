@@ -24,19 +24,46 @@ void Runtime::pressKey(std::string key) {
     queue({Input::Key, std::move(key), {}, 0});
 }
 
+void Runtime::pressButton(const ui::Button& b) {
+    if (!scene_ || !pathReaches(b)) {
+        pressObject(b.owner().path());
+        return;
+    }
+    queue({Input::Path, b.owner().path(), {}, 0, &b, sceneGeneration_, scene_->contentsVersion()});
+}
+
+bool Runtime::pathReaches(const ui::Button& b) {
+    if (reachedOf_ != sceneGeneration_ || reachedVersion_ != scene_->contentsVersion()) {
+        reached_.clear();
+        reachedOf_ = sceneGeneration_;
+        reachedVersion_ = scene_->contentsVersion();
+    }
+    for (const auto& [known, reaches] : reached_)
+        if (known == &b) return reaches;
+    const engine::GameObject& obj = b.owner();
+    bool reaches = scene_->find(obj.path()) == &obj;
+    for (const auto& c : obj.components())
+        if (c.get() != &b && engine::componentAs<ui::Button>(c.get())) reaches = false;
+    reached_.emplace_back(&b, reaches);
+    return reaches;
+}
+
 bool Runtime::pressObjectNow(std::string_view path) {
     if (!scene_ || pendingLoad_ || ads_->interstitialShowing()) return false;
     engine::GameObject* obj = scene_->find(path);
     if (!obj) return false;
     for (const auto& c : obj->components()) {
         ui::Button* b = engine::componentAs<ui::Button>(c.get());
-        if (!b || !b->pressable() || !b->target) continue;
-        // A finger on a button under a dialog's cover lands on the cover.
-        if (ui::coveredAt(*scene_, b->hitArea().center, b->order)) return false;
-        invoke(*b->target, b->operation);
-        return true;
+        if (b && b->pressable() && b->target) return pressNow(*b);
     }
     return false;
+}
+
+bool Runtime::pressNow(const ui::Button& b) {
+    // A finger on a button under a dialog's cover lands on the cover.
+    if (ui::coveredAt(*scene_, b.hitArea().center, b.order)) return false;
+    invoke(*b.target, b.operation);
+    return true;
 }
 
 void Runtime::runPress(const Input& p) {
@@ -49,7 +76,12 @@ void Runtime::runPress(const Input& p) {
     ui::Button* b = nullptr;
     switch (p.kind) {
     case Input::Path:
-        pressObjectNow(p.text);
+        if (p.button && p.generation == sceneGeneration_ &&
+            p.contents == scene_->contentsVersion()) {
+            if (!pendingLoad_ && p.button->pressable() && p.button->target) pressNow(*p.button);
+        } else {
+            pressObjectNow(p.text);
+        }
         return;
     case Input::At:
         b = ui::buttonAt(*scene_, p.world, p.minHalf);

@@ -22,8 +22,9 @@ namespace ads {
 class AdService;
 }
 namespace ui {
+class Button;
 class Cover;
-}
+} // namespace ui
 
 namespace runtime {
 
@@ -67,6 +68,10 @@ public:
         std::string text; // the object path or the key
         engine::Vec2 world{};
         float minHalf = 0;
+        // Path: the button the path reaches, when the presser held it (pressButton), and the
+        // scene and its contents then: while they stay, the press looks nothing up.
+        const ui::Button* button = nullptr;
+        uint64_t generation = 0, contents = 0;
     };
     void queue(Input input);
     void pressAt(engine::Vec2 world, float minHalf = 0);
@@ -75,6 +80,8 @@ public:
     void pressObject(std::string path);
     // Runs the press at once (tests); true when a pressable button took it.
     bool pressObjectNow(std::string_view path);
+    // The same as pressObject(b's object's path), by a presser that holds the button.
+    void pressButton(const ui::Button& b);
     // A keyboard shortcut: presses the topmost pressable button bound to `key` ("space",
     // "return", "escape", "1" to "4", a letter), queued like any press.
     void pressKey(std::string key);
@@ -116,6 +123,12 @@ public:
 
 private:
     void runPress(const Input& p);
+    bool pressNow(const ui::Button& b);
+    // Whether `b`'s object's path reaches `b` alone: the one object with that path, holding
+    // no other button. Learnt once per button, scene and contents.
+    bool pathReaches(const ui::Button& b);
+    std::vector<std::pair<const ui::Button*, bool>> reached_;
+    uint64_t reachedOf_ = ~0ULL, reachedVersion_ = 0;
     // Times when each cover came up, for its key delay.
     void noteCovers();
     std::vector<ui::Cover*> covers_;
