@@ -89,16 +89,18 @@ Curve::Curve(Vec3 start, const std::vector<Vec3>& points) {
     arc_.resize(last + 1);
     arc_[0] = 0;
     // The polyline takes the samples that keep its pieces within kPiece along the curve
-    // (and so in a straight line), and cuts a longer stretch between two samples evenly.
+    // (and so in a straight line), and cuts a longer stretch between two samples evenly. On
+    // the board a piece spans four samples or a little less (a fifth would pass kPiece).
     double* arc = arc_.data();
     size_t taken = 0; // the last sample taken
-    polyline_.reserve(last / 4 + 2);
-    polylineAt_.reserve(last / 4 + 2);
+    polyline_.reserve(last / 3 + 2);
+    polylineAt_.reserve(last / 3 + 2);
     auto take = [&](Vec3 p, double s) { polyline_.push_back(p), polylineAt_.push_back(s); };
-    // One segment at a time: its samples, their distances (both in passes over the segment),
-    // then the sums and the polyline. Entry 0 is the sample before the segment.
+    // One segment at a time, each step a pass over the segment: its samples, the distance
+    // from each to the next, their sums, then the polyline. Entry 0 is the sample before the
+    // segment.
     float px[kSamples + 1], py[kSamples + 1], pz[kSamples + 1];
-    double squared[kSamples];
+    double step[kSamples];
     px[kSamples] = start.x, py[kSamples] = start.y, pz[kSamples] = start.z;
     for (size_t i = 0; i < n; ++i) {
         px[0] = px[kSamples], py[0] = py[kSamples], pz[0] = pz[kSamples];
@@ -122,18 +124,18 @@ Curve::Curve(Vec3 start, const std::vector<Vec3>& points) {
             level = level && p.z == pz[j];
             px[j] = p.x, py[j] = p.y, pz[j] = p.z;
         }
-        // distance(), but for the root; where every sample is at one height (and the one
-        // before too), dz * dz adds nothing.
+        // distance() from each sample to the next; where every sample is at one height (and
+        // the one before too), dz * dz adds nothing.
         if (level && pz[0] == pz[1]) {
             for (int j = 0; j < kSamples; ++j) {
                 const double dx = double(px[j]) - px[j + 1], dy = double(py[j]) - py[j + 1];
-                squared[j] = dx * dx + dy * dy;
+                step[j] = std::sqrt(dx * dx + dy * dy);
             }
         } else {
             for (int j = 0; j < kSamples; ++j) {
                 const double dx = double(px[j]) - px[j + 1], dy = double(py[j]) - py[j + 1],
                              dz = double(pz[j]) - pz[j + 1];
-                squared[j] = dx * dx + dy * dy + dz * dz;
+                step[j] = std::sqrt(dx * dx + dy * dy + dz * dz);
             }
         }
         // The sums, and the polyline's points among them. A step longer than kPiece from the
@@ -143,7 +145,7 @@ Curve::Curve(Vec3 start, const std::vector<Vec3>& points) {
         double sum = arc[k0], from = arc[taken];
         for (int j = 1; j <= kSamples; ++j) {
             const size_t k = k0 + size_t(j);
-            arc[k] = sum = sum + std::sqrt(squared[j - 1]);
+            arc[k] = sum = sum + step[j - 1];
             if (!(sum - from > kPiece)) continue;
             if (taken < k - 1) take({px[j - 1], py[j - 1], pz[j - 1]}, arc[k - 1]), taken = k - 1;
             if (arc[k] - arc[k - 1] > kPiece) {
