@@ -53,6 +53,14 @@ void sampleAxis(float w, float x, float y, float z, float* out) {
     for (int j = 0; j < kSamples; ++j)
         out[j] = 0.5f * (w + x * kPowers.t[j] + y * kPowers.t2[j] + z * kPowers.t3[j]);
 }
+// Two coordinates in the one loop.
+void sampleAxes(Vec3 w, Vec3 x, Vec3 y, Vec3 z, float* outX, float* outY) {
+    for (int j = 0; j < kSamples; ++j) {
+        const float t = kPowers.t[j], t2 = kPowers.t2[j], t3 = kPowers.t3[j];
+        outX[j] = 0.5f * (w.x + x.x * t + y.x * t2 + z.x * t3);
+        outY[j] = 0.5f * (w.y + x.y * t + y.y * t2 + z.y * t3);
+    }
+}
 
 } // namespace
 
@@ -105,8 +113,7 @@ Curve::Curve(Vec3 start, const std::vector<Vec3>& points) {
     for (size_t i = 0; i < n; ++i) {
         px[0] = px[kSamples], py[0] = py[kSamples], pz[0] = pz[kSamples];
         const Segment& seg = segments_[i];
-        sampleAxis(seg.twoB.x, seg.a.x, seg.b.x, seg.c.x, px + 1);
-        sampleAxis(seg.twoB.y, seg.a.y, seg.b.y, seg.c.y, py + 1);
+        sampleAxes(seg.twoB, seg.a, seg.b, seg.c, px + 1, py + 1);
         // A segment that keeps its height (as the board's walks do) has the same z at every
         // t > 0, as the terms in t then are zeros of fixed signs.
         bool level = seg.a.z == 0 && seg.b.z == 0 && seg.c.z == 0;
