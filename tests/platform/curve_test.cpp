@@ -158,6 +158,9 @@ std::vector<std::pair<Vec3, std::vector<Vec3>>> awkwardPaths() {
                 points.push_back({float(i), 0, float(i) / 2});
             paths.push_back({Vec3{}, points});
         }
+    // Beyond what a float holds: coefficients that overflow, so every sample and length is NaN.
+    for (const float far : {1e38f, 3e38f})
+        paths.push_back({{-far, 0, 0}, {{far, far, 0}, {-far, far, 1}, {far, -far, -far}}});
     // The board's own kind: cells 40 units apart turning a corner, z still.
     paths.push_back({{-280, 40, 0}, {{-240, 40, 0}, {-200, 40, 0}, {-160, 40, 0}, {-160, 80, 0}}});
     return paths;
