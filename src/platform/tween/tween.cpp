@@ -355,6 +355,7 @@ void TweenSystem::step(float dt) {
                 const int n = int(std::clamp(std::ceil(length / kPiece), 1.0, double(kMaxPieces)));
                 std::vector<Vec3> points;
                 std::vector<double> at;
+                points.reserve(size_t(n)), at.reserve(size_t(n));
                 for (int k = 1; k <= n; ++k) {
                     at.push_back(double(k) / n);
                     points.push_back(k == n ? tw->point : tw->positionAt(float(k) / float(n)));
