@@ -180,14 +180,19 @@ TEST(CurveTable, GivesTheSameTableAndPolylineAsSamplingOneByOne) {
             EXPECT_TRUE(sameBits(curve.polyline()[i], plain.polyline[i])) << i;
             EXPECT_TRUE(sameBits(curve.polylineAt()[i], plain.polylineAt[i])) << i;
         }
-        // The mapping through the points it gives: at every sample and between two.
+        // The mapping through the points it gives: at every sample and between two, along the
+        // curve (as a walk asks), back, and leaping to and fro.
         const double total = plain.arc.back();
-        for (size_t k = 0; k + 1 < plain.arc.size(); ++k) {
-            for (const double s : {plain.arc[k], (plain.arc[k] + plain.arc[k + 1]) / 2}) {
-                const double p = total > 0 ? s / total : double(k) / double(plain.arc.size());
-                ASSERT_TRUE(sameBits(curve.at(p), plain.at(p))) << "sample " << k;
-            }
-        }
+        std::vector<double> params;
+        for (size_t k = 0; k + 1 < plain.arc.size(); ++k)
+            for (const double s : {plain.arc[k], (plain.arc[k] + plain.arc[k + 1]) / 2})
+                params.push_back(total > 0 ? s / total : double(k) / double(plain.arc.size()));
+        std::vector<double> order = params;
+        order.insert(order.end(), params.rbegin(), params.rend());
+        for (size_t i = 0; i < params.size(); i += 29)
+            order.push_back(params[i]), order.push_back(params[params.size() - 1 - i]);
+        for (size_t i = 0; i < order.size(); ++i)
+            ASSERT_TRUE(sameBits(curve.at(order[i]), plain.at(order[i]))) << "query " << i;
     }
 }
 

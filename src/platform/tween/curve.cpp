@@ -179,17 +179,22 @@ Vec3 Curve::at(double p) {
     if (!(total > 0)) return atUniform(p);
     const double s = p * total;
     // The first sample beyond s. A walk asks for a growing parameter, so the search starts
-    // where the last one ended, and gives what a binary search over the table would.
-    size_t k = std::min(hint_, arc_.size());
+    // where the last one ended, and gives what a binary search over the table would. Forward it
+    // steps eight samples at a time while the eighth is not beyond: the table never falls and
+    // holds no NaN (one would reach its last entry, and the length would not be above zero).
+    const size_t size = arc_.size();
+    size_t k = std::min(hint_, size);
     while (k > 0 && arc_[k - 1] > s)
         --k;
-    while (k < arc_.size() && !(arc_[k] > s))
+    while (k + 8 <= size && !(arc_[k + 7] > s))
+        k += 8;
+    while (k < size && !(arc_[k] > s))
         ++k;
     hint_ = k;
-    if (k == arc_.size()) return atUniform(1);
+    if (k == size) return atUniform(1);
     const double span = arc_[k] - arc_[k - 1]; // arc_[k-1] <= s < arc_[k]
     const double f = span > 0 ? (s - arc_[k - 1]) / span : 0;
-    return atUniform((double(k - 1) + f) / double(arc_.size() - 1));
+    return atUniform((double(k - 1) + f) / double(size - 1));
 }
 
 Vec3 Curve::atUniform(double u) const {
