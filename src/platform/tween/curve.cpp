@@ -167,8 +167,12 @@ Curve::Curve(Vec3 start, const std::vector<Vec3>& points) {
     }
     if (taken < last) take({px[kSamples], py[kSamples], pz[kSamples]}, arc[last]);
     // From lengths to the curve parameter.
-    for (double& s : polylineAt_)
-        s = length() > 0 ? s / length() : 1.0;
+    const double total = length();
+    if (total > 0)
+        for (double& s : polylineAt_)
+            s /= total;
+    else
+        std::fill(polylineAt_.begin(), polylineAt_.end(), 1.0);
     firstLeg_ = distance(start, points[0]);
     lastLeg_ = distance(beforeLast, points[n - 1]);
 }
