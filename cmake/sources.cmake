@@ -24,4 +24,8 @@ function(ludo_sources out root)
     list(APPEND files ${f})
   endforeach()
   set(${out} ${files} PARENT_SCOPE)
+  # The curve's tables take a square root of a sum of squares, never negative: without errno
+  # to set, the compiler can take the roots of a segment's samples together.
+  set_source_files_properties(${root}/src/platform/tween/curve.cpp PROPERTIES COMPILE_OPTIONS
+                              -fno-math-errno)
 endfunction()

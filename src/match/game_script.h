@@ -102,9 +102,8 @@ private:
     void placeFor(Colour c);
 
     Side side_ = Colour::Red;
-    // Room kept from turn to turn: a line being logged, the points of the walk asked for.
+    // Room kept from turn to turn for a line being logged.
     std::string logLine_;
-    std::vector<engine::Vec3> walkPoints_;
     std::optional<int> mover_; // the last piece moved onto or along its path
 };
 

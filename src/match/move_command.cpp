@@ -8,6 +8,7 @@
 #include "presentation/sound_manager.h"
 
 #include <cassert>
+#include <utility>
 
 namespace ludo {
 
@@ -41,8 +42,8 @@ void GameScript::movePiece(int p) {
     }
 
     // The points are read before the step count changes.
-    std::vector<engine::Vec3>& points = walkPoints_;
-    points.clear();
+    std::vector<engine::Vec3> points;
+    points.reserve(size_t(m.blocks));
     for (int k = m.firstBlock; k < m.firstBlock + m.blocks; ++k)
         points.push_back(col.movementBlocks[k]->position());
     self.steps = m.stepsAfter;
@@ -50,7 +51,7 @@ void GameScript::movePiece(int p) {
     if (m.turnAfter) setSide(*m.turnAfter);
     if (m.kind != K::House) setMover(p);
     assert(runtime::of(*this).tweens().count() == 0 && "one walk at a time");
-    requestMove(*self.object, points, owner());
+    requestMove(*self.object, std::move(points), owner());
     if (m.kind == K::House) {
         ++col.totalInHouse;
         engine().log().info("Cool !!");

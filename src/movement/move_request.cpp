@@ -3,9 +3,11 @@
 #include "platform/runtime/runtime.h"
 #include "platform/tween/tween.h"
 
+#include <utility>
+
 namespace ludo {
 
-std::vector<tween::Value> moveRequestList(const std::vector<engine::Vec3>& points,
+std::vector<tween::Value> moveRequestList(std::vector<engine::Vec3> points,
                                           engine::GameObject& controller) {
     std::vector<tween::Value> list;
     list.reserve(14);
@@ -16,7 +18,7 @@ std::vector<tween::Value> moveRequestList(const std::vector<engine::Vec3>& point
     // One point goes straight there; two or more walk one curve through them all.
     if (points.size() >= 2) {
         text("path");
-        list.emplace_back(std::in_place_type<tween::Path>, points);
+        list.emplace_back(std::in_place_type<tween::Path>, std::move(points)); // the walk's own
     } else {
         text("position");
         list.emplace_back(points.front());
@@ -36,10 +38,11 @@ std::vector<tween::Value> moveRequestList(const std::vector<engine::Vec3>& point
     return list;
 }
 
-void requestMove(engine::GameObject& piece, const std::vector<engine::Vec3>& points,
+void requestMove(engine::GameObject& piece, std::vector<engine::Vec3> points,
                  engine::GameObject& controller) {
     if (points.empty()) return;
-    runtime::of(piece).tweens().moveTo(piece, tween::Hash(moveRequestList(points, controller)));
+    runtime::of(piece).tweens().moveTo(piece,
+                                       tween::Hash(moveRequestList(std::move(points), controller)));
 }
 
 } // namespace ludo

@@ -6,10 +6,11 @@
 namespace ludo {
 
 // The walk of a piece: one tween request through the points it steps on, at 125 units a
-// second, calling InitializeDice on the controller when it arrives.
-std::vector<tween::Value> moveRequestList(const std::vector<engine::Vec3>& points,
+// second, calling InitializeDice on the controller when it arrives. The points become the
+// request's path itself.
+std::vector<tween::Value> moveRequestList(std::vector<engine::Vec3> points,
                                           engine::GameObject& controller);
-void requestMove(engine::GameObject& piece, const std::vector<engine::Vec3>& points,
+void requestMove(engine::GameObject& piece, std::vector<engine::Vec3> points,
                  engine::GameObject& controller);
 
 } // namespace ludo

@@ -158,6 +158,9 @@ std::vector<std::pair<Vec3, std::vector<Vec3>>> awkwardPaths() {
                 points.push_back({float(i), 0, float(i) / 2});
             paths.push_back({Vec3{}, points});
         }
+    // Beyond what a float holds: coefficients that overflow, so every sample and length is NaN.
+    for (const float far : {1e38f, 3e38f})
+        paths.push_back({{-far, 0, 0}, {{far, far, 0}, {-far, far, 1}, {far, -far, -far}}});
     // The board's own kind: cells 40 units apart turning a corner, z still.
     paths.push_back({{-280, 40, 0}, {{-240, 40, 0}, {-200, 40, 0}, {-160, 40, 0}, {-160, 80, 0}}});
     return paths;
@@ -177,14 +180,19 @@ TEST(CurveTable, GivesTheSameTableAndPolylineAsSamplingOneByOne) {
             EXPECT_TRUE(sameBits(curve.polyline()[i], plain.polyline[i])) << i;
             EXPECT_TRUE(sameBits(curve.polylineAt()[i], plain.polylineAt[i])) << i;
         }
-        // The mapping through the points it gives: at every sample and between two.
+        // The mapping through the points it gives: at every sample and between two, along the
+        // curve (as a walk asks), back, and leaping to and fro.
         const double total = plain.arc.back();
-        for (size_t k = 0; k + 1 < plain.arc.size(); ++k) {
-            for (const double s : {plain.arc[k], (plain.arc[k] + plain.arc[k + 1]) / 2}) {
-                const double p = total > 0 ? s / total : double(k) / double(plain.arc.size());
-                ASSERT_TRUE(sameBits(curve.at(p), plain.at(p))) << "sample " << k;
-            }
-        }
+        std::vector<double> params;
+        for (size_t k = 0; k + 1 < plain.arc.size(); ++k)
+            for (const double s : {plain.arc[k], (plain.arc[k] + plain.arc[k + 1]) / 2})
+                params.push_back(total > 0 ? s / total : double(k) / double(plain.arc.size()));
+        std::vector<double> order = params;
+        order.insert(order.end(), params.rbegin(), params.rend());
+        for (size_t i = 0; i < params.size(); i += 29)
+            order.push_back(params[i]), order.push_back(params[params.size() - 1 - i]);
+        for (size_t i = 0; i < order.size(); ++i)
+            ASSERT_TRUE(sameBits(curve.at(order[i]), plain.at(order[i]))) << "query " << i;
     }
 }
 

@@ -101,7 +101,7 @@ TEST(TweenTable, PairsKeysWithValuesAndFindsTheFirstMatch) {
     auto* none = static_cast<engine::GameObject*>(nullptr);
     const tween::Hashtable h =
         Hash({"time", 2, 7, "dropped with its key", "time", 3.5f, "ref", none, "lonely"});
-    ASSERT_EQ(h.entries().size(), 3u);
+    ASSERT_EQ(h.size(), 3u);
     EXPECT_EQ(std::get<int>(*h.find("time")), 2);
     EXPECT_TRUE(std::holds_alternative<engine::GameObject*>(*h.find("ref")));
     EXPECT_EQ(h.find("lonely"), nullptr);
@@ -395,6 +395,20 @@ TEST(TweenRequest, UnknownEaseNameWarnsOnceAndUsesTheDefault) {
     ASSERT_GT(w.runUntilDone(kFrame), 0);
     EXPECT_THAT(log.lines,
                 testing::ElementsAre("tween: unknown ease type \"elastic\"; using easeOutExpo"));
+}
+
+TEST(TweenRequest, EachUnknownEaseIsNamedInItsWarningHoweverTheyAlternate) {
+    World w;
+    w.load("walk", walkerScene());
+    engine::LogCapture log(w.engine->log());
+    for (const char* ease : {"elastic", "elastic", "bounce", "elastic", "linear", "bounce"})
+        w.engine->tweens().moveTo(w.obj("Walker"),
+                                  Hash({"position", Vec3{300, 0, 0}, "time", 1, "easetype", ease}));
+    auto line = [](const char* name) {
+        return "tween: unknown ease type \"" + std::string(name) + "\"; using easeOutExpo";
+    };
+    EXPECT_THAT(log.lines, testing::ElementsAre(line("elastic"), line("elastic"), line("bounce"),
+                                                line("elastic"), line("bounce")));
 }
 
 TEST(TweenRequest, BadValuesAreIgnoredWithAWarningAndNeverBreakTheMove) {

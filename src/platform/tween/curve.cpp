@@ -53,6 +53,14 @@ void sampleAxis(float w, float x, float y, float z, float* out) {
     for (int j = 0; j < kSamples; ++j)
         out[j] = 0.5f * (w + x * kPowers.t[j] + y * kPowers.t2[j] + z * kPowers.t3[j]);
 }
+// Two coordinates in the one loop.
+void sampleAxes(Vec3 w, Vec3 x, Vec3 y, Vec3 z, float* outX, float* outY) {
+    for (int j = 0; j < kSamples; ++j) {
+        const float t = kPowers.t[j], t2 = kPowers.t2[j], t3 = kPowers.t3[j];
+        outX[j] = 0.5f * (w.x + x.x * t + y.x * t2 + z.x * t3);
+        outY[j] = 0.5f * (w.y + x.y * t + y.y * t2 + z.y * t3);
+    }
+}
 
 } // namespace
 
@@ -89,22 +97,23 @@ Curve::Curve(Vec3 start, const std::vector<Vec3>& points) {
     arc_.resize(last + 1);
     arc_[0] = 0;
     // The polyline takes the samples that keep its pieces within kPiece along the curve
-    // (and so in a straight line), and cuts a longer stretch between two samples evenly.
+    // (and so in a straight line), and cuts a longer stretch between two samples evenly. On
+    // the board a piece spans four samples or a little less (a fifth would pass kPiece).
     double* arc = arc_.data();
     size_t taken = 0; // the last sample taken
-    polyline_.reserve(last / 4 + 2);
-    polylineAt_.reserve(last / 4 + 2);
+    polyline_.reserve(last / 3 + 2);
+    polylineAt_.reserve(last / 3 + 2);
     auto take = [&](Vec3 p, double s) { polyline_.push_back(p), polylineAt_.push_back(s); };
-    // One segment at a time: its samples, their distances (both in passes over the segment),
-    // then the sums and the polyline. Entry 0 is the sample before the segment.
+    // One segment at a time, each step a pass over the segment: its samples, the distance
+    // from each to the next, their sums, then the polyline. Entry 0 is the sample before the
+    // segment.
     float px[kSamples + 1], py[kSamples + 1], pz[kSamples + 1];
-    double squared[kSamples];
+    double step[kSamples];
     px[kSamples] = start.x, py[kSamples] = start.y, pz[kSamples] = start.z;
     for (size_t i = 0; i < n; ++i) {
         px[0] = px[kSamples], py[0] = py[kSamples], pz[0] = pz[kSamples];
         const Segment& seg = segments_[i];
-        sampleAxis(seg.twoB.x, seg.a.x, seg.b.x, seg.c.x, px + 1);
-        sampleAxis(seg.twoB.y, seg.a.y, seg.b.y, seg.c.y, py + 1);
+        sampleAxes(seg.twoB, seg.a, seg.b, seg.c, px + 1, py + 1);
         // A segment that keeps its height (as the board's walks do) has the same z at every
         // t > 0, as the terms in t then are zeros of fixed signs.
         bool level = seg.a.z == 0 && seg.b.z == 0 && seg.c.z == 0;
@@ -122,18 +131,18 @@ Curve::Curve(Vec3 start, const std::vector<Vec3>& points) {
             level = level && p.z == pz[j];
             px[j] = p.x, py[j] = p.y, pz[j] = p.z;
         }
-        // distance(), but for the root; where every sample is at one height (and the one
-        // before too), dz * dz adds nothing.
+        // distance() from each sample to the next; where every sample is at one height (and
+        // the one before too), dz * dz adds nothing.
         if (level && pz[0] == pz[1]) {
             for (int j = 0; j < kSamples; ++j) {
                 const double dx = double(px[j]) - px[j + 1], dy = double(py[j]) - py[j + 1];
-                squared[j] = dx * dx + dy * dy;
+                step[j] = std::sqrt(dx * dx + dy * dy);
             }
         } else {
             for (int j = 0; j < kSamples; ++j) {
                 const double dx = double(px[j]) - px[j + 1], dy = double(py[j]) - py[j + 1],
                              dz = double(pz[j]) - pz[j + 1];
-                squared[j] = dx * dx + dy * dy + dz * dz;
+                step[j] = std::sqrt(dx * dx + dy * dy + dz * dz);
             }
         }
         // The sums, and the polyline's points among them. A step longer than kPiece from the
@@ -143,7 +152,7 @@ Curve::Curve(Vec3 start, const std::vector<Vec3>& points) {
         double sum = arc[k0], from = arc[taken];
         for (int j = 1; j <= kSamples; ++j) {
             const size_t k = k0 + size_t(j);
-            arc[k] = sum = sum + std::sqrt(squared[j - 1]);
+            arc[k] = sum = sum + step[j - 1];
             if (!(sum - from > kPiece)) continue;
             if (taken < k - 1) take({px[j - 1], py[j - 1], pz[j - 1]}, arc[k - 1]), taken = k - 1;
             if (arc[k] - arc[k - 1] > kPiece) {
@@ -158,8 +167,12 @@ Curve::Curve(Vec3 start, const std::vector<Vec3>& points) {
     }
     if (taken < last) take({px[kSamples], py[kSamples], pz[kSamples]}, arc[last]);
     // From lengths to the curve parameter.
-    for (double& s : polylineAt_)
-        s = length() > 0 ? s / length() : 1.0;
+    const double total = length();
+    if (total > 0)
+        for (double& s : polylineAt_)
+            s /= total;
+    else
+        std::fill(polylineAt_.begin(), polylineAt_.end(), 1.0);
     firstLeg_ = distance(start, points[0]);
     lastLeg_ = distance(beforeLast, points[n - 1]);
 }
@@ -170,17 +183,22 @@ Vec3 Curve::at(double p) {
     if (!(total > 0)) return atUniform(p);
     const double s = p * total;
     // The first sample beyond s. A walk asks for a growing parameter, so the search starts
-    // where the last one ended, and gives what a binary search over the table would.
-    size_t k = std::min(hint_, arc_.size());
+    // where the last one ended, and gives what a binary search over the table would. Forward it
+    // steps eight samples at a time while the eighth is not beyond: the table never falls and
+    // holds no NaN (one would reach its last entry, and the length would not be above zero).
+    const size_t size = arc_.size();
+    size_t k = std::min(hint_, size);
     while (k > 0 && arc_[k - 1] > s)
         --k;
-    while (k < arc_.size() && !(arc_[k] > s))
+    while (k + 8 <= size && !(arc_[k + 7] > s))
+        k += 8;
+    while (k < size && !(arc_[k] > s))
         ++k;
     hint_ = k;
-    if (k == arc_.size()) return atUniform(1);
+    if (k == size) return atUniform(1);
     const double span = arc_[k] - arc_[k - 1]; // arc_[k-1] <= s < arc_[k]
     const double f = span > 0 ? (s - arc_[k - 1]) / span : 0;
-    return atUniform((double(k - 1) + f) / double(arc_.size() - 1));
+    return atUniform((double(k - 1) + f) / double(size - 1));
 }
 
 Vec3 Curve::atUniform(double u) const {

@@ -20,19 +20,22 @@ using engine::Vec3;
 
 Hashtable Hashtable::fromList(std::vector<Value> list) {
     Hashtable h;
-    h.entries_.reserve(list.size() / 2); // no regrowing: each move of a pair moves its strings
-    for (size_t i = 0; i + 1 < list.size(); i += 2) {
-        // A non-string key takes its value with it, so the pairs after it keep their places.
-        if (auto* key = std::get_if<std::string>(&list[i]))
-            h.entries_.emplace_back(std::move(*key), std::move(list[i + 1]));
-    }
+    h.list_ = std::move(list);
     return h;
 }
 
+// A non-string key takes its value with it, so the pairs after it keep their places.
 const Value* Hashtable::find(std::string_view key) const {
-    for (auto& [k, v] : entries_)
-        if (k == key) return &v;
+    for (size_t i = 0; i + 1 < list_.size(); i += 2)
+        if (auto* k = std::get_if<std::string>(&list_[i]); k && *k == key) return &list_[i + 1];
     return nullptr;
+}
+
+size_t Hashtable::size() const {
+    size_t n = 0;
+    for (size_t i = 0; i + 1 < list_.size(); i += 2)
+        n += std::holds_alternative<std::string>(list_[i]);
+    return n;
 }
 
 Hashtable Hash(std::vector<Value> list) {
@@ -168,6 +171,8 @@ namespace {
 struct Request {
     const Hashtable& args;
     engine::Log& log;
+    std::string& unknownEase;     // the last unknown ease name
+    std::string& unknownEaseLine; // and its warning
 
     void bad(std::string_view key, const std::string& why) const {
         log.warning("tween: \"" + std::string(key) + "\" " + why + "; ignored");
@@ -227,7 +232,13 @@ struct Request {
             return std::nullopt;
         }
         const std::optional<Ease> e = easeByName(*name);
-        if (!e) log.warning("tween: unknown ease type \"" + *name + "\"; using easeOutExpo");
+        if (!e) {
+            if (unknownEaseLine.empty() || *name != unknownEase) {
+                unknownEase = *name;
+                unknownEaseLine = "tween: unknown ease type \"" + *name + "\"; using easeOutExpo";
+            }
+            log.warning(unknownEaseLine);
+        }
         return e;
     }
     // Moves run once; a request for repeats is honoured as a single run.
@@ -261,7 +272,7 @@ struct Request {
 
 void TweenSystem::moveTo(GameObject& target, const Hashtable& args) {
     settle(); // a walk starts from where its object stands
-    const Request r{args, engine_.log()};
+    const Request r{args, engine_.log(), unknownEase_, unknownEaseLine_};
     auto tw = std::make_unique<Tween>();
     tw->target = &target;
     tw->scene = &target.scene();
@@ -352,6 +363,7 @@ void TweenSystem::step(float dt) {
                 const int n = int(std::clamp(std::ceil(length / kPiece), 1.0, double(kMaxPieces)));
                 std::vector<Vec3> points;
                 std::vector<double> at;
+                points.reserve(size_t(n)), at.reserve(size_t(n));
                 for (int k = 1; k <= n; ++k) {
                     at.push_back(double(k) / n);
                     points.push_back(k == n ? tw->point : tw->positionAt(float(k) / float(n)));

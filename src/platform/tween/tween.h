@@ -30,10 +30,12 @@ public:
     // key left without a value, are dropped.
     static Hashtable fromList(std::vector<Value> list);
     const Value* find(std::string_view key) const;
-    const std::vector<std::pair<std::string, Value>>& entries() const { return entries_; }
+    size_t size() const; // the pairs kept
 
 private:
-    std::vector<std::pair<std::string, Value>> entries_;
+    // The list itself, read pair by pair: a request is looked up a few times and dropped, so
+    // its strings and values stay where the list made them.
+    std::vector<Value> list_;
 };
 
 // Same as Hashtable::fromList, spelled the way move requests read.
@@ -95,6 +97,9 @@ private:
     struct Tween;
     size_t liveCount() const;
     engine::Core& engine_;
+    // The warning for the last unknown ease name, made once: the game asks for the same one
+    // on every walk.
+    std::string unknownEase_, unknownEaseLine_;
     std::vector<std::unique_ptr<Tween>> tweens_;
     std::vector<Tween*> coasting_; // the walks being coasted, from canCoast() to settle()
     bool stepping_ = false;        // inside step(): mark tweens dead instead of erasing them
