@@ -157,6 +157,13 @@ struct Begins {
 PhysicsWorld::PhysicsWorld(engine::Core& engine) : engine_(engine) {
 }
 
+size_t PhysicsWorld::touchingCount() const {
+    size_t n = 0;
+    for (const std::vector<uint32_t>& t : touching_)
+        n += t.size();
+    return n;
+}
+
 void PhysicsWorld::clear() {
     touching_.clear();
     bodies_.clear();
@@ -229,7 +236,7 @@ void PhysicsWorld::regather(const engine::Scene& scene) {
     nearby_.assign(bodies_.size(), Nearby{});
     stamp_.assign(areas_.size(), 0);
     seen_.assign(areas_.size(), 0);
-    touching_.clear(); // area numbers change with a new gathering
+    touching_.assign(bodies_.size(), {}); // area numbers change with a new gathering
     stampNow_ = 0;
     cachedScene_ = &scene;
     cachedObjects_ = scene.objects().size();
@@ -303,10 +310,11 @@ engine::WalkContacts PhysicsWorld::planWalk(GameObject& object, const std::vecto
     // The areas near the whole walk, gathered once for every body: each piece inside the
     // region looks at that list, and finds its way clear as far as the areas allow.
     Vec3 from = object.position();
-    double x0 = from.x, y0 = from.y, x1 = from.x, y1 = from.y;
+    float fx0 = from.x, fy0 = from.y, fx1 = from.x, fy1 = from.y;
     for (const Vec3& p : points)
-        x0 = std::min(x0, double(p.x)), y0 = std::min(y0, double(p.y)),
-        x1 = std::max(x1, double(p.x)), y1 = std::max(y1, double(p.y));
+        fx0 = std::min(fx0, p.x), fy0 = std::min(fy0, p.y), fx1 = std::max(fx1, p.x),
+        fy1 = std::max(fy1, p.y);
+    const double x0 = fx0, y0 = fy0, x1 = fx1, y1 = fy1;
     for (size_t k = firstBody_[static_cast<size_t>(object.id() - roleBase_)];
          k < bodies_.size() && bodies_[k].object == &object; ++k) {
         const Trigger& b = bodies_[k];
@@ -327,32 +335,38 @@ engine::WalkContacts PhysicsWorld::planWalk(GameObject& object, const std::vecto
         for (size_t k = firstBody; k < endBody; ++k)
             nearby_[k].heldInPlay = holdsInPlay(nearby_[k]);
     };
-    auto passesClear = [&](Vec3 a, Vec3 b) {
+    // A piece passes when both its ends are where every body's way is clear.
+    auto clearAt = [&](Vec3 p) {
         for (size_t k = firstBody; k < endBody; ++k) {
             const Nearby& near = nearby_[k];
-            if (bodies_[k].component->enabled &&
-                !(near.heldInPlay && insideClear(near, a) && insideClear(near, b)))
+            if (bodies_[k].component->enabled && !(near.heldInPlay && insideClear(near, p)))
                 return false;
         }
         return true;
     };
     noteHeld();
+    bool fromClear = clearAt(from);
     // Each piece of the polyline swept as a step would be, the pieces that go on along one
     // straight line as one (a convex area is met once on a line however it is cut). A begin's
     // progress is where on its piece it lies; the walker is heard at the next point after it.
     Begins piece;
     walk.begins.reserve(16);
-    for (size_t j = 0; j < points.size(); ++j) {
+    const size_t n = points.size();
+    for (size_t j = 0; j < n; ++j) {
         if (points[j] == from) continue; // no move, as a step of no length is none
         const size_t first = j;
-        const double dx = double(points[j].x) - from.x, dy = double(points[j].y) - from.y;
-        while (j + 1 < points.size() && points[j].z == from.z && points[j + 1].z == from.z) {
-            const double ex = double(points[j + 1].x) - points[j].x;
-            const double ey = double(points[j + 1].y) - points[j].y;
-            if (dx * ey - dy * ex != 0 || dx * ex + dy * ey <= 0) break;
-            ++j;
+        double px = points[j].x, py = points[j].y;
+        const double dx = px - from.x, dy = py - from.y;
+        if (points[j].z == from.z) {
+            while (j + 1 < n && points[j + 1].z == from.z) {
+                const double qx = points[j + 1].x, qy = points[j + 1].y;
+                const double ex = qx - px, ey = qy - py;
+                if (dx * ey - dy * ex != 0 || dx * ex + dy * ey <= 0) break;
+                px = qx, py = qy;
+                ++j;
+            }
         }
-        if (passesClear(from, points[j])) {
+        if (fromClear && clearAt(points[j])) {
             from = points[j];
             continue;
         }
@@ -367,6 +381,7 @@ engine::WalkContacts PhysicsWorld::planWalk(GameObject& object, const std::vecto
             walk.begins.push_back({at, progress[reached], b.body, b.other});
         }
         from = points[j];
+        fromClear = clearAt(from);
     }
     return walk;
 }
@@ -418,123 +433,112 @@ void PhysicsWorld::gatherNearby(Nearby& near, double x0, double y0, double x1, d
     }
 }
 
+// One pass over the areas near the body: each one's pair is judged for the move, and then
+// bounds the box around where the body ends up (`to`) in which its way is clear: a box that
+// meets no area it does not touch (with a margin) and stays inside every area it touches, so
+// that a move from anywhere in it to anywhere in it (a box holds the line between two of its
+// points) begins nothing and leaves nothing. The area's shape is taken whole for the box,
+// shown or not, so that one shown later is not missed.
 void PhysicsWorld::bodyMoved(const Trigger& body, Vec3 from, Vec3 to, Begins& out) {
     auto shapeOf = [](const Trigger& t) {
         return t.circle ? Shape{true, {}, t.halfX} : Shape{false, {t.halfX, t.halfY}, 0};
     };
-    // The few areas this body touches now; a plain list, as it rarely holds more than two.
-    auto recorded = [&](uint32_t area) { return findTouch(body.component, area); };
+    const size_t k = static_cast<size_t>(&body - bodies_.data());
+    std::vector<uint32_t>& touching = touching_[k];
     const Shape bodyShape = shapeOf(body);
     const D2 d{double(to.x) - from.x, double(to.y) - from.y};
-    auto visit = [&](uint32_t i) {
-        const Trigger& t = areas_[i];
-        const D2 s{double(from.x) - t.x, double(from.y) - t.y};
-        const D2 e{double(to.x) - t.x, double(to.y) - t.y};
-        // Far from the whole move: neither touching before nor after, nothing entered. A
-        // pair recorded earlier is dropped below, with the areas not visited.
-        const double ex = bodyShape.extentX() + t.halfX + 2 * kEdge;
-        const double ey = bodyShape.extentY() + t.halfY + 2 * kEdge;
-        if (std::min(s.x, e.x) > ex || std::max(s.x, e.x) < -ex || std::min(s.y, e.y) > ey ||
-            std::max(s.y, e.y) < -ey)
-            return;
-        stamp_[i] = stampNow_;
-        const auto it = recorded(i);
-        const bool wasRecorded = it != touching_.end();
-        if (!t.component->enabled || !t.object->showing()) {
-            if (wasRecorded) touching_.erase(it);
-            return;
-        }
-        const Sum sum = sumOf(bodyShape, shapeOf(t));
-        const bool wasTouching =
-            wasRecorded ? signedDistance(sum, s) < kEdge : signedDistance(sum, s) < -kEdge;
-        const bool touchingNow = signedDistance(sum, e) < 0;
-        if (!wasTouching) {
-            // Entered somewhere on the way, even if already out again at the end.
-            std::optional<double> at = entry(sum, s, d);
-            if (!at && touchingNow) at = 1;
-            if (at) out.list.push_back({*at, t.order, body.component, t.component});
-        }
-        if (touchingNow && !wasRecorded)
-            touching_.push_back({body.component, i});
-        else if (!touchingNow && wasRecorded)
-            touching_.erase(it);
-    };
 
     // The areas near the swept body, each looked at once. The list is kept for the body and
     // serves every move that stays inside the region it was made for: a walk's next frames.
     nextStamp();
     const double m = 2 * kEdge + 1;
-    const double x0 = std::min(from.x, to.x) - bodyShape.extentX() - m;
-    const double x1 = std::max(from.x, to.x) + bodyShape.extentX() + m;
-    const double y0 = std::min(from.y, to.y) - bodyShape.extentY() - m;
-    const double y1 = std::max(from.y, to.y) + bodyShape.extentY() + m;
-    Nearby& near = nearby_[static_cast<size_t>(&body - bodies_.data())];
-    if (!(x0 >= near.x0 && x1 <= near.x1 && y0 >= near.y0 && y1 <= near.y1))
-        gatherNearby(near, x0, y0, x1, y1);
-    for (uint32_t i : near.areas)
-        visit(i);
-    // A pair recorded as touching whose area was not near this move has been left.
-    std::erase_if(touching_, [&](const Touch& t) {
-        return t.body == body.component && stamp_[t.area] != stampNow_;
-    });
-    findClear(body, near, to, Vec3{float(d.x), float(d.y), 0});
-}
+    const double rx0 = std::min(from.x, to.x) - bodyShape.extentX() - m;
+    const double rx1 = std::max(from.x, to.x) + bodyShape.extentX() + m;
+    const double ry0 = std::min(from.y, to.y) - bodyShape.extentY() - m;
+    const double ry1 = std::max(from.y, to.y) + bodyShape.extentY() + m;
+    Nearby& near = nearby_[k];
+    if (!(rx0 >= near.x0 && rx1 <= near.x1 && ry0 >= near.y0 && ry1 <= near.y1))
+        gatherNearby(near, rx0, ry0, rx1, ry1);
 
-// A box around the body's centre `at` that meets no area it does not touch (with a margin)
-// and stays inside every area it touches: a move from anywhere in it to anywhere in it
-// (a box holds the line between two of its points) begins nothing and leaves nothing.
-// The area's shape is taken whole, shown or not, so that one shown later is not missed.
-void PhysicsWorld::findClear(const Trigger& body, Nearby& near, Vec3 at, Vec3 d) {
     constexpr double kMargin = 1e-2; // far above the rounding of the sweep's arithmetic
-    const double ex = body.halfX, ey = body.halfY, bodyRadius = body.circle ? body.halfX : 0;
+    const double bx = body.halfX, by = body.halfY, bodyRadius = body.circle ? body.halfX : 0;
     // The areas beyond the nearby list reach nowhere into the list's region.
-    double x0 = near.x0 + ex, x1 = near.x1 - ex, y0 = near.y0 + ey, y1 = near.y1 - ey;
-    const bool alongX = std::fabs(d.x) >= std::fabs(d.y);
+    double x0 = near.x0 + bx, x1 = near.x1 - bx, y0 = near.y0 + by, y1 = near.y1 - by;
+    const bool alongX = std::fabs(float(d.x)) >= std::fabs(float(d.y));
+    bool onEdge = false; // the box is empty: every move is judged until it is clear of the edge
     near.heldCount = 0;
     for (uint32_t i : near.areas) {
-        const Trigger& a = areas_[i];
+        const Trigger& t = areas_[i];
+        const D2 s{double(from.x) - t.x, double(from.y) - t.y};
+        const D2 e{double(to.x) - t.x, double(to.y) - t.y};
+        bool touchingNow = false;
+        // Far from the whole move: neither touching before nor after, nothing entered. A
+        // pair recorded earlier is dropped below, with the areas not visited.
+        const double ex = bodyShape.extentX() + t.halfX + 2 * kEdge;
+        const double ey = bodyShape.extentY() + t.halfY + 2 * kEdge;
+        if (!(std::min(s.x, e.x) > ex || std::max(s.x, e.x) < -ex || std::min(s.y, e.y) > ey ||
+              std::max(s.y, e.y) < -ey)) {
+            stamp_[i] = stampNow_;
+            const auto it = std::find(touching.begin(), touching.end(), i);
+            const bool wasRecorded = it != touching.end();
+            if (!t.component->enabled || !t.object->showing()) {
+                if (wasRecorded) touching.erase(it);
+            } else {
+                const Sum sum = sumOf(bodyShape, shapeOf(t));
+                const bool wasTouching =
+                    wasRecorded ? signedDistance(sum, s) < kEdge : signedDistance(sum, s) < -kEdge;
+                touchingNow = signedDistance(sum, e) < 0;
+                if (!wasTouching) {
+                    // Entered somewhere on the way, even if already out again at the end.
+                    std::optional<double> at = entry(sum, s, d);
+                    if (!at && touchingNow) at = 1;
+                    if (at) out.list.push_back({*at, t.order, body.component, t.component});
+                }
+                if (touchingNow && !wasRecorded)
+                    touching.push_back(i);
+                else if (!touchingNow && wasRecorded)
+                    touching.erase(it);
+            }
+        }
+        if (onEdge) continue;
         // The sum of the two shapes (as the sweep takes it): a box, rounded by the radii.
-        const double r = bodyRadius + (a.circle ? a.halfX : 0);
-        const double hx = (body.circle ? 0 : ex) + (a.circle ? 0 : a.halfX);
-        const double hy = (body.circle ? 0 : ey) + (a.circle ? 0 : a.halfY);
-        const double qx = double(at.x) - a.x, qy = double(at.y) - a.y;
+        const double r = bodyRadius + (t.circle ? t.halfX : 0);
+        const double hx = (body.circle ? 0 : bx) + (t.circle ? 0 : t.halfX);
+        const double hy = (body.circle ? 0 : by) + (t.circle ? 0 : t.halfY);
         const double ox = hx + r + kMargin, oy = hy + r + kMargin;
-        const double gapX = std::fabs(qx) - ox, gapY = std::fabs(qy) - oy;
-        // What the body touches after the sweep overlaps it, so is within that box.
-        const bool touched =
-            !(gapX > 0 || gapY > 0) && findTouch(body.component, i) != touching_.end();
-        if (touched) {
+        const double gapX = std::fabs(e.x) - ox, gapY = std::fabs(e.y) - oy;
+        // What the body touches after the move overlaps it, so is within that box.
+        if (!(gapX > 0 || gapY > 0)) {
             // Inside the rounded box: the box widened by the radius along the way it moves,
             // else across it.
             double ix = hx + (alongX ? r : 0) - kMargin, iy = hy + (alongX ? 0 : r) - kMargin;
-            if (!(std::fabs(qx) < ix && std::fabs(qy) < iy))
+            if (!(std::fabs(e.x) < ix && std::fabs(e.y) < iy))
                 ix = hx + (alongX ? 0 : r) - kMargin, iy = hy + (alongX ? r : 0) - kMargin;
-            if (!(std::fabs(qx) < ix && std::fabs(qy) < iy) || near.heldCount == near.held.size()) {
-                x0 = 1, x1 = 0; // on an edge: judge every move until it is clear of it
-                break;
+            if (!touchingNow || !(std::fabs(e.x) < ix && std::fabs(e.y) < iy) ||
+                near.heldCount == near.held.size()) {
+                x0 = 1, x1 = 0, onEdge = true;
+                continue;
             }
             near.held[near.heldCount++] = i;
-            x0 = std::max(x0, a.x - ix), x1 = std::min(x1, a.x + ix);
-            y0 = std::max(y0, a.y - iy), y1 = std::min(y1, a.y + iy);
+            x0 = std::max(x0, t.x - ix), x1 = std::min(x1, t.x + ix);
+            y0 = std::max(y0, t.y - iy), y1 = std::min(y1, t.y + iy);
             continue;
         }
         // Outside the box around the rounded box, cut off on the side of the wider gap.
-        if (!(gapX > 0 || gapY > 0)) {
-            x0 = 1, x1 = 0;
-            break;
-        }
         if (gapX >= gapY) {
-            if (qx > 0)
-                x0 = std::max(x0, a.x + ox);
+            if (e.x > 0)
+                x0 = std::max(x0, t.x + ox);
             else
-                x1 = std::min(x1, a.x - ox);
+                x1 = std::min(x1, t.x - ox);
         } else {
-            if (qy > 0)
-                y0 = std::max(y0, a.y + oy);
+            if (e.y > 0)
+                y0 = std::max(y0, t.y + oy);
             else
-                y1 = std::min(y1, a.y - oy);
+                y1 = std::min(y1, t.y - oy);
         }
     }
+    // A pair recorded as touching whose area was not near this move has been left.
+    std::erase_if(touching, [&](uint32_t area) { return stamp_[area] != stampNow_; });
     near.clearX0 = x0, near.clearX1 = x1, near.clearY0 = y0, near.clearY1 = y1;
 }
 

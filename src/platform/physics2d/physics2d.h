@@ -51,7 +51,7 @@ public:
     void walked(engine::GameObject& object, engine::WalkContacts& walk, double progress) override;
     // The scene is going away: forget every pair that was touching.
     void clear();
-    size_t touchingCount() const { return touching_.size(); }
+    size_t touchingCount() const;
 
 private:
     struct Trigger {
@@ -74,18 +74,9 @@ private:
     friend struct Begins;
 
     engine::Core& engine_;
-    struct Touch {
-        const engine::Component* body;
-        uint32_t area; // index into areas_
-        friend bool operator==(const Touch&, const Touch&) = default;
-    };
-    std::vector<Touch> touching_;
-    std::vector<Touch>::iterator findTouch(const engine::Component* body, uint32_t area) {
-        auto it = touching_.begin();
-        while (it != touching_.end() && !(it->body == body && it->area == area))
-            ++it;
-        return it;
-    }
+    // Per body (same index as bodies_): the areas (indices into areas_) it touches now. A
+    // plain list each, as a body rarely touches more than two.
+    std::vector<std::vector<uint32_t>> touching_;
     // Gathered once per scene: the moving bodies, and a grid over the areas they can enter.
     std::vector<Trigger> bodies_;
     std::vector<Trigger> areas_;
@@ -122,7 +113,6 @@ private:
     bool holdsInPlay(const Nearby& near) const;
     void nextStamp();
     void gatherNearby(Nearby& near, double x0, double y0, double x1, double y1);
-    void findClear(const Trigger& body, Nearby& near, engine::Vec3 at, engine::Vec3 d);
     bool staysClear(const Trigger& body, engine::Vec3 from, engine::Vec3 to) const;
     std::vector<Nearby> nearby_;
     std::vector<uint32_t> stamp_; // areas near this move (their pairs were judged)
