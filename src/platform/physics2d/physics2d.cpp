@@ -101,6 +101,14 @@ Sum sumOf(const Shape& a, const Shape& b) {
     return {{a.half.x + b.half.x, a.half.y + b.half.y}, a.radius + b.radius};
 }
 
+// How much the clear box keeps away from every edge: far above the rounding of the sweep's
+// arithmetic.
+constexpr double kMargin = 1e-2;
+
+Shape shapeOf(double halfX, double halfY, bool circle) {
+    return circle ? Shape{true, {}, halfX} : Shape{false, {halfX, halfY}, 0};
+}
+
 // Signed distance of the offset s from the sum's border, negative inside.
 double signedDistance(const Sum& m, D2 s) {
     const double qx = std::fabs(s.x) - m.half.x, qy = std::fabs(s.y) - m.half.y;
@@ -320,7 +328,7 @@ engine::WalkContacts PhysicsWorld::planWalk(GameObject& object, const std::vecto
         const Trigger& b = bodies_[k];
         const double m = 2 * kEdge + 1;
         nextStamp();
-        gatherNearby(nearby_[k], x0 - b.halfX - m, y0 - b.halfY - m, x1 + b.halfX + m,
+        gatherNearby(b, nearby_[k], x0 - b.halfX - m, y0 - b.halfY - m, x1 + b.halfX + m,
                      y1 + b.halfY + m);
     }
     // A piece that every body passes inside the box where its way is clear (staysClear) begins
@@ -410,7 +418,10 @@ void PhysicsWorld::nextStamp() {
 
 // The areas that reach into the region round a move (with kReach to spare), each once, for
 // the body's next moves inside it.
-void PhysicsWorld::gatherNearby(Nearby& near, double x0, double y0, double x1, double y1) {
+void PhysicsWorld::gatherNearby(const Trigger& body, Nearby& near, double x0, double y0, double x1,
+                                double y1) {
+    const Shape bodyShape = shapeOf(body.halfX, body.halfY, body.circle);
+    const double bx = body.halfX, by = body.halfY, bodyRadius = body.circle ? body.halfX : 0;
     near.x0 = x0 - kReach, near.y0 = y0 - kReach;
     near.x1 = x1 + kReach, near.y1 = y1 + kReach;
     near.areas.clear();
@@ -425,8 +436,18 @@ void PhysicsWorld::gatherNearby(Nearby& near, double x0, double y0, double x1, d
                     // Only the areas that reach into the region (a unit to spare).
                     const Trigger& a = areas_[i];
                     if (a.x + a.halfX + 1 >= near.x0 && a.x - a.halfX - 1 <= near.x1 &&
-                        a.y + a.halfY + 1 >= near.y0 && a.y - a.halfY - 1 <= near.y1)
-                        near.areas.push_back(i);
+                        a.y + a.halfY + 1 >= near.y0 && a.y - a.halfY - 1 <= near.y1) {
+                        const Sum sum = sumOf(bodyShape, shapeOf(a.halfX, a.halfY, a.circle));
+                        // The sum as the clear box takes it: a box, rounded by the radii.
+                        const double r = bodyRadius + (a.circle ? a.halfX : 0);
+                        const double hx = (body.circle ? 0 : bx) + (a.circle ? 0 : a.halfX);
+                        const double hy = (body.circle ? 0 : by) + (a.circle ? 0 : a.halfY);
+                        near.areas.push_back(
+                            {i, a.x, a.y, bodyShape.extentX() + a.halfX + 2 * kEdge,
+                             bodyShape.extentY() + a.halfY + 2 * kEdge, sum.half.x, sum.half.y,
+                             sum.radius, hx + r + kMargin, hy + r + kMargin, hx + r - kMargin,
+                             hy - kMargin, hx - kMargin, hy + r - kMargin});
+                    }
                 }
             }
         }
@@ -440,51 +461,45 @@ void PhysicsWorld::gatherNearby(Nearby& near, double x0, double y0, double x1, d
 // points) begins nothing and leaves nothing. The area's shape is taken whole for the box,
 // shown or not, so that one shown later is not missed.
 void PhysicsWorld::bodyMoved(const Trigger& body, Vec3 from, Vec3 to, Begins& out) {
-    auto shapeOf = [](const Trigger& t) {
-        return t.circle ? Shape{true, {}, t.halfX} : Shape{false, {t.halfX, t.halfY}, 0};
-    };
     const size_t k = static_cast<size_t>(&body - bodies_.data());
     std::vector<uint32_t>& touching = touching_[k];
-    const Shape bodyShape = shapeOf(body);
     const D2 d{double(to.x) - from.x, double(to.y) - from.y};
 
     // The areas near the swept body, each looked at once. The list is kept for the body and
     // serves every move that stays inside the region it was made for: a walk's next frames.
     nextStamp();
     const double m = 2 * kEdge + 1;
-    const double rx0 = std::min(from.x, to.x) - bodyShape.extentX() - m;
-    const double rx1 = std::max(from.x, to.x) + bodyShape.extentX() + m;
-    const double ry0 = std::min(from.y, to.y) - bodyShape.extentY() - m;
-    const double ry1 = std::max(from.y, to.y) + bodyShape.extentY() + m;
+    const double rx0 = std::min(from.x, to.x) - body.halfX - m;
+    const double rx1 = std::max(from.x, to.x) + body.halfX + m;
+    const double ry0 = std::min(from.y, to.y) - body.halfY - m;
+    const double ry1 = std::max(from.y, to.y) + body.halfY + m;
     Nearby& near = nearby_[k];
     if (!(rx0 >= near.x0 && rx1 <= near.x1 && ry0 >= near.y0 && ry1 <= near.y1))
-        gatherNearby(near, rx0, ry0, rx1, ry1);
+        gatherNearby(body, near, rx0, ry0, rx1, ry1);
 
-    constexpr double kMargin = 1e-2; // far above the rounding of the sweep's arithmetic
-    const double bx = body.halfX, by = body.halfY, bodyRadius = body.circle ? body.halfX : 0;
     // The areas beyond the nearby list reach nowhere into the list's region.
-    double x0 = near.x0 + bx, x1 = near.x1 - bx, y0 = near.y0 + by, y1 = near.y1 - by;
+    double x0 = near.x0 + body.halfX, x1 = near.x1 - body.halfX;
+    double y0 = near.y0 + body.halfY, y1 = near.y1 - body.halfY;
     const bool alongX = std::fabs(float(d.x)) >= std::fabs(float(d.y));
     bool onEdge = false; // the box is empty: every move is judged until it is clear of the edge
     near.heldCount = 0;
-    for (uint32_t i : near.areas) {
-        const Trigger& t = areas_[i];
-        const D2 s{double(from.x) - t.x, double(from.y) - t.y};
-        const D2 e{double(to.x) - t.x, double(to.y) - t.y};
+    for (const NearArea& n : near.areas) {
+        const uint32_t i = n.index;
+        const D2 s{double(from.x) - n.x, double(from.y) - n.y};
+        const D2 e{double(to.x) - n.x, double(to.y) - n.y};
         bool touchingNow = false;
         // Far from the whole move: neither touching before nor after, nothing entered. A
         // pair recorded earlier is dropped below, with the areas not visited.
-        const double ex = bodyShape.extentX() + t.halfX + 2 * kEdge;
-        const double ey = bodyShape.extentY() + t.halfY + 2 * kEdge;
-        if (!(std::min(s.x, e.x) > ex || std::max(s.x, e.x) < -ex || std::min(s.y, e.y) > ey ||
-              std::max(s.y, e.y) < -ey)) {
+        if (!(std::min(s.x, e.x) > n.reachX || std::max(s.x, e.x) < -n.reachX ||
+              std::min(s.y, e.y) > n.reachY || std::max(s.y, e.y) < -n.reachY)) {
+            const Trigger& t = areas_[i];
             stamp_[i] = stampNow_;
             const auto it = std::find(touching.begin(), touching.end(), i);
             const bool wasRecorded = it != touching.end();
             if (!t.component->enabled || !t.object->showing()) {
                 if (wasRecorded) touching.erase(it);
             } else {
-                const Sum sum = sumOf(bodyShape, shapeOf(t));
+                const Sum sum{{n.sumX, n.sumY}, n.sumRadius};
                 const bool wasTouching =
                     wasRecorded ? signedDistance(sum, s) < kEdge : signedDistance(sum, s) < -kEdge;
                 touchingNow = signedDistance(sum, e) < 0;
@@ -501,40 +516,35 @@ void PhysicsWorld::bodyMoved(const Trigger& body, Vec3 from, Vec3 to, Begins& ou
             }
         }
         if (onEdge) continue;
-        // The sum of the two shapes (as the sweep takes it): a box, rounded by the radii.
-        const double r = bodyRadius + (t.circle ? t.halfX : 0);
-        const double hx = (body.circle ? 0 : bx) + (t.circle ? 0 : t.halfX);
-        const double hy = (body.circle ? 0 : by) + (t.circle ? 0 : t.halfY);
-        const double ox = hx + r + kMargin, oy = hy + r + kMargin;
-        const double gapX = std::fabs(e.x) - ox, gapY = std::fabs(e.y) - oy;
+        const double gapX = std::fabs(e.x) - n.outX, gapY = std::fabs(e.y) - n.outY;
         // What the body touches after the move overlaps it, so is within that box.
         if (!(gapX > 0 || gapY > 0)) {
             // Inside the rounded box: the box widened by the radius along the way it moves,
             // else across it.
-            double ix = hx + (alongX ? r : 0) - kMargin, iy = hy + (alongX ? 0 : r) - kMargin;
+            double ix = alongX ? n.wideX : n.narrowX, iy = alongX ? n.narrowY : n.wideY;
             if (!(std::fabs(e.x) < ix && std::fabs(e.y) < iy))
-                ix = hx + (alongX ? 0 : r) - kMargin, iy = hy + (alongX ? r : 0) - kMargin;
+                ix = alongX ? n.narrowX : n.wideX, iy = alongX ? n.wideY : n.narrowY;
             if (!touchingNow || !(std::fabs(e.x) < ix && std::fabs(e.y) < iy) ||
                 near.heldCount == near.held.size()) {
                 x0 = 1, x1 = 0, onEdge = true;
                 continue;
             }
             near.held[near.heldCount++] = i;
-            x0 = std::max(x0, t.x - ix), x1 = std::min(x1, t.x + ix);
-            y0 = std::max(y0, t.y - iy), y1 = std::min(y1, t.y + iy);
+            x0 = std::max(x0, n.x - ix), x1 = std::min(x1, n.x + ix);
+            y0 = std::max(y0, n.y - iy), y1 = std::min(y1, n.y + iy);
             continue;
         }
         // Outside the box around the rounded box, cut off on the side of the wider gap.
         if (gapX >= gapY) {
             if (e.x > 0)
-                x0 = std::max(x0, t.x + ox);
+                x0 = std::max(x0, n.x + n.outX);
             else
-                x1 = std::min(x1, t.x - ox);
+                x1 = std::min(x1, n.x - n.outX);
         } else {
             if (e.y > 0)
-                y0 = std::max(y0, t.y + oy);
+                y0 = std::max(y0, n.y + n.outY);
             else
-                y1 = std::min(y1, t.y - oy);
+                y1 = std::min(y1, n.y - n.outY);
         }
     }
     // A pair recorded as touching whose area was not near this move has been left.

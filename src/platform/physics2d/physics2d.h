@@ -95,9 +95,19 @@ private:
     int gridW_ = 0, gridH_ = 0;
     // Per body (same index as bodies_): the areas whose grid cells meet a region around its
     // last moves. Empty until the first move.
+    // An area near a body, with the measures of the pair that every move looks at.
+    struct NearArea {
+        uint32_t index; // into areas_
+        double x, y;
+        double reachX, reachY;        // farther from the centre than this, nothing is judged
+        double sumX, sumY, sumRadius; // the two shapes' Minkowski sum: a rounded box
+        double outX, outY;            // the box round the sum, with the clear box's margin
+        double wideX, narrowY;        // inside the sum, its radius taken along x
+        double narrowX, wideY;        // and along y
+    };
     struct Nearby {
         double x0 = 1, y0 = 1, x1 = 0, y1 = 0;
-        std::vector<uint32_t> areas;
+        std::vector<NearArea> areas;
         // Where the body can go without entering or leaving anything, worked out after its
         // last judged move: a walk's next pieces inside it are not judged again.
         double clearX0 = 1, clearY0 = 1, clearX1 = 0, clearY1 = 0;
@@ -112,7 +122,8 @@ private:
     // Every area held where the way is clear is still switched on and shown.
     bool holdsInPlay(const Nearby& near) const;
     void nextStamp();
-    void gatherNearby(Nearby& near, double x0, double y0, double x1, double y1);
+    void gatherNearby(const Trigger& body, Nearby& near, double x0, double y0, double x1,
+                      double y1);
     bool staysClear(const Trigger& body, engine::Vec3 from, engine::Vec3 to) const;
     std::vector<Nearby> nearby_;
     std::vector<uint32_t> stamp_; // areas near this move (their pairs were judged)
