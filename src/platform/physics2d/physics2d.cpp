@@ -339,20 +339,24 @@ engine::WalkContacts PhysicsWorld::planWalk(GameObject& object, const std::vecto
     size_t endBody = firstBody;
     while (endBody < bodies_.size() && bodies_[endBody].object == &object)
         ++endBody;
-    auto noteHeld = [&] {
-        for (size_t k = firstBody; k < endBody; ++k)
-            nearby_[k].heldInPlay = holdsInPlay(nearby_[k]);
-    };
-    // A piece passes when both its ends are where every body's way is clear.
-    auto clearAt = [&](Vec3 p) {
+    // Where every body's way is clear: the meet of their clear boxes (an empty one where a
+    // body holds an area no longer in play), worked out again after each swept piece.
+    double cx0 = -kInf, cx1 = kInf, cy0 = -kInf, cy1 = kInf;
+    auto noteClear = [&] {
+        cx0 = -kInf, cx1 = kInf, cy0 = -kInf, cy1 = kInf;
         for (size_t k = firstBody; k < endBody; ++k) {
             const Nearby& near = nearby_[k];
-            if (bodies_[k].component->enabled && !(near.heldInPlay && insideClear(near, p)))
-                return false;
+            if (!bodies_[k].component->enabled) continue;
+            if (!holdsInPlay(near)) {
+                cx0 = 1, cx1 = 0;
+                continue;
+            }
+            cx0 = std::max(cx0, near.clearX0), cx1 = std::min(cx1, near.clearX1);
+            cy0 = std::max(cy0, near.clearY0), cy1 = std::min(cy1, near.clearY1);
         }
-        return true;
     };
-    noteHeld();
+    auto clearAt = [&](Vec3 p) { return p.x >= cx0 && p.x <= cx1 && p.y >= cy0 && p.y <= cy1; };
+    noteClear();
     bool fromClear = clearAt(from);
     // Each piece of the polyline swept as a step would be, the pieces that go on along one
     // straight line as one (a convex area is met once on a line however it is cut). A begin's
@@ -380,7 +384,7 @@ engine::WalkContacts PhysicsWorld::planWalk(GameObject& object, const std::vecto
         }
         const double p0 = first ? progress[first - 1] : 0, p1 = progress[j];
         sweep(object, from, points[j], false, piece);
-        noteHeld();
+        noteClear();
         size_t reached = first;
         for (const Begin& b : piece.list) {
             const double at = p0 + b.t * (p1 - p0);

@@ -113,7 +113,6 @@ private:
         double clearX0 = 1, clearY0 = 1, clearX1 = 0, clearY1 = 0;
         std::array<uint32_t, 4> held{}; // the areas it touches there
         uint32_t heldCount = 0;
-        bool heldInPlay = false; // planWalk's note of holdsInPlay(), kept while it plans
     };
     static bool insideClear(const Nearby& near, engine::Vec3 p) {
         return p.x >= near.clearX0 && p.x <= near.clearX1 && p.y >= near.clearY0 &&
