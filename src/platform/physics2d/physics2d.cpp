@@ -131,9 +131,16 @@ std::optional<double> entry(const Sum& m, D2 s, D2 d) {
     } else {
         take(slab(s, d, {h.x + r, h.y}));
         take(slab(s, d, {h.x, h.y + r}));
-        for (double cx : {-h.x, h.x})
+        // A corner the move stays farther from than its radius along an axis (a unit to
+        // spare, far above the rounding of the parameters) is not entered: the line meets
+        // its disc, if at all, beyond the move's ends, and the span would be turned down.
+        const double x0 = std::min(s.x, s.x + d.x) - r - 1, x1 = std::max(s.x, s.x + d.x) + r + 1;
+        const double y0 = std::min(s.y, s.y + d.y) - r - 1, y1 = std::max(s.y, s.y + d.y) + r + 1;
+        for (double cx : {-h.x, h.x}) {
+            if (!(cx > x0 && cx < x1)) continue;
             for (double cy : {-h.y, h.y})
-                take(disc(s, d, {cx, cy}, r));
+                if (cy > y0 && cy < y1) take(disc(s, d, {cx, cy}, r));
+        }
     }
     if (best == kInf) return std::nullopt;
     return best;
