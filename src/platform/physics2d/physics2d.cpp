@@ -185,7 +185,7 @@ void PhysicsWorld::clear() {
     areas_.clear();
     roles_.clear();
     firstBody_.clear();
-    grid_.clear();
+    cellStart_.clear();
     nearby_.clear();
     cachedScene_ = nullptr;
 }
@@ -230,7 +230,8 @@ void PhysicsWorld::regather(const engine::Scene& scene) {
         x0 = std::min(x0, a.x - a.halfX), x1 = std::max(x1, a.x + a.halfX);
         y0 = std::min(y0, a.y - a.halfY), y1 = std::max(y1, a.y + a.halfY);
     }
-    grid_.clear();
+    cellStart_.clear(), cellAreas_.clear(), large_.clear();
+    reachX_ = reachY_ = 0;
     gridW_ = gridH_ = 0;
     if (!areas_.empty() && std::isfinite(x0) && std::isfinite(x1) && std::isfinite(y0) &&
         std::isfinite(y1)) {
@@ -238,19 +239,31 @@ void PhysicsWorld::regather(const engine::Scene& scene) {
         gridX0_ = x0 - cell_, gridY0_ = y0 - cell_;
         gridW_ = static_cast<int>((x1 - gridX0_) / cell_) + 2;
         gridH_ = static_cast<int>((y1 - gridY0_) / cell_) + 2;
-        grid_.resize(static_cast<size_t>(gridW_) * gridH_);
+        const size_t cells = static_cast<size_t>(gridW_) * gridH_;
+        auto cellOf = [&](const Trigger& a) {
+            return static_cast<size_t>(cellY(a.y)) * gridW_ + cellX(a.x);
+        };
+        auto large = [&](const Trigger& a) { return a.halfX > cell_ || a.halfY > cell_; };
+        cellStart_.assign(cells + 1, 0);
+        for (const Trigger& a : areas_) {
+            if (large(a)) continue;
+            ++cellStart_[cellOf(a) + 1];
+            // With a unit to spare, and one more for the rounding of the reach.
+            reachX_ = std::max(reachX_, a.halfX + 2), reachY_ = std::max(reachY_, a.halfY + 2);
+        }
+        for (size_t c = 0; c < cells; ++c)
+            cellStart_[c + 1] += cellStart_[c];
+        cellAreas_.resize(cellStart_[cells]);
+        std::vector<uint32_t> next(cellStart_.begin(), cellStart_.end() - 1);
         for (uint32_t i = 0; i < areas_.size(); ++i) {
-            const Trigger& a = areas_[i];
-            const int cx0 = cellX(a.x - a.halfX - 1), cx1 = cellX(a.x + a.halfX + 1);
-            const int cy0 = cellY(a.y - a.halfY - 1), cy1 = cellY(a.y + a.halfY + 1);
-            for (int cy = cy0; cy <= cy1; ++cy)
-                for (int cx = cx0; cx <= cx1; ++cx)
-                    grid_[static_cast<size_t>(cy) * gridW_ + cx].push_back(i);
+            if (large(areas_[i]))
+                large_.push_back(i);
+            else
+                cellAreas_[next[cellOf(areas_[i])]++] = i;
         }
     }
     nearby_.assign(bodies_.size(), Nearby{});
     stamp_.assign(areas_.size(), 0);
-    seen_.assign(areas_.size(), 0);
     touching_.assign(bodies_.size(), {}); // area numbers change with a new gathering
     stampNow_ = 0;
     cachedScene_ = &scene;
@@ -334,7 +347,6 @@ engine::WalkContacts PhysicsWorld::planWalk(GameObject& object, const std::vecto
          k < bodies_.size() && bodies_[k].object == &object; ++k) {
         const Trigger& b = bodies_[k];
         const double m = 2 * kEdge + 1;
-        nextStamp();
         gatherNearby(b, nearby_[k], x0 - b.halfX - m, y0 - b.halfY - m, x1 + b.halfX + m,
                      y1 + b.halfY + m);
     }
@@ -422,7 +434,6 @@ void PhysicsWorld::walked(GameObject& object, engine::WalkContacts& walk, double
 void PhysicsWorld::nextStamp() {
     if (++stampNow_ == 0) {
         std::fill(stamp_.begin(), stamp_.end(), 0);
-        std::fill(seen_.begin(), seen_.end(), 0);
         stampNow_ = 1;
     }
 }
@@ -436,33 +447,34 @@ void PhysicsWorld::gatherNearby(const Trigger& body, Nearby& near, double x0, do
     near.x0 = x0 - kReach, near.y0 = y0 - kReach;
     near.x1 = x1 + kReach, near.y1 = y1 + kReach;
     near.areas.clear();
-    if (!grid_.empty()) {
-        const int cx0 = cellX(near.x0), cx1 = cellX(near.x1);
-        const int cy0 = cellY(near.y0), cy1 = cellY(near.y1);
-        for (int cy = cy0; cy <= cy1; ++cy) {
-            for (int cx = cx0; cx <= cx1; ++cx) {
-                for (uint32_t i : grid_[static_cast<size_t>(cy) * gridW_ + cx]) {
-                    if (seen_[i] == stampNow_) continue;
-                    seen_[i] = stampNow_;
-                    // Only the areas that reach into the region (a unit to spare).
-                    const Trigger& a = areas_[i];
-                    if (a.x + a.halfX + 1 >= near.x0 && a.x - a.halfX - 1 <= near.x1 &&
-                        a.y + a.halfY + 1 >= near.y0 && a.y - a.halfY - 1 <= near.y1) {
-                        const Sum sum = sumOf(bodyShape, shapeOf(a.halfX, a.halfY, a.circle));
-                        // The sum as the clear box takes it: a box, rounded by the radii.
-                        const double r = bodyRadius + (a.circle ? a.halfX : 0);
-                        const double hx = (body.circle ? 0 : bx) + (a.circle ? 0 : a.halfX);
-                        const double hy = (body.circle ? 0 : by) + (a.circle ? 0 : a.halfY);
-                        near.areas.push_back(
-                            {i, a.x, a.y, bodyShape.extentX() + a.halfX + 2 * kEdge,
-                             bodyShape.extentY() + a.halfY + 2 * kEdge, sum.half.x, sum.half.y,
-                             sum.radius, hx + r + kMargin, hy + r + kMargin, hx + r - kMargin,
-                             hy - kMargin, hx - kMargin, hy + r - kMargin});
-                    }
-                }
-            }
-        }
+    if (cellStart_.empty()) return;
+    // Only the areas that reach into the region (a unit to spare).
+    auto reaches = [&](const Trigger& a) {
+        return a.x + a.halfX + 1 >= near.x0 && a.x - a.halfX - 1 <= near.x1 &&
+               a.y + a.halfY + 1 >= near.y0 && a.y - a.halfY - 1 <= near.y1;
+    };
+    auto take = [&](uint32_t i) {
+        const Trigger& a = areas_[i];
+        const Sum sum = sumOf(bodyShape, shapeOf(a.halfX, a.halfY, a.circle));
+        // The sum as the clear box takes it: a box, rounded by the radii.
+        const double r = bodyRadius + (a.circle ? a.halfX : 0);
+        const double hx = (body.circle ? 0 : bx) + (a.circle ? 0 : a.halfX);
+        const double hy = (body.circle ? 0 : by) + (a.circle ? 0 : a.halfY);
+        near.areas.push_back({i, a.x, a.y, bodyShape.extentX() + a.halfX + 2 * kEdge,
+                              bodyShape.extentY() + a.halfY + 2 * kEdge, sum.half.x, sum.half.y,
+                              sum.radius, hx + r + kMargin, hy + r + kMargin, hx + r - kMargin,
+                              hy - kMargin, hx - kMargin, hy + r - kMargin});
+    };
+    // A small area that reaches into the region has its centre within its reach of it.
+    const int cx0 = cellX(near.x0 - reachX_), cx1 = cellX(near.x1 + reachX_);
+    const int cy0 = cellY(near.y0 - reachY_), cy1 = cellY(near.y1 + reachY_);
+    for (int cy = cy0; cy <= cy1; ++cy) {
+        const size_t row = static_cast<size_t>(cy) * gridW_;
+        for (size_t k = cellStart_[row + cx0]; k < cellStart_[row + cx1 + 1]; ++k)
+            if (reaches(areas_[cellAreas_[k]])) take(cellAreas_[k]);
     }
+    for (uint32_t i : large_)
+        if (reaches(areas_[i])) take(i);
 }
 
 // One pass over the areas near the body: each one's pair is judged for the move, and then

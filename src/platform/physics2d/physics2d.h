@@ -90,7 +90,11 @@ private:
         const uint64_t i = o.id() - roleBase_;
         return i < roles_.size() ? roles_[static_cast<size_t>(i)] : uint8_t{kNothing};
     }
-    std::vector<std::vector<uint32_t>> grid_; // cell -> indices into areas_
+    // Each area in the one cell that holds its centre, the cells' lists one after another
+    // (cell c's from cellStart_[c] to cellStart_[c + 1]); an area wider than a cell is in
+    // large_ instead, looked at by every gathering.
+    std::vector<uint32_t> cellStart_, cellAreas_, large_;
+    double reachX_ = 0, reachY_ = 0; // how far beyond its cell a small area can reach
     double gridX0_ = 0, gridY0_ = 0, cell_ = 48;
     int gridW_ = 0, gridH_ = 0;
     // Per body (same index as bodies_): the areas whose grid cells meet a region around its
@@ -126,7 +130,6 @@ private:
     bool staysClear(const Trigger& body, engine::Vec3 from, engine::Vec3 to) const;
     std::vector<Nearby> nearby_;
     std::vector<uint32_t> stamp_; // areas near this move (their pairs were judged)
-    std::vector<uint32_t> seen_;  // areas already looked at for this move
     uint32_t stampNow_ = 0;
     const engine::Scene* cachedScene_ = nullptr;
     size_t cachedObjects_ = 0;
