@@ -41,12 +41,12 @@ struct Shape {
     double extentY() const { return circle ? radius : half.y; }
 };
 
-std::optional<Shape> shapeOf(const Component& c, bool* body) {
-    if (auto* b = dynamic_cast<const BoxTrigger*>(&c)) {
+std::optional<Shape> shapeOf(Component* c, bool* body) {
+    if (auto* b = engine::componentAs<BoxTrigger>(c)) {
         *body = b->body;
         return Shape{false, {std::fabs(b->size.x) * 0.5, std::fabs(b->size.y) * 0.5}, 0};
     }
-    if (auto* r = dynamic_cast<const CircleTrigger*>(&c)) {
+    if (auto* r = engine::componentAs<CircleTrigger>(c)) {
         *body = r->body;
         return Shape{true, {}, std::fabs(double(r->radius))};
     }
@@ -210,7 +210,7 @@ void PhysicsWorld::regather(const engine::Scene& scene) {
     for (auto& o : scene.objects()) {
         for (auto& c : o->components()) {
             bool body = false;
-            if (const std::optional<Shape> shape = shapeOf(*c, &body)) {
+            if (const std::optional<Shape> shape = shapeOf(c.get(), &body)) {
                 const Vec3 p = o->position();
                 Trigger t{c.get(),          o.get(),          body, ++order, shape->circle,
                           shape->extentX(), shape->extentY(), p.x,  p.y};
