@@ -146,13 +146,6 @@ std::optional<double> entry(const Sum& m, D2 s, D2 d) {
     return best;
 }
 
-struct Begin {
-    double t;
-    size_t order; // scene order of the other trigger
-    const Component* body;
-    const Component* other;
-};
-
 void deliver(GameObject& to, GameObject& about) {
     // The scripts it has now: one that hears the begin may add more (components are never
     // removed, so the first n stay where they are).
@@ -164,10 +157,6 @@ void deliver(GameObject& to, GameObject& about) {
 }
 
 } // namespace
-
-struct Begins {
-    std::vector<Begin> list;
-};
 
 PhysicsWorld::PhysicsWorld(engine::Core& engine) : engine_(engine) {
 }
@@ -301,7 +290,7 @@ void PhysicsWorld::moved(GameObject& object, Vec3 from, Vec3 to, engine::Motion 
     sweep(object, placed ? to : from, to, placed, begins);
     // A placement only teaches the bookkeeping where the body is now.
     if (placed) return;
-    for (const Begin& b : begins.list) {
+    for (const Begin& b : begins) {
         if (engine_.scene() != scene) return; // a script ended the scene
         deliver(object, b.other->owner());
         deliver(b.other->owner(), object);
@@ -316,14 +305,14 @@ bool PhysicsWorld::follows(const GameObject& object) {
 }
 
 void PhysicsWorld::sweep(GameObject& object, Vec3 from, Vec3 to, bool placed, Begins& out) {
-    out.list.clear();
+    out.clear();
     // An object's bodies sit together in bodies_, in the order of its components.
     for (size_t k = firstBody_[static_cast<size_t>(object.id() - roleBase_)];
          k < bodies_.size() && bodies_[k].object == &object; ++k)
         if (bodies_[k].component->enabled && !staysClear(bodies_[k], from, to))
             bodyMoved(bodies_[k], from, to, out);
-    if (placed || out.list.size() < 2) return;
-    std::stable_sort(out.list.begin(), out.list.end(), [](const Begin& a, const Begin& b) {
+    if (placed || out.size() < 2) return;
+    std::stable_sort(out.begin(), out.end(), [](const Begin& a, const Begin& b) {
         return a.t != b.t ? a.t < b.t : a.order < b.order;
     });
 }
@@ -380,7 +369,6 @@ engine::WalkContacts PhysicsWorld::planWalk(GameObject& object, const std::vecto
     // Each piece of the polyline swept as a step would be, the pieces that go on along one
     // straight line as one (a convex area is met once on a line however it is cut). A begin's
     // progress is where on its piece it lies; the walker is heard at the next point after it.
-    Begins piece;
     walk.begins.reserve(16);
     const size_t n = points.size();
     for (size_t j = 0; j < n; ++j) {
@@ -402,10 +390,10 @@ engine::WalkContacts PhysicsWorld::planWalk(GameObject& object, const std::vecto
             continue;
         }
         const double p0 = first ? progress[first - 1] : 0, p1 = progress[j];
-        sweep(object, from, points[j], false, piece);
+        sweep(object, from, points[j], false, piece_);
         noteClear();
         size_t reached = first;
-        for (const Begin& b : piece.list) {
+        for (const Begin& b : piece_) {
             const double at = p0 + b.t * (p1 - p0);
             while (reached < j && progress[reached] < at)
                 ++reached;
@@ -530,7 +518,7 @@ void PhysicsWorld::bodyMoved(const Trigger& body, Vec3 from, Vec3 to, Begins& ou
                     // Entered somewhere on the way, even if already out again at the end.
                     std::optional<double> at = entry(sum, s, d);
                     if (!at && touchingNow) at = 1;
-                    if (at) out.list.push_back({*at, t.order, body.component, t.component});
+                    if (at) out.push_back({*at, t.order, body.component, t.component});
                 }
                 if (touchingNow && !wasRecorded)
                     touching.push_back(i);

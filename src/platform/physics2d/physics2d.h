@@ -67,11 +67,18 @@ private:
     void regather(const engine::Scene& scene);
     int cellX(double x) const;
     int cellY(double y) const;
-    void bodyMoved(const Trigger& body, engine::Vec3 from, engine::Vec3 to, struct Begins& out);
+    struct Begin {
+        double t;
+        size_t order; // scene order of the other trigger
+        const engine::Component* body;
+        const engine::Component* other;
+    };
+    using Begins = std::vector<Begin>;
+    void bodyMoved(const Trigger& body, engine::Vec3 from, engine::Vec3 to, Begins& out);
     // The begins of one straight move of the object's bodies, in the order they are reached.
     void sweep(engine::GameObject& object, engine::Vec3 from, engine::Vec3 to, bool placed,
                Begins& out);
-    friend struct Begins;
+    Begins piece_; // planWalk's begins of one piece, kept for the room it has grown
 
     engine::Core& engine_;
     // Per body (same index as bodies_): the areas (indices into areas_) it touches now. A
