@@ -104,8 +104,6 @@ private:
     double reachX_ = 0, reachY_ = 0; // how far beyond its cell a small area can reach
     double gridX0_ = 0, gridY0_ = 0, cell_ = 48;
     int gridW_ = 0, gridH_ = 0;
-    // Per body (same index as bodies_): the areas whose grid cells meet a region around its
-    // last moves. Empty until the first move.
     // An area near a body, with the measures of the pair that every move looks at.
     struct NearArea {
         uint32_t index; // into areas_
@@ -116,6 +114,8 @@ private:
         double wideX, narrowY;        // inside the sum, its radius taken along x
         double narrowX, wideY;        // and along y
     };
+    // Per body (same index as bodies_): the areas that reach into a region around its last
+    // moves. Empty until the first move.
     struct Nearby {
         double x0 = 1, y0 = 1, x1 = 0, y1 = 0;
         std::vector<NearArea> areas;
