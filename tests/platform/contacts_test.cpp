@@ -291,6 +291,21 @@ TEST(Contacts, EntriesWithinOneMoveComeInTheOrderTheyAreReached) {
     token.sweepTo({0, 0, 0});
     EXPECT_THAT(touchesOf(w, "Token"),
                 testing::ElementsAre("Far", "Wide", "Tie B", "Tie A", "Near"));
+
+    // Heading for a box's corner, the token's outline meets the corner's rounding well before
+    // it would meet a side; a small circle beside the path is entered in between, either way.
+    World corner;
+    corner.load("corner", nlohmann::json::array({
+                              object("Token", {60, 60, 0}, {circle(10, true), recorder()}),
+                              object("Box", {0, 0, 0}, {box(40, 40)}),
+                              object("Beside", {27.6f, 13.6f, 0}, {circle(1)}),
+                              object("Across", {-27.6f, -13.6f, 0}, {circle(1)}),
+                          }));
+    corner.obj("Token").sweepTo({-60, -60, 0});
+    EXPECT_THAT(touchesOf(corner, "Token"), testing::ElementsAre("Box", "Beside", "Across"));
+    corner.events.clear();
+    corner.obj("Token").sweepTo({60, 60, 0});
+    EXPECT_THAT(touchesOf(corner, "Token"), testing::ElementsAre("Box", "Across", "Beside"));
 }
 
 TEST(Contacts, ScriptsMayChangeTheWorldWhileHearingABegin) {

@@ -41,12 +41,12 @@ struct Shape {
     double extentY() const { return circle ? radius : half.y; }
 };
 
-std::optional<Shape> shapeOf(const Component& c, bool* body) {
-    if (auto* b = dynamic_cast<const BoxTrigger*>(&c)) {
+std::optional<Shape> shapeOf(Component* c, bool* body) {
+    if (auto* b = engine::componentAs<BoxTrigger>(c)) {
         *body = b->body;
         return Shape{false, {std::fabs(b->size.x) * 0.5, std::fabs(b->size.y) * 0.5}, 0};
     }
-    if (auto* r = dynamic_cast<const CircleTrigger*>(&c)) {
+    if (auto* r = engine::componentAs<CircleTrigger>(c)) {
         *body = r->body;
         return Shape{true, {}, std::fabs(double(r->radius))};
     }
@@ -101,6 +101,14 @@ Sum sumOf(const Shape& a, const Shape& b) {
     return {{a.half.x + b.half.x, a.half.y + b.half.y}, a.radius + b.radius};
 }
 
+// How much the clear box keeps away from every edge: far above the rounding of the sweep's
+// arithmetic.
+constexpr double kMargin = 1e-2;
+
+Shape shapeOf(double halfX, double halfY, bool circle) {
+    return circle ? Shape{true, {}, halfX} : Shape{false, {halfX, halfY}, 0};
+}
+
 // Signed distance of the offset s from the sum's border, negative inside.
 double signedDistance(const Sum& m, D2 s) {
     const double qx = std::fabs(s.x) - m.half.x, qy = std::fabs(s.y) - m.half.y;
@@ -123,20 +131,20 @@ std::optional<double> entry(const Sum& m, D2 s, D2 d) {
     } else {
         take(slab(s, d, {h.x + r, h.y}));
         take(slab(s, d, {h.x, h.y + r}));
-        for (double cx : {-h.x, h.x})
+        // A corner the move stays farther from than its radius along an axis (a unit to
+        // spare, far above the rounding of the parameters) is not entered: the line meets
+        // its disc, if at all, beyond the move's ends, and the span would be turned down.
+        const double x0 = std::min(s.x, s.x + d.x) - r - 1, x1 = std::max(s.x, s.x + d.x) + r + 1;
+        const double y0 = std::min(s.y, s.y + d.y) - r - 1, y1 = std::max(s.y, s.y + d.y) + r + 1;
+        for (double cx : {-h.x, h.x}) {
+            if (!(cx > x0 && cx < x1)) continue;
             for (double cy : {-h.y, h.y})
-                take(disc(s, d, {cx, cy}, r));
+                if (cy > y0 && cy < y1) take(disc(s, d, {cx, cy}, r));
+        }
     }
     if (best == kInf) return std::nullopt;
     return best;
 }
-
-struct Begin {
-    double t;
-    size_t order; // scene order of the other trigger
-    const Component* body;
-    const Component* other;
-};
 
 void deliver(GameObject& to, GameObject& about) {
     // The scripts it has now: one that hears the begin may add more (components are never
@@ -150,11 +158,14 @@ void deliver(GameObject& to, GameObject& about) {
 
 } // namespace
 
-struct Begins {
-    std::vector<Begin> list;
-};
-
 PhysicsWorld::PhysicsWorld(engine::Core& engine) : engine_(engine) {
+}
+
+size_t PhysicsWorld::touchingCount() const {
+    size_t n = 0;
+    for (const std::vector<uint32_t>& t : touching_)
+        n += t.size();
+    return n;
 }
 
 void PhysicsWorld::clear() {
@@ -163,7 +174,7 @@ void PhysicsWorld::clear() {
     areas_.clear();
     roles_.clear();
     firstBody_.clear();
-    grid_.clear();
+    cellStart_.clear();
     nearby_.clear();
     cachedScene_ = nullptr;
 }
@@ -188,7 +199,7 @@ void PhysicsWorld::regather(const engine::Scene& scene) {
     for (auto& o : scene.objects()) {
         for (auto& c : o->components()) {
             bool body = false;
-            if (const std::optional<Shape> shape = shapeOf(*c, &body)) {
+            if (const std::optional<Shape> shape = shapeOf(c.get(), &body)) {
                 const Vec3 p = o->position();
                 Trigger t{c.get(),          o.get(),          body, ++order, shape->circle,
                           shape->extentX(), shape->extentY(), p.x,  p.y};
@@ -208,7 +219,8 @@ void PhysicsWorld::regather(const engine::Scene& scene) {
         x0 = std::min(x0, a.x - a.halfX), x1 = std::max(x1, a.x + a.halfX);
         y0 = std::min(y0, a.y - a.halfY), y1 = std::max(y1, a.y + a.halfY);
     }
-    grid_.clear();
+    cellStart_.clear(), cellAreas_.clear(), large_.clear();
+    reachX_ = reachY_ = 0;
     gridW_ = gridH_ = 0;
     if (!areas_.empty() && std::isfinite(x0) && std::isfinite(x1) && std::isfinite(y0) &&
         std::isfinite(y1)) {
@@ -216,20 +228,32 @@ void PhysicsWorld::regather(const engine::Scene& scene) {
         gridX0_ = x0 - cell_, gridY0_ = y0 - cell_;
         gridW_ = static_cast<int>((x1 - gridX0_) / cell_) + 2;
         gridH_ = static_cast<int>((y1 - gridY0_) / cell_) + 2;
-        grid_.resize(static_cast<size_t>(gridW_) * gridH_);
+        const size_t cells = static_cast<size_t>(gridW_) * gridH_;
+        auto cellOf = [&](const Trigger& a) {
+            return static_cast<size_t>(cellY(a.y)) * gridW_ + cellX(a.x);
+        };
+        auto large = [&](const Trigger& a) { return a.halfX > cell_ || a.halfY > cell_; };
+        cellStart_.assign(cells + 1, 0);
+        for (const Trigger& a : areas_) {
+            if (large(a)) continue;
+            ++cellStart_[cellOf(a) + 1];
+            // With a unit to spare, and one more for the rounding of the reach.
+            reachX_ = std::max(reachX_, a.halfX + 2), reachY_ = std::max(reachY_, a.halfY + 2);
+        }
+        for (size_t c = 0; c < cells; ++c)
+            cellStart_[c + 1] += cellStart_[c];
+        cellAreas_.resize(cellStart_[cells]);
+        std::vector<uint32_t> next(cellStart_.begin(), cellStart_.end() - 1);
         for (uint32_t i = 0; i < areas_.size(); ++i) {
-            const Trigger& a = areas_[i];
-            const int cx0 = cellX(a.x - a.halfX - 1), cx1 = cellX(a.x + a.halfX + 1);
-            const int cy0 = cellY(a.y - a.halfY - 1), cy1 = cellY(a.y + a.halfY + 1);
-            for (int cy = cy0; cy <= cy1; ++cy)
-                for (int cx = cx0; cx <= cx1; ++cx)
-                    grid_[static_cast<size_t>(cy) * gridW_ + cx].push_back(i);
+            if (large(areas_[i]))
+                large_.push_back(i);
+            else
+                cellAreas_[next[cellOf(areas_[i])]++] = i;
         }
     }
     nearby_.assign(bodies_.size(), Nearby{});
     stamp_.assign(areas_.size(), 0);
-    seen_.assign(areas_.size(), 0);
-    touching_.clear(); // area numbers change with a new gathering
+    touching_.assign(bodies_.size(), {}); // area numbers change with a new gathering
     stampNow_ = 0;
     cachedScene_ = &scene;
     cachedObjects_ = scene.objects().size();
@@ -266,7 +290,7 @@ void PhysicsWorld::moved(GameObject& object, Vec3 from, Vec3 to, engine::Motion 
     sweep(object, placed ? to : from, to, placed, begins);
     // A placement only teaches the bookkeeping where the body is now.
     if (placed) return;
-    for (const Begin& b : begins.list) {
+    for (const Begin& b : begins) {
         if (engine_.scene() != scene) return; // a script ended the scene
         deliver(object, b.other->owner());
         deliver(b.other->owner(), object);
@@ -281,14 +305,14 @@ bool PhysicsWorld::follows(const GameObject& object) {
 }
 
 void PhysicsWorld::sweep(GameObject& object, Vec3 from, Vec3 to, bool placed, Begins& out) {
-    out.list.clear();
+    out.clear();
     // An object's bodies sit together in bodies_, in the order of its components.
     for (size_t k = firstBody_[static_cast<size_t>(object.id() - roleBase_)];
          k < bodies_.size() && bodies_[k].object == &object; ++k)
         if (bodies_[k].component->enabled && !staysClear(bodies_[k], from, to))
             bodyMoved(bodies_[k], from, to, out);
-    if (placed || out.list.size() < 2) return;
-    std::stable_sort(out.list.begin(), out.list.end(), [](const Begin& a, const Begin& b) {
+    if (placed || out.size() < 2) return;
+    std::stable_sort(out.begin(), out.end(), [](const Begin& a, const Begin& b) {
         return a.t != b.t ? a.t < b.t : a.order < b.order;
     });
 }
@@ -303,16 +327,16 @@ engine::WalkContacts PhysicsWorld::planWalk(GameObject& object, const std::vecto
     // The areas near the whole walk, gathered once for every body: each piece inside the
     // region looks at that list, and finds its way clear as far as the areas allow.
     Vec3 from = object.position();
-    double x0 = from.x, y0 = from.y, x1 = from.x, y1 = from.y;
+    float fx0 = from.x, fy0 = from.y, fx1 = from.x, fy1 = from.y;
     for (const Vec3& p : points)
-        x0 = std::min(x0, double(p.x)), y0 = std::min(y0, double(p.y)),
-        x1 = std::max(x1, double(p.x)), y1 = std::max(y1, double(p.y));
+        fx0 = std::min(fx0, p.x), fy0 = std::min(fy0, p.y), fx1 = std::max(fx1, p.x),
+        fy1 = std::max(fy1, p.y);
+    const double x0 = fx0, y0 = fy0, x1 = fx1, y1 = fy1;
     for (size_t k = firstBody_[static_cast<size_t>(object.id() - roleBase_)];
          k < bodies_.size() && bodies_[k].object == &object; ++k) {
         const Trigger& b = bodies_[k];
         const double m = 2 * kEdge + 1;
-        nextStamp();
-        gatherNearby(nearby_[k], x0 - b.halfX - m, y0 - b.halfY - m, x1 + b.halfX + m,
+        gatherNearby(b, nearby_[k], x0 - b.halfX - m, y0 - b.halfY - m, x1 + b.halfX + m,
                      y1 + b.halfY + m);
     }
     // A piece that every body passes inside the box where its way is clear (staysClear) begins
@@ -323,50 +347,60 @@ engine::WalkContacts PhysicsWorld::planWalk(GameObject& object, const std::vecto
     size_t endBody = firstBody;
     while (endBody < bodies_.size() && bodies_[endBody].object == &object)
         ++endBody;
-    auto noteHeld = [&] {
-        for (size_t k = firstBody; k < endBody; ++k)
-            nearby_[k].heldInPlay = holdsInPlay(nearby_[k]);
-    };
-    auto passesClear = [&](Vec3 a, Vec3 b) {
+    // Where every body's way is clear: the meet of their clear boxes (an empty one where a
+    // body holds an area no longer in play), worked out again after each swept piece.
+    double cx0 = -kInf, cx1 = kInf, cy0 = -kInf, cy1 = kInf;
+    auto noteClear = [&] {
+        cx0 = -kInf, cx1 = kInf, cy0 = -kInf, cy1 = kInf;
         for (size_t k = firstBody; k < endBody; ++k) {
             const Nearby& near = nearby_[k];
-            if (bodies_[k].component->enabled &&
-                !(near.heldInPlay && insideClear(near, a) && insideClear(near, b)))
-                return false;
+            if (!bodies_[k].component->enabled) continue;
+            if (!holdsInPlay(near)) {
+                cx0 = 1, cx1 = 0;
+                continue;
+            }
+            cx0 = std::max(cx0, near.clearX0), cx1 = std::min(cx1, near.clearX1);
+            cy0 = std::max(cy0, near.clearY0), cy1 = std::min(cy1, near.clearY1);
         }
-        return true;
     };
-    noteHeld();
+    auto clearAt = [&](Vec3 p) { return p.x >= cx0 && p.x <= cx1 && p.y >= cy0 && p.y <= cy1; };
+    noteClear();
+    bool fromClear = clearAt(from);
     // Each piece of the polyline swept as a step would be, the pieces that go on along one
     // straight line as one (a convex area is met once on a line however it is cut). A begin's
     // progress is where on its piece it lies; the walker is heard at the next point after it.
-    Begins piece;
     walk.begins.reserve(16);
-    for (size_t j = 0; j < points.size(); ++j) {
+    const size_t n = points.size();
+    for (size_t j = 0; j < n; ++j) {
         if (points[j] == from) continue; // no move, as a step of no length is none
         const size_t first = j;
-        const double dx = double(points[j].x) - from.x, dy = double(points[j].y) - from.y;
-        while (j + 1 < points.size() && points[j].z == from.z && points[j + 1].z == from.z) {
-            const double ex = double(points[j + 1].x) - points[j].x;
-            const double ey = double(points[j + 1].y) - points[j].y;
-            if (dx * ey - dy * ex != 0 || dx * ex + dy * ey <= 0) break;
-            ++j;
+        double px = points[j].x, py = points[j].y;
+        const double dx = px - from.x, dy = py - from.y;
+        if (points[j].z == from.z) {
+            while (j + 1 < n && points[j + 1].z == from.z) {
+                const double qx = points[j + 1].x, qy = points[j + 1].y;
+                const double ex = qx - px, ey = qy - py;
+                if (dx * ey - dy * ex != 0 || dx * ex + dy * ey <= 0) break;
+                px = qx, py = qy;
+                ++j;
+            }
         }
-        if (passesClear(from, points[j])) {
+        if (fromClear && clearAt(points[j])) {
             from = points[j];
             continue;
         }
         const double p0 = first ? progress[first - 1] : 0, p1 = progress[j];
-        sweep(object, from, points[j], false, piece);
-        noteHeld();
+        sweep(object, from, points[j], false, piece_);
+        noteClear();
         size_t reached = first;
-        for (const Begin& b : piece.list) {
+        for (const Begin& b : piece_) {
             const double at = p0 + b.t * (p1 - p0);
             while (reached < j && progress[reached] < at)
                 ++reached;
             walk.begins.push_back({at, progress[reached], b.body, b.other});
         }
         from = points[j];
+        fromClear = clearAt(from);
     }
     return walk;
 }
@@ -388,153 +422,144 @@ void PhysicsWorld::walked(GameObject& object, engine::WalkContacts& walk, double
 void PhysicsWorld::nextStamp() {
     if (++stampNow_ == 0) {
         std::fill(stamp_.begin(), stamp_.end(), 0);
-        std::fill(seen_.begin(), seen_.end(), 0);
         stampNow_ = 1;
     }
 }
 
 // The areas that reach into the region round a move (with kReach to spare), each once, for
 // the body's next moves inside it.
-void PhysicsWorld::gatherNearby(Nearby& near, double x0, double y0, double x1, double y1) {
+void PhysicsWorld::gatherNearby(const Trigger& body, Nearby& near, double x0, double y0, double x1,
+                                double y1) {
+    const Shape bodyShape = shapeOf(body.halfX, body.halfY, body.circle);
+    const double bx = body.halfX, by = body.halfY, bodyRadius = body.circle ? body.halfX : 0;
     near.x0 = x0 - kReach, near.y0 = y0 - kReach;
     near.x1 = x1 + kReach, near.y1 = y1 + kReach;
     near.areas.clear();
-    if (!grid_.empty()) {
-        const int cx0 = cellX(near.x0), cx1 = cellX(near.x1);
-        const int cy0 = cellY(near.y0), cy1 = cellY(near.y1);
-        for (int cy = cy0; cy <= cy1; ++cy) {
-            for (int cx = cx0; cx <= cx1; ++cx) {
-                for (uint32_t i : grid_[static_cast<size_t>(cy) * gridW_ + cx]) {
-                    if (seen_[i] == stampNow_) continue;
-                    seen_[i] = stampNow_;
-                    // Only the areas that reach into the region (a unit to spare).
-                    const Trigger& a = areas_[i];
-                    if (a.x + a.halfX + 1 >= near.x0 && a.x - a.halfX - 1 <= near.x1 &&
-                        a.y + a.halfY + 1 >= near.y0 && a.y - a.halfY - 1 <= near.y1)
-                        near.areas.push_back(i);
-                }
-            }
-        }
+    if (cellStart_.empty()) return;
+    // Only the areas that reach into the region (a unit to spare).
+    auto reaches = [&](const Trigger& a) {
+        return a.x + a.halfX + 1 >= near.x0 && a.x - a.halfX - 1 <= near.x1 &&
+               a.y + a.halfY + 1 >= near.y0 && a.y - a.halfY - 1 <= near.y1;
+    };
+    auto take = [&](uint32_t i) {
+        const Trigger& a = areas_[i];
+        const Sum sum = sumOf(bodyShape, shapeOf(a.halfX, a.halfY, a.circle));
+        // The sum as the clear box takes it: a box, rounded by the radii.
+        const double r = bodyRadius + (a.circle ? a.halfX : 0);
+        const double hx = (body.circle ? 0 : bx) + (a.circle ? 0 : a.halfX);
+        const double hy = (body.circle ? 0 : by) + (a.circle ? 0 : a.halfY);
+        near.areas.push_back({i, a.x, a.y, bodyShape.extentX() + a.halfX + 2 * kEdge,
+                              bodyShape.extentY() + a.halfY + 2 * kEdge, sum.half.x, sum.half.y,
+                              sum.radius, hx + r + kMargin, hy + r + kMargin, hx + r - kMargin,
+                              hy - kMargin, hx - kMargin, hy + r - kMargin});
+    };
+    // A small area that reaches into the region has its centre within its reach of it.
+    const int cx0 = cellX(near.x0 - reachX_), cx1 = cellX(near.x1 + reachX_);
+    const int cy0 = cellY(near.y0 - reachY_), cy1 = cellY(near.y1 + reachY_);
+    for (int cy = cy0; cy <= cy1; ++cy) {
+        const size_t row = static_cast<size_t>(cy) * gridW_;
+        for (size_t k = cellStart_[row + cx0]; k < cellStart_[row + cx1 + 1]; ++k)
+            if (reaches(areas_[cellAreas_[k]])) take(cellAreas_[k]);
     }
+    for (uint32_t i : large_)
+        if (reaches(areas_[i])) take(i);
 }
 
+// One pass over the areas near the body: each one's pair is judged for the move, and then
+// bounds the box around where the body ends up (`to`) in which its way is clear: a box that
+// meets no area it does not touch (with a margin) and stays inside every area it touches, so
+// that a move from anywhere in it to anywhere in it (a box holds the line between two of its
+// points) begins nothing and leaves nothing. The area's shape is taken whole for the box,
+// shown or not, so that one shown later is not missed.
 void PhysicsWorld::bodyMoved(const Trigger& body, Vec3 from, Vec3 to, Begins& out) {
-    auto shapeOf = [](const Trigger& t) {
-        return t.circle ? Shape{true, {}, t.halfX} : Shape{false, {t.halfX, t.halfY}, 0};
-    };
-    // The few areas this body touches now; a plain list, as it rarely holds more than two.
-    auto recorded = [&](uint32_t area) { return findTouch(body.component, area); };
-    const Shape bodyShape = shapeOf(body);
+    const size_t k = static_cast<size_t>(&body - bodies_.data());
+    std::vector<uint32_t>& touching = touching_[k];
     const D2 d{double(to.x) - from.x, double(to.y) - from.y};
-    auto visit = [&](uint32_t i) {
-        const Trigger& t = areas_[i];
-        const D2 s{double(from.x) - t.x, double(from.y) - t.y};
-        const D2 e{double(to.x) - t.x, double(to.y) - t.y};
-        // Far from the whole move: neither touching before nor after, nothing entered. A
-        // pair recorded earlier is dropped below, with the areas not visited.
-        const double ex = bodyShape.extentX() + t.halfX + 2 * kEdge;
-        const double ey = bodyShape.extentY() + t.halfY + 2 * kEdge;
-        if (std::min(s.x, e.x) > ex || std::max(s.x, e.x) < -ex || std::min(s.y, e.y) > ey ||
-            std::max(s.y, e.y) < -ey)
-            return;
-        stamp_[i] = stampNow_;
-        const auto it = recorded(i);
-        const bool wasRecorded = it != touching_.end();
-        if (!t.component->enabled || !t.object->showing()) {
-            if (wasRecorded) touching_.erase(it);
-            return;
-        }
-        const Sum sum = sumOf(bodyShape, shapeOf(t));
-        const bool wasTouching =
-            wasRecorded ? signedDistance(sum, s) < kEdge : signedDistance(sum, s) < -kEdge;
-        const bool touchingNow = signedDistance(sum, e) < 0;
-        if (!wasTouching) {
-            // Entered somewhere on the way, even if already out again at the end.
-            std::optional<double> at = entry(sum, s, d);
-            if (!at && touchingNow) at = 1;
-            if (at) out.list.push_back({*at, t.order, body.component, t.component});
-        }
-        if (touchingNow && !wasRecorded)
-            touching_.push_back({body.component, i});
-        else if (!touchingNow && wasRecorded)
-            touching_.erase(it);
-    };
 
     // The areas near the swept body, each looked at once. The list is kept for the body and
     // serves every move that stays inside the region it was made for: a walk's next frames.
     nextStamp();
     const double m = 2 * kEdge + 1;
-    const double x0 = std::min(from.x, to.x) - bodyShape.extentX() - m;
-    const double x1 = std::max(from.x, to.x) + bodyShape.extentX() + m;
-    const double y0 = std::min(from.y, to.y) - bodyShape.extentY() - m;
-    const double y1 = std::max(from.y, to.y) + bodyShape.extentY() + m;
-    Nearby& near = nearby_[static_cast<size_t>(&body - bodies_.data())];
-    if (!(x0 >= near.x0 && x1 <= near.x1 && y0 >= near.y0 && y1 <= near.y1))
-        gatherNearby(near, x0, y0, x1, y1);
-    for (uint32_t i : near.areas)
-        visit(i);
-    // A pair recorded as touching whose area was not near this move has been left.
-    std::erase_if(touching_, [&](const Touch& t) {
-        return t.body == body.component && stamp_[t.area] != stampNow_;
-    });
-    findClear(body, near, to, Vec3{float(d.x), float(d.y), 0});
-}
+    const double rx0 = std::min(from.x, to.x) - body.halfX - m;
+    const double rx1 = std::max(from.x, to.x) + body.halfX + m;
+    const double ry0 = std::min(from.y, to.y) - body.halfY - m;
+    const double ry1 = std::max(from.y, to.y) + body.halfY + m;
+    Nearby& near = nearby_[k];
+    if (!(rx0 >= near.x0 && rx1 <= near.x1 && ry0 >= near.y0 && ry1 <= near.y1))
+        gatherNearby(body, near, rx0, ry0, rx1, ry1);
 
-// A box around the body's centre `at` that meets no area it does not touch (with a margin)
-// and stays inside every area it touches: a move from anywhere in it to anywhere in it
-// (a box holds the line between two of its points) begins nothing and leaves nothing.
-// The area's shape is taken whole, shown or not, so that one shown later is not missed.
-void PhysicsWorld::findClear(const Trigger& body, Nearby& near, Vec3 at, Vec3 d) {
-    constexpr double kMargin = 1e-2; // far above the rounding of the sweep's arithmetic
-    const double ex = body.halfX, ey = body.halfY, bodyRadius = body.circle ? body.halfX : 0;
     // The areas beyond the nearby list reach nowhere into the list's region.
-    double x0 = near.x0 + ex, x1 = near.x1 - ex, y0 = near.y0 + ey, y1 = near.y1 - ey;
-    const bool alongX = std::fabs(d.x) >= std::fabs(d.y);
+    double x0 = near.x0 + body.halfX, x1 = near.x1 - body.halfX;
+    double y0 = near.y0 + body.halfY, y1 = near.y1 - body.halfY;
+    const bool alongX = std::fabs(float(d.x)) >= std::fabs(float(d.y));
+    bool onEdge = false; // the box is empty: every move is judged until it is clear of the edge
     near.heldCount = 0;
-    for (uint32_t i : near.areas) {
-        const Trigger& a = areas_[i];
-        // The sum of the two shapes (as the sweep takes it): a box, rounded by the radii.
-        const double r = bodyRadius + (a.circle ? a.halfX : 0);
-        const double hx = (body.circle ? 0 : ex) + (a.circle ? 0 : a.halfX);
-        const double hy = (body.circle ? 0 : ey) + (a.circle ? 0 : a.halfY);
-        const double qx = double(at.x) - a.x, qy = double(at.y) - a.y;
-        const double ox = hx + r + kMargin, oy = hy + r + kMargin;
-        const double gapX = std::fabs(qx) - ox, gapY = std::fabs(qy) - oy;
-        // What the body touches after the sweep overlaps it, so is within that box.
-        const bool touched =
-            !(gapX > 0 || gapY > 0) && findTouch(body.component, i) != touching_.end();
-        if (touched) {
+    for (const NearArea& n : near.areas) {
+        const uint32_t i = n.index;
+        const D2 s{double(from.x) - n.x, double(from.y) - n.y};
+        const D2 e{double(to.x) - n.x, double(to.y) - n.y};
+        bool touchingNow = false;
+        // Far from the whole move: neither touching before nor after, nothing entered. A
+        // pair recorded earlier is dropped below, with the areas not visited.
+        if (!(std::min(s.x, e.x) > n.reachX || std::max(s.x, e.x) < -n.reachX ||
+              std::min(s.y, e.y) > n.reachY || std::max(s.y, e.y) < -n.reachY)) {
+            const Trigger& t = areas_[i];
+            stamp_[i] = stampNow_;
+            const auto it = std::find(touching.begin(), touching.end(), i);
+            const bool wasRecorded = it != touching.end();
+            if (!t.component->enabled || !t.object->showing()) {
+                if (wasRecorded) touching.erase(it);
+            } else {
+                const Sum sum{{n.sumX, n.sumY}, n.sumRadius};
+                const bool wasTouching =
+                    wasRecorded ? signedDistance(sum, s) < kEdge : signedDistance(sum, s) < -kEdge;
+                touchingNow = signedDistance(sum, e) < 0;
+                if (!wasTouching) {
+                    // Entered somewhere on the way, even if already out again at the end.
+                    std::optional<double> at = entry(sum, s, d);
+                    if (!at && touchingNow) at = 1;
+                    if (at) out.push_back({*at, t.order, body.component, t.component});
+                }
+                if (touchingNow && !wasRecorded)
+                    touching.push_back(i);
+                else if (!touchingNow && wasRecorded)
+                    touching.erase(it);
+            }
+        }
+        if (onEdge) continue;
+        const double gapX = std::fabs(e.x) - n.outX, gapY = std::fabs(e.y) - n.outY;
+        // What the body touches after the move overlaps it, so is within that box.
+        if (!(gapX > 0 || gapY > 0)) {
             // Inside the rounded box: the box widened by the radius along the way it moves,
             // else across it.
-            double ix = hx + (alongX ? r : 0) - kMargin, iy = hy + (alongX ? 0 : r) - kMargin;
-            if (!(std::fabs(qx) < ix && std::fabs(qy) < iy))
-                ix = hx + (alongX ? 0 : r) - kMargin, iy = hy + (alongX ? r : 0) - kMargin;
-            if (!(std::fabs(qx) < ix && std::fabs(qy) < iy) || near.heldCount == near.held.size()) {
-                x0 = 1, x1 = 0; // on an edge: judge every move until it is clear of it
-                break;
+            double ix = alongX ? n.wideX : n.narrowX, iy = alongX ? n.narrowY : n.wideY;
+            if (!(std::fabs(e.x) < ix && std::fabs(e.y) < iy))
+                ix = alongX ? n.narrowX : n.wideX, iy = alongX ? n.wideY : n.narrowY;
+            if (!touchingNow || !(std::fabs(e.x) < ix && std::fabs(e.y) < iy) ||
+                near.heldCount == near.held.size()) {
+                x0 = 1, x1 = 0, onEdge = true;
+                continue;
             }
             near.held[near.heldCount++] = i;
-            x0 = std::max(x0, a.x - ix), x1 = std::min(x1, a.x + ix);
-            y0 = std::max(y0, a.y - iy), y1 = std::min(y1, a.y + iy);
+            x0 = std::max(x0, n.x - ix), x1 = std::min(x1, n.x + ix);
+            y0 = std::max(y0, n.y - iy), y1 = std::min(y1, n.y + iy);
             continue;
         }
         // Outside the box around the rounded box, cut off on the side of the wider gap.
-        if (!(gapX > 0 || gapY > 0)) {
-            x0 = 1, x1 = 0;
-            break;
-        }
         if (gapX >= gapY) {
-            if (qx > 0)
-                x0 = std::max(x0, a.x + ox);
+            if (e.x > 0)
+                x0 = std::max(x0, n.x + n.outX);
             else
-                x1 = std::min(x1, a.x - ox);
+                x1 = std::min(x1, n.x - n.outX);
         } else {
-            if (qy > 0)
-                y0 = std::max(y0, a.y + oy);
+            if (e.y > 0)
+                y0 = std::max(y0, n.y + n.outY);
             else
-                y1 = std::min(y1, a.y - oy);
+                y1 = std::min(y1, n.y - n.outY);
         }
     }
+    // A pair recorded as touching whose area was not near this move has been left.
+    std::erase_if(touching, [&](uint32_t area) { return stamp_[area] != stampNow_; });
     near.clearX0 = x0, near.clearX1 = x1, near.clearY0 = y0, near.clearY1 = y1;
 }
 

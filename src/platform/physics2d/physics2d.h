@@ -51,7 +51,7 @@ public:
     void walked(engine::GameObject& object, engine::WalkContacts& walk, double progress) override;
     // The scene is going away: forget every pair that was touching.
     void clear();
-    size_t touchingCount() const { return touching_.size(); }
+    size_t touchingCount() const;
 
 private:
     struct Trigger {
@@ -67,25 +67,23 @@ private:
     void regather(const engine::Scene& scene);
     int cellX(double x) const;
     int cellY(double y) const;
-    void bodyMoved(const Trigger& body, engine::Vec3 from, engine::Vec3 to, struct Begins& out);
+    struct Begin {
+        double t;
+        size_t order; // scene order of the other trigger
+        const engine::Component* body;
+        const engine::Component* other;
+    };
+    using Begins = std::vector<Begin>;
+    void bodyMoved(const Trigger& body, engine::Vec3 from, engine::Vec3 to, Begins& out);
     // The begins of one straight move of the object's bodies, in the order they are reached.
     void sweep(engine::GameObject& object, engine::Vec3 from, engine::Vec3 to, bool placed,
                Begins& out);
-    friend struct Begins;
+    Begins piece_; // planWalk's begins of one piece, kept for the room it has grown
 
     engine::Core& engine_;
-    struct Touch {
-        const engine::Component* body;
-        uint32_t area; // index into areas_
-        friend bool operator==(const Touch&, const Touch&) = default;
-    };
-    std::vector<Touch> touching_;
-    std::vector<Touch>::iterator findTouch(const engine::Component* body, uint32_t area) {
-        auto it = touching_.begin();
-        while (it != touching_.end() && !(it->body == body && it->area == area))
-            ++it;
-        return it;
-    }
+    // Per body (same index as bodies_): the areas (indices into areas_) it touches now. A
+    // plain list each, as a body rarely touches more than two.
+    std::vector<std::vector<uint32_t>> touching_;
     // Gathered once per scene: the moving bodies, and a grid over the areas they can enter.
     std::vector<Trigger> bodies_;
     std::vector<Trigger> areas_;
@@ -99,20 +97,33 @@ private:
         const uint64_t i = o.id() - roleBase_;
         return i < roles_.size() ? roles_[static_cast<size_t>(i)] : uint8_t{kNothing};
     }
-    std::vector<std::vector<uint32_t>> grid_; // cell -> indices into areas_
+    // Each area in the one cell that holds its centre, the cells' lists one after another
+    // (cell c's from cellStart_[c] to cellStart_[c + 1]); an area wider than a cell is in
+    // large_ instead, looked at by every gathering.
+    std::vector<uint32_t> cellStart_, cellAreas_, large_;
+    double reachX_ = 0, reachY_ = 0; // how far beyond its cell a small area can reach
     double gridX0_ = 0, gridY0_ = 0, cell_ = 48;
     int gridW_ = 0, gridH_ = 0;
-    // Per body (same index as bodies_): the areas whose grid cells meet a region around its
-    // last moves. Empty until the first move.
+    // An area near a body, with the measures of the pair that every move looks at.
+    struct NearArea {
+        uint32_t index; // into areas_
+        double x, y;
+        double reachX, reachY;        // farther from the centre than this, nothing is judged
+        double sumX, sumY, sumRadius; // the two shapes' Minkowski sum: a rounded box
+        double outX, outY;            // the box round the sum, with the clear box's margin
+        double wideX, narrowY;        // inside the sum, its radius taken along x
+        double narrowX, wideY;        // and along y
+    };
+    // Per body (same index as bodies_): the areas that reach into a region around its last
+    // moves. Empty until the first move.
     struct Nearby {
         double x0 = 1, y0 = 1, x1 = 0, y1 = 0;
-        std::vector<uint32_t> areas;
+        std::vector<NearArea> areas;
         // Where the body can go without entering or leaving anything, worked out after its
         // last judged move: a walk's next pieces inside it are not judged again.
         double clearX0 = 1, clearY0 = 1, clearX1 = 0, clearY1 = 0;
         std::array<uint32_t, 4> held{}; // the areas it touches there
         uint32_t heldCount = 0;
-        bool heldInPlay = false; // planWalk's note of holdsInPlay(), kept while it plans
     };
     static bool insideClear(const Nearby& near, engine::Vec3 p) {
         return p.x >= near.clearX0 && p.x <= near.clearX1 && p.y >= near.clearY0 &&
@@ -121,12 +132,11 @@ private:
     // Every area held where the way is clear is still switched on and shown.
     bool holdsInPlay(const Nearby& near) const;
     void nextStamp();
-    void gatherNearby(Nearby& near, double x0, double y0, double x1, double y1);
-    void findClear(const Trigger& body, Nearby& near, engine::Vec3 at, engine::Vec3 d);
+    void gatherNearby(const Trigger& body, Nearby& near, double x0, double y0, double x1,
+                      double y1);
     bool staysClear(const Trigger& body, engine::Vec3 from, engine::Vec3 to) const;
     std::vector<Nearby> nearby_;
     std::vector<uint32_t> stamp_; // areas near this move (their pairs were judged)
-    std::vector<uint32_t> seen_;  // areas already looked at for this move
     uint32_t stampNow_ = 0;
     const engine::Scene* cachedScene_ = nullptr;
     size_t cachedObjects_ = 0;
