@@ -5,9 +5,9 @@
 
 namespace engine {
 
-GameObject::GameObject(Scene& scene, std::string name, GameObject* parent, uint64_t id,
-                       const std::string* path)
-    : scene_(&scene), name_(std::move(name)), path_(path), parent_(parent), id_(id) {
+GameObject::GameObject(Scene& scene, const std::string& name, const std::string& path,
+                       GameObject* parent, uint64_t id)
+    : scene_(&scene), name_(&name), path_(&path), parent_(parent), id_(id) {
     ++live_;
     if (parent_) parent_->children_.push_back(this);
 }

@@ -141,15 +141,15 @@ public:
 
 class GameObject {
 public:
-    // `path` is kept by the scene for the object's life.
-    GameObject(Scene& scene, std::string name, GameObject* parent, uint64_t id,
-               const std::string* path);
+    // `name` and `path` are kept by the scene for the object's life (Scene::create).
+    GameObject(Scene& scene, const std::string& name, const std::string& path, GameObject* parent,
+               uint64_t id);
     ~GameObject() { --live_; }
     GameObject(const GameObject&) = delete;
     GameObject& operator=(const GameObject&) = delete;
     static long liveCount() { return live_; }
 
-    const std::string& name() const { return name_; }
+    const std::string& name() const { return *name_; }
     const std::string& tag() const { return tag_; }
     void setTag(std::string tag) { tag_ = std::move(tag); }
     uint64_t id() const { return id_; }
@@ -206,7 +206,7 @@ private:
     void notifyMoved(Vec3 delta, Motion how);
 
     Scene* scene_;
-    std::string name_;
+    const std::string* name_;
     const std::string* path_;
     std::string tag_ = "Untagged";
     bool active_ = true;

@@ -240,6 +240,8 @@ public:
             compileObject(objects[i], Place(list, i));
         for (auto& f : deferred_)
             f();
+        for (size_t i = 0; i < paths_.size(); ++i)
+            recipe_.objects[i].path = std::move(paths_[i]);
     }
 
 private:
@@ -638,7 +640,7 @@ void instantiate(const SceneContext& engine, const SceneRecipe& recipe, engine::
     scene.reserve(recipe.objects.size());
     for (const ObjectDesc& od : recipe.objects) {
         GameObject* parent = od.parent >= 0 ? objects[od.parent] : nullptr;
-        GameObject& obj = scene.create(od.name, parent);
+        GameObject& obj = scene.create(od.name, od.path, parent);
         objects.push_back(&obj);
         obj.setTag(od.tag);
         obj.setActive(od.active);
@@ -744,12 +746,14 @@ std::shared_ptr<const SceneRecipe> compileScene(const SceneContext& engine, cons
     return recipe;
 }
 
-std::unique_ptr<engine::Scene> buildScene(const SceneContext& engine, const SceneRecipe& recipe,
+std::unique_ptr<engine::Scene> buildScene(const SceneContext& engine,
+                                          std::shared_ptr<const SceneRecipe> recipe,
                                           const std::string& name, const std::string& file,
                                           std::string* error) {
     auto scene = std::make_unique<engine::Scene>(engine.core, name);
+    scene->keep(recipe); // the objects' names and paths
     try {
-        instantiate(engine, recipe, *scene);
+        instantiate(engine, *recipe, *scene);
     } catch (const LoadError& e) {
         if (error) *error = file + ": " + (e.where.empty() ? "/" : e.where) + ": " + e.what;
         return nullptr;
@@ -765,7 +769,7 @@ std::unique_ptr<engine::Scene> loadOwnedText(const SceneContext& engine, std::st
     JsonTree root;
     if (!parseSceneText(std::move(text), file, root, error)) return nullptr;
     const auto recipe = compileScene(engine, root, file, error);
-    return recipe ? buildScene(engine, *recipe, name, file, error) : nullptr;
+    return recipe ? buildScene(engine, recipe, name, file, error) : nullptr;
 }
 
 } // namespace
