@@ -315,6 +315,33 @@ TEST_F(EngineFixture, SeededGeneratorsRepeatAndStayInRange) {
     EXPECT_EQ(ra.range(5, 5), 5) << "an empty range gives its low end";
 }
 
+// Objects made one by one, past the first slab and the first size of the path index, keep
+// their order, ids, names and paths; a path two objects share finds neither.
+TEST(Scene, FindsEveryObjectByItsPathAsItGrows) {
+    runtime::Runtime e;
+    engine::Scene scene(e, "S");
+    std::vector<GameObject*> made;
+    for (int i = 0; i < 150; ++i) {
+        GameObject* parent = i % 3 == 0 ? nullptr : made.back();
+        made.push_back(&scene.create("O" + std::to_string(i), parent));
+    }
+    made.push_back(&scene.create("O1", made[0])); // "O0/O1" again
+    made.push_back(&scene.create("O99"));         // "O99" again, a root too
+    ASSERT_EQ(scene.objects(), made);
+    for (size_t i = 1; i < made.size(); ++i)
+        EXPECT_GT(made[i]->id(), made[i - 1]->id());
+    EXPECT_EQ(made[149]->path(), "O147/O148/O149");
+    for (size_t i = 0; i < made.size(); ++i) {
+        GameObject* o = made[i];
+        EXPECT_EQ(o->path(), o->parent() ? o->parent()->path() + "/" + o->name() : o->name());
+        const bool shared = o->path() == "O0/O1" || o->path() == "O99";
+        EXPECT_EQ(scene.find(o->path()), shared ? nullptr : o) << o->path();
+    }
+    EXPECT_EQ(scene.find("O0/O1/O2/Nothing"), nullptr);
+    EXPECT_EQ(scene.find("O0/O"), nullptr);
+    EXPECT_EQ(scene.find(""), nullptr);
+}
+
 // Every way a scene file can be wrong gives one line naming the file, the place and the fault.
 TEST(SceneLoader, RejectsBadFilesWithOneLine) {
     runtime::Runtime e;
@@ -346,6 +373,10 @@ TEST(SceneLoader, RejectsBadFilesWithOneLine) {
          "/objects/0/components/0/fields/count: expected an integer, found number"},
         {R"({"objects": [{"name": "A"}, {"name": "A"}, {"name": "C", "components": [{"type": "Script", "class": "Probe", "fields": {"target": "A", "others": []}}]}]})",
          "/objects/2/components/0/fields/target: path \"A\" names 2 objects"},
+        {R"({"objects": [{"name": "A", "components": [{"type": "Script", "class": "Probe", "fields": {"others": ["A", "Z"], "target": "A"}}]}]})",
+         "/objects/0/components/0/fields/others/1: no object at path \"Z\""},
+        {R"({"objects": [{"name": "A", "components": [{"type": "Script", "class": "Probe", "fields": {"speed": 1, "target": "A", "others": [], "spot": [0, 0], "Speed": 2}}]}]})",
+         "/objects/0/components/0/fields/Speed: unknown field \"Speed\""},
         {R"({"objects": [{"name": "A", "components": [)" + probe +
              R"(, {"type": "Button", "size": [1, 1], "target": "A", "operation": "fly"}]}]})",
          "/objects/0/components/1/operation: no script on \"A\" has an operation \"fly\""},

@@ -128,8 +128,8 @@ private:
         Node& n = at(self);
         n.first = static_cast<uint32_t>(entries.size());
         n.count = static_cast<uint32_t>(scratch_.size() - start);
-        for (size_t i = start; i < scratch_.size(); ++i)
-            entries.push_back(scratch_[i].entry);
+        entries.insert(entries.end(), scratch_.begin() + static_cast<std::ptrdiff_t>(start),
+                       scratch_.end());
         scratch_.resize(start);
     }
 
@@ -148,7 +148,7 @@ private:
             for (;;) {
                 const auto node = static_cast<uint32_t>(tree_.nodes_.size());
                 if (!value(depth)) return false;
-                scratch_.push_back({{nullptr, 0, node}, {}});
+                scratch_.push_back({nullptr, 0, node});
                 space();
                 if (p_ == end_) return false;
                 if (*p_ == ']') {
@@ -175,20 +175,21 @@ private:
             ++p_;
         } else {
             for (;;) {
-                Open e;
-                std::string_view key;
+                Entry e;
+                std::string_view raw, key;
                 bool keyEscaped = false;
-                if (p_ == end_ || *p_ != '"' || !string(e.raw, key, keyEscaped)) return false;
-                e.entry.key = key.data();
-                e.entry.keySize = static_cast<uint32_t>(key.size());
+                if (p_ == end_ || *p_ != '"' || !string(raw, key, keyEscaped)) return false;
+                e.key = key.data();
+                e.keySize = static_cast<uint32_t>(key.size());
                 escaped = escaped || keyEscaped;
                 space();
                 if (p_ == end_ || *p_ != ':') return false;
                 ++p_;
                 space();
-                e.entry.node = static_cast<uint32_t>(tree_.nodes_.size());
+                e.node = static_cast<uint32_t>(tree_.nodes_.size());
                 if (!value(depth)) return false;
                 scratch_.push_back(e);
+                raws_.push_back(raw);
                 space();
                 if (p_ == end_) return false;
                 if (*p_ == '}') {
@@ -200,30 +201,35 @@ private:
                 space();
             }
         }
-        if (writtenTwice(start)) return false;
+        const size_t raws = raws_.size() - (scratch_.size() - start);
+        if (writtenTwice(raws)) return false;
         if (escaped) keepLastOfEachKey(start);
+        raws_.resize(raws);
         close(self, start);
         return true;
     }
 
-    // Two members spelled the same way (what repeatedKey rejects).
+    // Two members spelled the same way (what repeatedKey rejects). Names are first told apart
+    // by their length and first byte, so most objects compare no two names in full.
     bool writtenTwice(size_t start) const {
-        const size_t n = scratch_.size() - start;
+        const size_t n = raws_.size() - start;
         if (n <= 32) {
-            for (size_t i = start + 1; i < scratch_.size(); ++i) {
-                const std::string_view a = scratch_[i].raw;
-                for (size_t j = start; j < i; ++j) {
-                    const std::string_view b = scratch_[j].raw;
-                    if (a.size() == b.size() && (a.empty() || (a[0] == b[0] && a == b)))
-                        return true;
-                }
+            uint64_t seen = 0;
+            bool alike = false;
+            for (size_t i = start; i < raws_.size(); ++i) {
+                const std::string_view a = raws_[i];
+                const size_t bit = (a.size() * 7 + (a.empty() ? 0 : uint8_t(a[0]))) & 63;
+                alike = alike || ((seen >> bit) & 1);
+                seen |= uint64_t{1} << bit;
             }
+            if (!alike) return false;
+            for (size_t i = start + 1; i < raws_.size(); ++i)
+                for (size_t j = start; j < i; ++j)
+                    if (raws_[i] == raws_[j]) return true;
             return false;
         }
-        std::vector<std::string_view> raws;
-        raws.reserve(n);
-        for (size_t i = start; i < scratch_.size(); ++i)
-            raws.push_back(scratch_[i].raw);
+        std::vector<std::string_view> raws(raws_.begin() + static_cast<std::ptrdiff_t>(start),
+                                           raws_.end());
         std::sort(raws.begin(), raws.end());
         return std::adjacent_find(raws.begin(), raws.end()) != raws.end();
     }
@@ -231,13 +237,12 @@ private:
     // Two spellings of one name ("a" and "\u0061"): the library keeps the value written last.
     void keepLastOfEachKey(size_t start) {
         const auto from = scratch_.begin() + static_cast<std::ptrdiff_t>(start);
-        std::stable_sort(from, scratch_.end(), [](const Open& a, const Open& b) {
-            return a.entry.name() < b.entry.name();
-        });
+        std::stable_sort(from, scratch_.end(),
+                         [](const Entry& a, const Entry& b) { return a.name() < b.name(); });
         auto out = from;
         for (auto it = from; it != scratch_.end(); ++it) {
-            if (out != from && std::prev(out)->entry.name() == it->entry.name())
-                std::prev(out)->entry.node = it->entry.node;
+            if (out != from && std::prev(out)->name() == it->name())
+                std::prev(out)->node = it->node;
             else
                 *out++ = *it;
         }
@@ -458,12 +463,10 @@ private:
     const int maxDepth_;
     const size_t maxValues_;
     size_t values_ = 0;
-    // The entries of the containers still open; a member's name also as written.
-    struct Open {
-        Entry entry;
-        std::string_view raw;
-    };
-    std::vector<Open> scratch_;
+    // The entries of the containers still open, and the names of the open objects' members
+    // as written.
+    std::vector<Entry> scratch_;
+    std::vector<std::string_view> raws_;
 };
 
 bool JsonTree::parse(std::string text, int maxDepth, size_t maxValues) {
