@@ -1,4 +1,5 @@
 // The engine on a tiny fixture scene: hierarchy, buttons, routines, scene loads.
+#include "platform/engine/arena.h"
 #include "platform/engine/scene.h"
 #include "platform/engine/script.h"
 #include "platform/runtime/runtime.h"
@@ -9,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -315,7 +317,32 @@ TEST_F(EngineFixture, SeededGeneratorsRepeatAndStayInRange) {
     EXPECT_EQ(ra.range(5, 5), 5) << "an empty range gives its low end";
 }
 
-// Objects made one by one, past the first slab and the first size of the path index, keep
+// What an arena hands out is aligned as asked and never overlaps, across blocks and for a
+// request larger than a block.
+TEST(Arena, HandsOutAlignedRoomThatNeverOverlaps) {
+    engine::Arena arena;
+    struct Taken {
+        uintptr_t at;
+        size_t bytes;
+    };
+    std::vector<Taken> taken;
+    const size_t sizes[] = {1, 7, 24, 200, 3, 40000, 16, 5};
+    const size_t aligns[] = {1, 8, 16, 64};
+    for (int i = 0; i < 600; ++i) {
+        const size_t bytes = sizes[i % 8], align = aligns[i % 4];
+        auto* p = static_cast<std::byte*>(arena.take(bytes, align));
+        const auto at = reinterpret_cast<uintptr_t>(p);
+        EXPECT_EQ(at % align, 0u) << bytes << " bytes aligned to " << align;
+        std::fill(p, p + bytes, std::byte{static_cast<unsigned char>(i)});
+        taken.push_back({at, bytes});
+    }
+    std::sort(taken.begin(), taken.end(),
+              [](const Taken& a, const Taken& b) { return a.at < b.at; });
+    for (size_t i = 1; i < taken.size(); ++i)
+        EXPECT_LE(taken[i - 1].at + taken[i - 1].bytes, taken[i].at);
+}
+
+// Objects made one by one, past the first block and the first size of the path index, keep
 // their order, ids, names and paths; a path two objects share finds neither.
 TEST(Scene, FindsEveryObjectByItsPathAsItGrows) {
     runtime::Runtime e;

@@ -28,16 +28,6 @@ size_t pathHash(std::string_view path) {
 
 } // namespace
 
-void* Scene::room() {
-    if (slabs_.empty() || slabs_.back().used == slabs_.back().capacity) {
-        const size_t n = std::max<size_t>(nextSlab_, 1);
-        slabs_.push_back({std::make_unique<std::byte[]>(n * sizeof(GameObject)), 0, n});
-        nextSlab_ = 16;
-    }
-    Slab& slab = slabs_.back();
-    return slab.bytes.get() + sizeof(GameObject) * slab.used++;
-}
-
 GameObject& Scene::create(std::string name, GameObject* parent) {
     std::string path;
     if (parent) {
@@ -50,7 +40,8 @@ GameObject& Scene::create(std::string name, GameObject* parent) {
 }
 
 GameObject& Scene::create(const std::string& name, const std::string& path, GameObject* parent) {
-    auto* o = new (room()) GameObject(*this, name, path, parent, engine_->nextObjectId());
+    auto* o = new (arena_.take(sizeof(GameObject), alignof(GameObject)))
+        GameObject(*this, arena_, name, path, parent, engine_->nextObjectId());
     objects_.push_back(o);
     if (2 * objects_.size() > byPath_.size())
         reindex(std::max<size_t>(64, 2 * byPath_.size()));
@@ -76,7 +67,6 @@ void Scene::reindex(size_t slots) {
 
 void Scene::reserve(size_t objects) {
     objects_.reserve(objects);
-    if (objects > objects_.size()) nextSlab_ = objects - objects_.size();
     size_t slots = 64;
     while (slots < 2 * objects)
         slots *= 2;

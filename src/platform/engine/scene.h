@@ -73,21 +73,14 @@ public:
     void setMotionListener(MotionListener* l) { motionListener_ = l; }
 
 private:
-    void* room();
     void index(uint32_t object);
     void reindex(size_t slots);
 
     Core* engine_;
     std::string name_;
     std::vector<GameObject*> objects_;
-    // The objects live in slabs of room for many, made as the scene grows (reserve() sizes
-    // the next one): a board of 430 objects costs a few allocations, not 430.
-    struct Slab {
-        std::unique_ptr<std::byte[]> bytes;
-        size_t used = 0, capacity = 0;
-    };
-    std::vector<Slab> slabs_;
-    size_t nextSlab_ = 16;
+    // The objects, their lists and the components they add (object.h).
+    Arena arena_;
     // Objects by path, open addressing: each slot holds 1 + an index into objects_, or 0. Objects
     // never change parent or name, so a path stays what it was when the object was created.
     std::vector<uint32_t> byPath_;
