@@ -164,11 +164,7 @@ public:
     }
     engine::Color color(std::string_view key, engine::Color def) {
         const std::optional<Json> v = get(key);
-        if (!v) return def;
-        if (!v->isString()) fail(at(key), "expected a colour string, found " + typeName(*v));
-        auto c = engine::Color::parse(v->string());
-        if (!c) fail(at(key), "expected a colour like \"#rrggbb\" or \"#rrggbbaa\"");
-        return *c;
+        return v ? asColor(*v, at(key)) : def;
     }
     engine::Vec2 vec2(std::string_view key, engine::Vec2 def) {
         const std::optional<Json> v = get(key);
@@ -195,6 +191,12 @@ public:
         if (i < -1000000000 || i > 1000000000 || (v.isUnsigned() && i < 0))
             fail(where, "integer out of range");
         return static_cast<int>(i);
+    }
+    static engine::Color asColor(const Json& v, const Place& where) {
+        if (!v.isString()) fail(where, "expected a colour string, found " + typeName(v));
+        auto c = engine::Color::parse(v.string());
+        if (!c) fail(where, "expected a colour like \"#rrggbb\" or \"#rrggbbaa\"");
+        return *c;
     }
     static engine::Vec2 asVec2(const Json& v, const Place& where) {
         if (!v.isArray() || v.size() != 2) fail(where, "expected [x, y]");
@@ -289,6 +291,9 @@ private:
         o.name = p.needString("name");
         if (o.name.empty() || o.name.find('/') != std::string::npos)
             fail(p.at("name"), "an object name must be non-empty and contain no \"/\"");
+        // Read in the order the files write them (Props::get looks after the last one first).
+        o.tag = p.string("tag", "Untagged");
+        o.active = p.boolean("active", true);
         std::string path;
         if (const auto pj = p.get("parent"); pj && !pj->isNull()) {
             if (!pj->isString()) fail(p.at("parent"), "expected a path string");
@@ -301,8 +306,6 @@ private:
         path.append(o.name);
         const int index = static_cast<int>(recipe_.objects.size());
         byPath_.emplace(paths_.emplace_back(std::move(path)), index);
-        o.tag = p.string("tag", "Untagged");
-        o.active = p.boolean("active", true);
         if (const auto pos = p.get("position")) {
             o.placed = true;
             o.position = Props::asVec3(*pos, p.at("position"));
@@ -325,9 +328,9 @@ private:
         s.shape = parseShape(p.word("shape", "rect"), p.at("shape"));
         s.size = Props::asVec2(p.need("size"), p.at("size"));
         s.color = p.color("color", s.color);
-        if (p.get("color2")) {
+        if (const auto c = p.get("color2")) {
             s.hasColor2 = true;
-            s.color2 = p.color("color2", s.color2);
+            s.color2 = Props::asColor(*c, p.at("color2"));
         }
         s.radius = p.number("radius", 0);
         s.width = p.number("width", 4);
