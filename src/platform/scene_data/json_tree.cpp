@@ -49,6 +49,25 @@ void appendUtf8(std::string& out, uint32_t cp) {
     }
 }
 
+// Names are short: compared a word at a time in place (the first and the last word, which
+// overlap for most), not through a call.
+bool sameBytes(const char* a, const char* b, size_t n) {
+    const auto load = [](const char* p, auto word) {
+        std::memcpy(&word, p, sizeof word);
+        return word;
+    };
+    if (n >= 8 && n <= 16)
+        return load(a, uint64_t{}) == load(b, uint64_t{}) &&
+               load(a + n - 8, uint64_t{}) == load(b + n - 8, uint64_t{});
+    if (n >= 4 && n < 8)
+        return load(a, uint32_t{}) == load(b, uint32_t{}) &&
+               load(a + n - 4, uint32_t{}) == load(b + n - 4, uint32_t{});
+    if (n > 16) return std::memcmp(a, b, n) == 0;
+    for (size_t k = 0; k < n; ++k)
+        if (a[k] != b[k]) return false;
+    return true;
+}
+
 } // namespace
 
 // The text it reads is a std::string's, followed by a NUL: a scan for bytes of one kind
@@ -504,12 +523,8 @@ size_t JsonTree::Value::indexOf(std::string_view key, size_t from) const {
     if (!isObject()) return size(); // an array's elements have no names
     const Node& n = node();
     const Entry* e = tree_->entries_.data() + n.first;
-    // Names are short: compared in place, not through a call.
     const auto same = [&](const Entry& m) {
-        if (m.keySize != key.size()) return false;
-        for (size_t k = 0; k < key.size(); ++k)
-            if (m.key[k] != key[k]) return false;
-        return true;
+        return m.keySize == key.size() && sameBytes(m.key, key.data(), key.size());
     };
     for (size_t i = from; i < n.count; ++i)
         if (same(e[i])) return i;
