@@ -1,7 +1,6 @@
 #pragma once
 #include <algorithm>
 #include <cstddef>
-#include <cstdint>
 #include <memory>
 #include <new>
 #include <vector>
@@ -18,13 +17,16 @@ public:
     Arena& operator=(const Arena&) = delete;
 
     void* take(size_t bytes, size_t align) {
-        auto at = (reinterpret_cast<uintptr_t>(next_) + (align - 1)) & ~uintptr_t{align - 1};
-        if (next_ == nullptr || at + bytes > reinterpret_cast<uintptr_t>(end_)) {
+        void* at = next_;
+        size_t room = static_cast<size_t>(end_ - next_);
+        if (!next_ || !std::align(align, bytes, at, room)) {
             grow(bytes + align);
-            at = (reinterpret_cast<uintptr_t>(next_) + (align - 1)) & ~uintptr_t{align - 1};
+            at = next_;
+            room = static_cast<size_t>(end_ - next_);
+            std::align(align, bytes, at, room);
         }
-        next_ = reinterpret_cast<std::byte*>(at + bytes);
-        return reinterpret_cast<void*>(at);
+        next_ = static_cast<std::byte*>(at) + bytes;
+        return at;
     }
 
 private:
@@ -47,7 +49,10 @@ template <class T> struct ArenaAllocator {
     Arena* arena;
     explicit ArenaAllocator(Arena& a) : arena(&a) {}
     template <class U> ArenaAllocator(const ArenaAllocator<U>& o) : arena(o.arena) {}
-    T* allocate(size_t n) { return static_cast<T*>(arena->take(n * sizeof(T), alignof(T))); }
+    T* allocate(size_t n) {
+        // NOLINTNEXTLINE(bugprone-sizeof-expression): the lists of pointers are lists of T = U*
+        return static_cast<T*>(arena->take(n * sizeof(T), alignof(T)));
+    }
     void deallocate(T*, size_t) {}
     template <class U> bool operator==(const ArenaAllocator<U>& o) const {
         return arena == o.arena;

@@ -792,9 +792,10 @@ std::unique_ptr<engine::Scene> buildScene(const SceneContext& engine,
                                           const std::string& name, const std::string& file,
                                           std::string* error) {
     auto scene = std::make_unique<engine::Scene>(engine.core, name);
-    scene->keep(recipe); // the objects' names and paths
+    const SceneRecipe& made = *recipe;
+    scene->keep(std::move(recipe)); // the objects' names and paths
     try {
-        instantiate(engine, *recipe, *scene);
+        instantiate(engine, made, *scene);
     } catch (const LoadError& e) {
         if (error) *error = file + ": " + (e.where.empty() ? "/" : e.where) + ": " + e.what;
         return nullptr;
