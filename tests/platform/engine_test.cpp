@@ -1,4 +1,5 @@
 // The engine on a tiny fixture scene: hierarchy, buttons, routines, scene loads.
+#include "platform/engine/arena.h"
 #include "platform/engine/scene.h"
 #include "platform/engine/script.h"
 #include "platform/runtime/runtime.h"
@@ -9,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -366,6 +368,58 @@ TEST_F(EngineFixture, SeededGeneratorsRepeatAndStayInRange) {
     EXPECT_EQ(ra.range(5, 5), 5) << "an empty range gives its low end";
 }
 
+// What an arena hands out is aligned as asked and never overlaps, across blocks and for a
+// request larger than a block.
+TEST(Arena, HandsOutAlignedRoomThatNeverOverlaps) {
+    engine::Arena arena;
+    struct Taken {
+        uintptr_t at;
+        size_t bytes;
+    };
+    std::vector<Taken> taken;
+    const size_t sizes[] = {1, 7, 24, 200, 3, 40000, 16, 5};
+    const size_t aligns[] = {1, 8, 16, 64};
+    for (int i = 0; i < 600; ++i) {
+        const size_t bytes = sizes[i % 8], align = aligns[i % 4];
+        auto* p = static_cast<std::byte*>(arena.take(bytes, align));
+        const auto at = reinterpret_cast<uintptr_t>(p);
+        EXPECT_EQ(at % align, 0u) << bytes << " bytes aligned to " << align;
+        std::fill(p, p + bytes, std::byte{static_cast<unsigned char>(i)});
+        taken.push_back({at, bytes});
+    }
+    std::sort(taken.begin(), taken.end(),
+              [](const Taken& a, const Taken& b) { return a.at < b.at; });
+    for (size_t i = 1; i < taken.size(); ++i)
+        EXPECT_LE(taken[i - 1].at + taken[i - 1].bytes, taken[i].at);
+}
+
+// Objects made one by one, past the first block and the first size of the path index, keep
+// their order, ids, names and paths; a path two objects share finds neither.
+TEST(Scene, FindsEveryObjectByItsPathAsItGrows) {
+    runtime::Runtime e;
+    engine::Scene scene(e, "S");
+    std::vector<GameObject*> made;
+    for (int i = 0; i < 150; ++i) {
+        GameObject* parent = i % 3 == 0 ? nullptr : made.back();
+        made.push_back(&scene.create("O" + std::to_string(i), parent));
+    }
+    made.push_back(&scene.create("O1", made[0])); // "O0/O1" again
+    made.push_back(&scene.create("O99"));         // "O99" again, a root too
+    ASSERT_EQ(scene.objects(), made);
+    for (size_t i = 1; i < made.size(); ++i)
+        EXPECT_GT(made[i]->id(), made[i - 1]->id());
+    EXPECT_EQ(made[149]->path(), "O147/O148/O149");
+    for (size_t i = 0; i < made.size(); ++i) {
+        GameObject* o = made[i];
+        EXPECT_EQ(o->path(), o->parent() ? o->parent()->path() + "/" + o->name() : o->name());
+        const bool shared = o->path() == "O0/O1" || o->path() == "O99";
+        EXPECT_EQ(scene.find(o->path()), shared ? nullptr : o) << o->path();
+    }
+    EXPECT_EQ(scene.find("O0/O1/O2/Nothing"), nullptr);
+    EXPECT_EQ(scene.find("O0/O"), nullptr);
+    EXPECT_EQ(scene.find(""), nullptr);
+}
+
 // Every way a scene file can be wrong gives one line naming the file, the place and the fault.
 TEST(SceneLoader, RejectsBadFilesWithOneLine) {
     runtime::Runtime e;
@@ -397,6 +451,10 @@ TEST(SceneLoader, RejectsBadFilesWithOneLine) {
          "/objects/0/components/0/fields/count: expected an integer, found number"},
         {R"({"objects": [{"name": "A"}, {"name": "A"}, {"name": "C", "components": [{"type": "Script", "class": "Probe", "fields": {"target": "A", "others": []}}]}]})",
          "/objects/2/components/0/fields/target: path \"A\" names 2 objects"},
+        {R"({"objects": [{"name": "A", "components": [{"type": "Script", "class": "Probe", "fields": {"others": ["A", "Z"], "target": "A"}}]}]})",
+         "/objects/0/components/0/fields/others/1: no object at path \"Z\""},
+        {R"({"objects": [{"name": "A", "components": [{"type": "Script", "class": "Probe", "fields": {"speed": 1, "target": "A", "others": [], "spot": [0, 0], "Speed": 2}}]}]})",
+         "/objects/0/components/0/fields/Speed: unknown field \"Speed\""},
         {R"({"objects": [{"name": "A", "components": [)" + probe +
              R"(, {"type": "Button", "size": [1, 1], "target": "A", "operation": "fly"}]}]})",
          "/objects/0/components/1/operation: no script on \"A\" has an operation \"fly\""},

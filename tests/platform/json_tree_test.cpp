@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -144,4 +146,32 @@ TEST(JsonTree, FindsMembersOnlyInObjects) {
     EXPECT_FALSE(root.find("n")->find("a"));
     ASSERT_TRUE(root.find("o")->find("a"));
     EXPECT_EQ(root.find("o")->find("a")->integer(), 3);
+}
+
+// Names of every length up to beyond two words, each beside names that differ from it only in
+// the first, a middle or the last byte: a look-up finds its own and no neighbour's.
+TEST(JsonTree, FindsEachNameAmongNamesThatDifferInOneByte) {
+    std::string text = "{";
+    std::vector<std::string> names;
+    for (size_t n = 1; n <= 20; ++n) {
+        const std::string base(n, 'k');
+        for (size_t at : {size_t{0}, n / 2, n - 1}) {
+            std::string name = base;
+            name[at] = 'x';
+            if (std::find(names.begin(), names.end(), name) == names.end()) names.push_back(name);
+        }
+        names.push_back(base);
+    }
+    for (size_t i = 0; i < names.size(); ++i)
+        text += (i ? ", \"" : "\"") + names[i] + "\": " + std::to_string(i);
+    text += "}";
+    JsonTree tree;
+    ASSERT_TRUE(tree.parse(text, kDepth, kValues));
+    for (size_t i = 0; i < names.size(); ++i) {
+        for (size_t from : {size_t{0}, i, names.size() - 1}) {
+            EXPECT_EQ(tree.root().indexOf(names[i], from), i) << names[i] << " from " << from;
+        }
+    }
+    EXPECT_EQ(tree.root().indexOf(std::string(21, 'k')), names.size());
+    EXPECT_EQ(tree.root().indexOf("kkkkkkkkkkkkkkky"), names.size());
 }

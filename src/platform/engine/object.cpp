@@ -5,9 +5,11 @@
 
 namespace engine {
 
-GameObject::GameObject(Scene& scene, std::string name, GameObject* parent, uint64_t id,
-                       const std::string* path)
-    : scene_(&scene), name_(std::move(name)), path_(path), parent_(parent), id_(id) {
+GameObject::GameObject(Scene& scene, Arena& arena, const std::string& name, const std::string& path,
+                       GameObject* parent, uint64_t id)
+    : scene_(&scene), arena_(&arena), name_(&name), path_(&path), parent_(parent),
+      children_(ArenaAllocator<GameObject*>(arena)), id_(id),
+      components_(ArenaAllocator<ComponentPtr>(arena)) {
     ++live_;
     if (parent_) parent_->children_.push_back(this);
 }
@@ -53,7 +55,7 @@ void GameObject::notifyMoved(Vec3 delta, Motion how) {
         child->notifyMoved(delta, along);
 }
 
-void GameObject::attach(std::unique_ptr<Component> c) {
+void GameObject::place(ComponentPtr c) {
     c->owner_ = this;
     components_.push_back(std::move(c));
     scene_->contentsChanged();

@@ -1,4 +1,5 @@
 #pragma once
+#include "arena.h"
 #include "math.h"
 
 #include <cstddef>
@@ -40,9 +41,11 @@ public:
 private:
     friend class GameObject;
     friend class Script;
+    friend struct ComponentDrop;
     template <class T> friend class WeakRef;
     GameObject* owner_ = nullptr;
     Script* script_ = nullptr;
+    bool inArena_ = false; // made in its scene's arena (GameObject::add), else on the heap
     // Expires when the component is destroyed; made for the first WeakRef (few components
     // are ever held weakly, and a scene load makes hundreds).
     mutable std::shared_ptr<char> life_;
@@ -50,6 +53,17 @@ private:
     static inline uint64_t nextInstanceId_ = 1;
     static inline long live_ = 0;
 };
+
+// Destroys an attached component, giving back its memory if it has its own.
+struct ComponentDrop {
+    void operator()(Component* c) const {
+        if (c->inArena_)
+            c->~Component();
+        else
+            delete c;
+    }
+};
+using ComponentPtr = std::unique_ptr<Component, ComponentDrop>;
 
 // A reference to a component that may be destroyed before the holder: get() returns
 // nullptr once the component is gone, never a dangling pointer.
@@ -141,15 +155,19 @@ public:
 
 class GameObject {
 public:
-    // `path` is kept by the scene for the object's life.
-    GameObject(Scene& scene, std::string name, GameObject* parent, uint64_t id,
-               const std::string* path);
+    using Children = std::vector<GameObject*, ArenaAllocator<GameObject*>>;
+    using Components = std::vector<ComponentPtr, ArenaAllocator<ComponentPtr>>;
+
+    // `name` and `path` are kept by the scene for the object's life, and its lists and the
+    // components it adds are made in `arena`, the scene's (Scene::create).
+    GameObject(Scene& scene, Arena& arena, const std::string& name, const std::string& path,
+               GameObject* parent, uint64_t id);
     ~GameObject() { --live_; }
     GameObject(const GameObject&) = delete;
     GameObject& operator=(const GameObject&) = delete;
     static long liveCount() { return live_; }
 
-    const std::string& name() const { return name_; }
+    const std::string& name() const { return *name_; }
     const std::string& tag() const { return tag_; }
     void setTag(std::string tag) { tag_ = std::move(tag); }
     uint64_t id() const { return id_; }
@@ -162,7 +180,7 @@ public:
     bool showing() const;
 
     GameObject* parent() const { return parent_; }
-    const std::vector<GameObject*>& children() const { return children_; }
+    const Children& children() const { return children_; }
     const std::string& path() const { return *path_; } // names from the root, joined with "/"
 
     // World position; children keep their offset from the parent when it moves.
@@ -176,12 +194,12 @@ public:
     void walkTo(Vec3 world) { moveTo(world, Motion::Walked); }
 
     template <class T, class... Args> T& add(Args&&... args) {
-        auto c = std::make_unique<T>(std::forward<Args>(args)...);
-        T& ref = *c;
-        attach(std::move(c));
-        return ref;
+        T* c = new (arena_->take(sizeof(T), alignof(T))) T(std::forward<Args>(args)...);
+        static_cast<Component*>(c)->inArena_ = true;
+        place(ComponentPtr(c));
+        return *c;
     }
-    void attach(std::unique_ptr<Component> c);
+    void attach(std::unique_ptr<Component> c) { place(ComponentPtr(c.release())); }
     // Room for what a scene file gives the object, so building it does not regrow lists.
     void reserve(size_t components, size_t children) {
         components_.reserve(components);
@@ -199,26 +217,28 @@ public:
             if (T* t = componentAs<T>(c.get())) out.push_back(t);
         return out;
     }
-    const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+    const Components& components() const { return components_; }
 
 private:
+    void place(ComponentPtr c);
     void moveTo(Vec3 world, Motion how);
     void notifyMoved(Vec3 delta, Motion how);
 
     Scene* scene_;
-    std::string name_;
+    Arena* arena_;
+    const std::string* name_;
     const std::string* path_;
     std::string tag_ = "Untagged";
     bool active_ = true;
     GameObject* parent_;
-    std::vector<GameObject*> children_;
+    Children children_;
     Vec3 local_;
     uint64_t id_;
     // What the scene's motion listener answered to follows(), and when it was asked.
     const MotionListener* heardBy_ = nullptr;
     uint64_t heardAt_ = 0;
     bool heard_ = true;
-    std::vector<std::unique_ptr<Component>> components_;
+    Components components_;
     static inline long live_ = 0;
 };
 

@@ -1,6 +1,8 @@
 #pragma once
 #include "object.h"
 
+#include <cstdint>
+#include <deque>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -25,9 +27,15 @@ public:
     Core& engine() const { return *engine_; }
 
     GameObject& create(std::string name, GameObject* parent = nullptr);
+    // The same with the name and the path (the parent's path, "/", the name) held by the caller
+    // for the scene's life, as a scene file's recipe holds them (keep()): a load copies no name.
+    GameObject& create(const std::string& name, const std::string& path, GameObject* parent);
+    // Held until the scene is destroyed.
+    void keep(std::shared_ptr<const void> owner) { kept_.push_back(std::move(owner)); }
     // Room for this many objects, so a load does not regrow the tables.
     void reserve(size_t objects);
-    const std::vector<std::unique_ptr<GameObject>>& objects() const { return objects_; }
+    // In the order they were made; the scene owns them.
+    const std::vector<GameObject*>& objects() const { return objects_; }
 
     // The one object with this path; nullptr when there is none or more than one.
     GameObject* find(std::string_view path) const;
@@ -65,19 +73,19 @@ public:
     void setMotionListener(MotionListener* l) { motionListener_ = l; }
 
 private:
+    void index(uint32_t object);
+    void reindex(size_t slots);
+
     Core* engine_;
     std::string name_;
-    std::vector<std::unique_ptr<GameObject>> objects_;
-    // Objects by path. Objects never change parent or name, so a path stays what it was
-    // when the object was created.
-    // Looked up by a path's characters, with no string made for the look-up.
-    struct PathHash {
-        using is_transparent = void;
-        size_t operator()(std::string_view s) const noexcept {
-            return std::hash<std::string_view>{}(s);
-        }
-    };
-    std::unordered_multimap<std::string, GameObject*, PathHash, std::equal_to<>> byPath_;
+    std::vector<GameObject*> objects_;
+    // The objects, their lists and the components they add (object.h).
+    Arena arena_;
+    // Objects by path, open addressing: each slot holds 1 + an index into objects_, or 0. Objects
+    // never change parent or name, so a path stays what it was when the object was created.
+    std::vector<uint32_t> byPath_;
+    std::deque<std::string> ownNames_; // names and paths of objects made with create(name, parent)
+    std::vector<std::shared_ptr<const void>> kept_;
     MotionListener* motionListener_ = nullptr;
     struct AnyTyped {
         virtual ~AnyTyped() = default;

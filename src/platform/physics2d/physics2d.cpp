@@ -201,8 +201,8 @@ void PhysicsWorld::regather(const engine::Scene& scene) {
             bool body = false;
             if (const std::optional<Shape> shape = shapeOf(c.get(), &body)) {
                 const Vec3 p = o->position();
-                Trigger t{c.get(),          o.get(),          body, ++order, shape->circle,
-                          shape->extentX(), shape->extentY(), p.x,  p.y};
+                Trigger t{c.get(),          o,   body, ++order, shape->circle, shape->extentX(),
+                          shape->extentY(), p.x, p.y};
                 const size_t id = static_cast<size_t>(o->id() - roleBase_);
                 if (body && !(roles_[id] & kBody))
                     firstBody_[id] = static_cast<uint32_t>(bodies_.size());

@@ -49,6 +49,25 @@ void appendUtf8(std::string& out, uint32_t cp) {
     }
 }
 
+// Names are short: compared a word at a time in place (the first and the last word, which
+// overlap for most), not through a call.
+bool sameBytes(const char* a, const char* b, size_t n) {
+    const auto load = [](const char* p, auto word) {
+        std::memcpy(&word, p, sizeof word);
+        return word;
+    };
+    if (n >= 8 && n <= 16)
+        return load(a, uint64_t{}) == load(b, uint64_t{}) &&
+               load(a + n - 8, uint64_t{}) == load(b + n - 8, uint64_t{});
+    if (n >= 4 && n < 8)
+        return load(a, uint32_t{}) == load(b, uint32_t{}) &&
+               load(a + n - 4, uint32_t{}) == load(b + n - 4, uint32_t{});
+    if (n > 16) return std::memcmp(a, b, n) == 0;
+    for (size_t k = 0; k < n; ++k)
+        if (a[k] != b[k]) return false;
+    return true;
+}
+
 } // namespace
 
 // The text it reads is a std::string's, followed by a NUL: a scan for bytes of one kind
@@ -128,8 +147,8 @@ private:
         Node& n = at(self);
         n.first = static_cast<uint32_t>(entries.size());
         n.count = static_cast<uint32_t>(scratch_.size() - start);
-        for (size_t i = start; i < scratch_.size(); ++i)
-            entries.push_back(scratch_[i].entry);
+        entries.insert(entries.end(), scratch_.begin() + static_cast<std::ptrdiff_t>(start),
+                       scratch_.end());
         scratch_.resize(start);
     }
 
@@ -148,7 +167,7 @@ private:
             for (;;) {
                 const auto node = static_cast<uint32_t>(tree_.nodes_.size());
                 if (!value(depth)) return false;
-                scratch_.push_back({{nullptr, 0, node}, {}});
+                scratch_.push_back({nullptr, 0, node});
                 space();
                 if (p_ == end_) return false;
                 if (*p_ == ']') {
@@ -175,20 +194,21 @@ private:
             ++p_;
         } else {
             for (;;) {
-                Open e;
-                std::string_view key;
+                Entry e;
+                std::string_view raw, key;
                 bool keyEscaped = false;
-                if (p_ == end_ || *p_ != '"' || !string(e.raw, key, keyEscaped)) return false;
-                e.entry.key = key.data();
-                e.entry.keySize = static_cast<uint32_t>(key.size());
+                if (p_ == end_ || *p_ != '"' || !string(raw, key, keyEscaped)) return false;
+                e.key = key.data();
+                e.keySize = static_cast<uint32_t>(key.size());
                 escaped = escaped || keyEscaped;
                 space();
                 if (p_ == end_ || *p_ != ':') return false;
                 ++p_;
                 space();
-                e.entry.node = static_cast<uint32_t>(tree_.nodes_.size());
+                e.node = static_cast<uint32_t>(tree_.nodes_.size());
                 if (!value(depth)) return false;
                 scratch_.push_back(e);
+                raws_.push_back(raw);
                 space();
                 if (p_ == end_) return false;
                 if (*p_ == '}') {
@@ -200,30 +220,35 @@ private:
                 space();
             }
         }
-        if (writtenTwice(start)) return false;
+        const size_t raws = raws_.size() - (scratch_.size() - start);
+        if (writtenTwice(raws)) return false;
         if (escaped) keepLastOfEachKey(start);
+        raws_.resize(raws);
         close(self, start);
         return true;
     }
 
-    // Two members spelled the same way (what repeatedKey rejects).
+    // Two members spelled the same way (what repeatedKey rejects). Names are first told apart
+    // by their length and first byte, so most objects compare no two names in full.
     bool writtenTwice(size_t start) const {
-        const size_t n = scratch_.size() - start;
+        const size_t n = raws_.size() - start;
         if (n <= 32) {
-            for (size_t i = start + 1; i < scratch_.size(); ++i) {
-                const std::string_view a = scratch_[i].raw;
-                for (size_t j = start; j < i; ++j) {
-                    const std::string_view b = scratch_[j].raw;
-                    if (a.size() == b.size() && (a.empty() || (a[0] == b[0] && a == b)))
-                        return true;
-                }
+            uint64_t seen = 0;
+            bool alike = false;
+            for (size_t i = start; i < raws_.size(); ++i) {
+                const std::string_view a = raws_[i];
+                const size_t bit = (a.size() * 7 + (a.empty() ? 0 : uint8_t(a[0]))) & 63;
+                alike = alike || ((seen >> bit) & 1);
+                seen |= uint64_t{1} << bit;
             }
+            if (!alike) return false;
+            for (size_t i = start + 1; i < raws_.size(); ++i)
+                for (size_t j = start; j < i; ++j)
+                    if (raws_[i] == raws_[j]) return true;
             return false;
         }
-        std::vector<std::string_view> raws;
-        raws.reserve(n);
-        for (size_t i = start; i < scratch_.size(); ++i)
-            raws.push_back(scratch_[i].raw);
+        std::vector<std::string_view> raws(raws_.begin() + static_cast<std::ptrdiff_t>(start),
+                                           raws_.end());
         std::sort(raws.begin(), raws.end());
         return std::adjacent_find(raws.begin(), raws.end()) != raws.end();
     }
@@ -231,13 +256,12 @@ private:
     // Two spellings of one name ("a" and "\u0061"): the library keeps the value written last.
     void keepLastOfEachKey(size_t start) {
         const auto from = scratch_.begin() + static_cast<std::ptrdiff_t>(start);
-        std::stable_sort(from, scratch_.end(), [](const Open& a, const Open& b) {
-            return a.entry.name() < b.entry.name();
-        });
+        std::stable_sort(from, scratch_.end(),
+                         [](const Entry& a, const Entry& b) { return a.name() < b.name(); });
         auto out = from;
         for (auto it = from; it != scratch_.end(); ++it) {
-            if (out != from && std::prev(out)->entry.name() == it->entry.name())
-                std::prev(out)->entry.node = it->entry.node;
+            if (out != from && std::prev(out)->name() == it->name())
+                std::prev(out)->node = it->node;
             else
                 *out++ = *it;
         }
@@ -458,12 +482,10 @@ private:
     const int maxDepth_;
     const size_t maxValues_;
     size_t values_ = 0;
-    // The entries of the containers still open; a member's name also as written.
-    struct Open {
-        Entry entry;
-        std::string_view raw;
-    };
-    std::vector<Open> scratch_;
+    // The entries of the containers still open, and the names of the open objects' members
+    // as written.
+    std::vector<Entry> scratch_;
+    std::vector<std::string_view> raws_;
 };
 
 bool JsonTree::parse(std::string text, int maxDepth, size_t maxValues) {
@@ -501,12 +523,8 @@ size_t JsonTree::Value::indexOf(std::string_view key, size_t from) const {
     if (!isObject()) return size(); // an array's elements have no names
     const Node& n = node();
     const Entry* e = tree_->entries_.data() + n.first;
-    // Names are short: compared in place, not through a call.
     const auto same = [&](const Entry& m) {
-        if (m.keySize != key.size()) return false;
-        for (size_t k = 0; k < key.size(); ++k)
-            if (m.key[k] != key[k]) return false;
-        return true;
+        return m.keySize == key.size() && sameBytes(m.key, key.data(), key.size());
     };
     for (size_t i = from; i < n.count; ++i)
         if (same(e[i])) return i;

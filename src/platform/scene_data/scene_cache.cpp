@@ -47,7 +47,7 @@ std::unique_ptr<engine::Scene> loadSceneCached(const SceneContext& engine, const
         if (!parsed.recipe) return nullptr;
         it = files.insert_or_assign(file, std::move(parsed)).first;
     }
-    return buildScene(engine, *it->second.recipe, name, file, error);
+    return buildScene(engine, it->second.recipe, name, file, error);
 }
 
 } // namespace scene_data

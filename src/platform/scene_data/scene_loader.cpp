@@ -80,6 +80,23 @@ private:
     fail(where.spell(), std::move(what));
 }
 
+// A script field's place, for the checks of references that run once the whole file is read
+// (when the places of the tree's walk are gone): spelled only for a message.
+struct FieldPlace {
+    static constexpr size_t kWhole = static_cast<size_t>(-1);
+    const std::string* script; // the script component's place, spelled
+    std::string_view field;
+    size_t element = kWhole; // of a list
+    std::string spell() const {
+        std::string s = *script + "/fields/" + std::string(field);
+        if (element != kWhole) s += "/" + std::to_string(element);
+        return s;
+    }
+};
+[[noreturn]] void fail(const FieldPlace& where, std::string what) {
+    fail(where.spell(), std::move(what));
+}
+
 std::string typeName(const Json& j) {
     return j.typeName();
 }
@@ -90,10 +107,14 @@ public:
     Props(const Json& j, const Place& where) : j_(j), where_(where) {
         if (!j_.isObject()) fail(where_, "expected an object, found " + typeName(j_));
         if (j_.size() > 64) many_.resize(j_.size());
+        for (size_t i = 0; i < j_.size(); ++i)
+            present_ |= bit(j_.key(i));
     }
     const Place& where() const { return where_; }
     Place at(std::string_view key) const { return {where_, key}; }
     std::optional<Json> get(std::string_view key) {
+        // Most properties a kind may have are absent: those cost no search.
+        if (!(present_ & bit(key))) return std::nullopt;
         // The compiler asks in about the order files are written: look after the last first.
         const size_t i = j_.indexOf(key, next_);
         if (i == j_.size()) return std::nullopt;
@@ -143,11 +164,7 @@ public:
     }
     engine::Color color(std::string_view key, engine::Color def) {
         const std::optional<Json> v = get(key);
-        if (!v) return def;
-        if (!v->isString()) fail(at(key), "expected a colour string, found " + typeName(*v));
-        auto c = engine::Color::parse(v->string());
-        if (!c) fail(at(key), "expected a colour like \"#rrggbb\" or \"#rrggbbaa\"");
-        return *c;
+        return v ? asColor(*v, at(key)) : def;
     }
     engine::Vec2 vec2(std::string_view key, engine::Vec2 def) {
         const std::optional<Json> v = get(key);
@@ -175,6 +192,12 @@ public:
             fail(where, "integer out of range");
         return static_cast<int>(i);
     }
+    static engine::Color asColor(const Json& v, const Place& where) {
+        if (!v.isString()) fail(where, "expected a colour string, found " + typeName(v));
+        auto c = engine::Color::parse(v.string());
+        if (!c) fail(where, "expected a colour like \"#rrggbb\" or \"#rrggbbaa\"");
+        return *c;
+    }
     static engine::Vec2 asVec2(const Json& v, const Place& where) {
         if (!v.isArray() || v.size() != 2) fail(where, "expected [x, y]");
         return {asNumber(v[0], Place(where, size_t{0})), asNumber(v[1], Place(where, 1))};
@@ -187,6 +210,11 @@ public:
 
 private:
     bool wasRead(size_t i) const { return i < 64 ? (few_ >> i) & 1 : many_[i]; }
+    // One of 64 bits for a name, from its length and its last byte.
+    static uint64_t bit(std::string_view key) {
+        const size_t h = key.empty() ? 0 : key.size() * 9 + uint8_t(key.back());
+        return uint64_t{1} << (h & 63);
+    }
 
     Json j_;
     Place where_;
@@ -194,7 +222,8 @@ private:
     uint64_t few_ = 0;
     std::vector<bool> many_; // of an object of more than 64
     size_t read_ = 0;
-    size_t next_ = 0; // after the property read last
+    size_t next_ = 0;      // after the property read last
+    uint64_t present_ = 0; // bit() of every member's name
 };
 
 engine::Shape parseShape(std::string_view s, const Place& where) {
@@ -240,6 +269,8 @@ public:
             compileObject(objects[i], Place(list, i));
         for (auto& f : deferred_)
             f();
+        for (size_t i = 0; i < paths_.size(); ++i)
+            recipe_.objects[i].path = std::move(paths_[i]);
     }
 
 private:
@@ -260,17 +291,21 @@ private:
         o.name = p.needString("name");
         if (o.name.empty() || o.name.find('/') != std::string::npos)
             fail(p.at("name"), "an object name must be non-empty and contain no \"/\"");
-        std::string path = o.name;
+        // Read in the order the files write them (Props::get looks after the last one first).
+        o.tag = p.string("tag", "Untagged");
+        o.active = p.boolean("active", true);
+        std::string path;
         if (const auto pj = p.get("parent"); pj && !pj->isNull()) {
             if (!pj->isString()) fail(p.at("parent"), "expected a path string");
             o.parent = resolve(pj->string(), p.at("parent"));
-            path = paths_[o.parent] + "/" + o.name;
+            const std::string& above = paths_[o.parent];
+            path.reserve(above.size() + 1 + o.name.size());
+            path.append(above).append("/");
             ++recipe_.objects[o.parent].childCount;
         }
+        path.append(o.name);
         const int index = static_cast<int>(recipe_.objects.size());
         byPath_.emplace(paths_.emplace_back(std::move(path)), index);
-        o.tag = p.string("tag", "Untagged");
-        o.active = p.boolean("active", true);
         if (const auto pos = p.get("position")) {
             o.placed = true;
             o.position = Props::asVec3(*pos, p.at("position"));
@@ -293,9 +328,9 @@ private:
         s.shape = parseShape(p.word("shape", "rect"), p.at("shape"));
         s.size = Props::asVec2(p.need("size"), p.at("size"));
         s.color = p.color("color", s.color);
-        if (p.get("color2")) {
+        if (const auto c = p.get("color2")) {
             s.hasColor2 = true;
-            s.color2 = p.color("color2", s.color2);
+            s.color2 = Props::asColor(*c, p.at("color2"));
         }
         s.radius = p.number("radius", 0);
         s.width = p.number("width", 4);
@@ -423,8 +458,8 @@ private:
     }
 
     // The first component of the object at `path` of type C, as its index.
-    template <class C>
-    int componentAt(std::string_view path, const std::string& where, const char* what) const {
+    template <class C, class Where>
+    int componentAt(std::string_view path, const Where& where, const char* what) const {
         const ObjectDesc& o = recipe_.objects[resolve(path, where)];
         for (size_t c = o.firstComponent; c < o.firstComponent + o.componentCount; ++c)
             if (std::holds_alternative<C>(recipe_.components[c])) return static_cast<int>(c);
@@ -434,16 +469,19 @@ private:
     void compileFields(size_t script, std::optional<Json> fields, const Place& where) {
         if (fields && !fields->isObject()) fail(where, "expected an object of field values");
         const std::vector<engine::FieldDesc>& table = probes_[script]->fields();
+        size_t found = 0, next = 0; // files name the fields in about the table's order
         for (size_t i = 0; i < table.size(); ++i) {
             const engine::FieldDesc& f = table[i];
-            const std::optional<Json> v = fields ? fields->find(f.name) : std::nullopt;
-            if (!v) {
+            const size_t k = fields ? fields->indexOf(f.name, next) : 0;
+            if (!fields || k == fields->size()) {
                 if (f.required) fail(where, "missing required field \"" + f.name + "\"");
                 continue;
             }
-            compileOne(script, i, f.target, *v, Place(where, f.name));
+            ++found, next = k + 1;
+            compileOne(script, i, f.target, (*fields)[k], Place(where, f.name));
         }
-        if (!fields) return;
+        // Keys are unique (json_tree.h): as many found as written leaves none unknown.
+        if (!fields || found == fields->size()) return;
         std::optional<std::string_view> unknown; // the first in the order of the bytes
         for (size_t k = 0; k < fields->size(); ++k) {
             const std::string_view key = fields->key(k);
@@ -466,6 +504,11 @@ private:
     void compileOne(size_t script, size_t field, const engine::FieldTarget& target, const Json& v,
                     const Place& place) {
         auto& bindings = std::get<ScriptDesc>(recipe_.components[script]).fields;
+        const std::string_view name = probes_[script]->fields()[field].name;
+        const auto at = [this, script, name](size_t element = FieldPlace::kWhole) {
+            return FieldPlace{&std::get<ScriptDesc>(recipe_.components[script]).where, name,
+                              element};
+        };
         const size_t slot = bindings.size();
         auto later = [this, script, slot](auto value) {
             return [this, script, slot, value = std::move(value)] {
@@ -478,22 +521,22 @@ private:
                 using T = std::remove_pointer_t<decltype(dst)>;
                 if constexpr (std::is_same_v<T, GameObject*>) {
                     const std::string_view path = pathOf(v, place);
-                    deferred_.push_back(later(
-                        [=, this, at = place.spell()] { return ObjectRef{resolve(path, at)}; }));
+                    deferred_.push_back(
+                        later([=, this] { return ObjectRef{resolve(path, at())}; }));
                 } else if constexpr (std::is_same_v<T, ui::Button*>) {
                     const std::string_view path = pathOf(v, place);
-                    deferred_.push_back(later([=, this, at = place.spell()] {
-                        return ComponentRef{componentAt<ButtonDesc>(path, at, "button")};
+                    deferred_.push_back(later([=, this] {
+                        return ComponentRef{componentAt<ButtonDesc>(path, at(), "button")};
                     }));
                 } else if constexpr (std::is_same_v<T, ui::TextLabel*>) {
                     const std::string_view path = pathOf(v, place);
-                    deferred_.push_back(later([=, this, at = place.spell()] {
-                        return ComponentRef{componentAt<TextDesc>(path, at, "text label")};
+                    deferred_.push_back(later([=, this] {
+                        return ComponentRef{componentAt<TextDesc>(path, at(), "text label")};
                     }));
                 } else if constexpr (std::is_same_v<T, engine::Sprite*>) {
                     const std::string_view path = pathOf(v, place);
-                    deferred_.push_back(later([=, this, at = place.spell()] {
-                        return ComponentRef{componentAt<SpriteDesc>(path, at, "sprite")};
+                    deferred_.push_back(later([=, this] {
+                        return ComponentRef{componentAt<SpriteDesc>(path, at(), "sprite")};
                     }));
                 } else if constexpr (std::is_same_v<T, std::vector<GameObject*>>) {
                     if (!v.isArray())
@@ -502,11 +545,11 @@ private:
                     paths.reserve(v.size());
                     for (size_t i = 0; i < v.size(); ++i)
                         paths.push_back(pathOf(v[i], Place(place, i)));
-                    deferred_.push_back(later([this, paths = std::move(paths), at = place.spell()] {
+                    deferred_.push_back(later([this, paths = std::move(paths), at] {
                         ObjectList list;
                         list.objects.reserve(paths.size());
                         for (size_t i = 0; i < paths.size(); ++i)
-                            list.objects.push_back(resolve(paths[i], at + "/" + std::to_string(i)));
+                            list.objects.push_back(resolve(paths[i], at(i)));
                         return list;
                     }));
                 } else if constexpr (std::is_same_v<T, engine::Vec3>) {
@@ -638,7 +681,7 @@ void instantiate(const SceneContext& engine, const SceneRecipe& recipe, engine::
     scene.reserve(recipe.objects.size());
     for (const ObjectDesc& od : recipe.objects) {
         GameObject* parent = od.parent >= 0 ? objects[od.parent] : nullptr;
-        GameObject& obj = scene.create(od.name, parent);
+        GameObject& obj = scene.create(od.name, od.path, parent);
         objects.push_back(&obj);
         obj.setTag(od.tag);
         obj.setActive(od.active);
@@ -744,12 +787,15 @@ std::shared_ptr<const SceneRecipe> compileScene(const SceneContext& engine, cons
     return recipe;
 }
 
-std::unique_ptr<engine::Scene> buildScene(const SceneContext& engine, const SceneRecipe& recipe,
+std::unique_ptr<engine::Scene> buildScene(const SceneContext& engine,
+                                          std::shared_ptr<const SceneRecipe> recipe,
                                           const std::string& name, const std::string& file,
                                           std::string* error) {
     auto scene = std::make_unique<engine::Scene>(engine.core, name);
+    const SceneRecipe& made = *recipe;
+    scene->keep(std::move(recipe)); // the objects' names and paths
     try {
-        instantiate(engine, recipe, *scene);
+        instantiate(engine, made, *scene);
     } catch (const LoadError& e) {
         if (error) *error = file + ": " + (e.where.empty() ? "/" : e.where) + ": " + e.what;
         return nullptr;
@@ -765,7 +811,7 @@ std::unique_ptr<engine::Scene> loadOwnedText(const SceneContext& engine, std::st
     JsonTree root;
     if (!parseSceneText(std::move(text), file, root, error)) return nullptr;
     const auto recipe = compileScene(engine, root, file, error);
-    return recipe ? buildScene(engine, *recipe, name, file, error) : nullptr;
+    return recipe ? buildScene(engine, recipe, name, file, error) : nullptr;
 }
 
 } // namespace

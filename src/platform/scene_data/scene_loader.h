@@ -43,11 +43,13 @@ struct SceneRecipe;
 class JsonTree;
 
 // The steps of loadSceneText: the JSON text to a tree (json_tree.h, which keeps it), the
-// tree checked and turned into a recipe (scene_recipe.h), and a recipe built into a new scene.
+// tree checked and turned into a recipe (scene_recipe.h), and a recipe built into a new scene,
+// which holds the recipe (its objects' names are the recipe's).
 bool parseSceneText(std::string text, const std::string& file, JsonTree& root, std::string* error);
 std::shared_ptr<const SceneRecipe> compileScene(const SceneContext& engine, const JsonTree& root,
                                                 const std::string& file, std::string* error);
-std::unique_ptr<engine::Scene> buildScene(const SceneContext& engine, const SceneRecipe& recipe,
+std::unique_ptr<engine::Scene> buildScene(const SceneContext& engine,
+                                          std::shared_ptr<const SceneRecipe> recipe,
                                           const std::string& name, const std::string& file,
                                           std::string* error);
 

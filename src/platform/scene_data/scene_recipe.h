@@ -92,6 +92,7 @@ using ComponentDesc = std::variant<SpriteDesc, TextDesc, ButtonDesc, CoverDesc, 
 
 struct ObjectDesc {
     std::string name, tag;
+    std::string path; // the parent's path, "/", the name
     int parent = -1;
     bool active = true;
     bool placed = false; // a position of its own, else its parent's
