@@ -27,7 +27,7 @@ int main(int argc, char** argv) {
     std::optional<ludo::Options> options = ludo::parseOptions(argc, argv, exitCode);
     if (!options) return afterFlush(exitCode);
     try {
-        return afterFlush(ludo::run(*options, argc > 0 ? argv[0] : nullptr));
+        return afterFlush(ludo::run(*options, argc > 0 ? argv[0] : nullptr, true));
     } catch (const std::bad_alloc&) {
         // A record or scene too big for the memory there is: said, not a crash.
         std::fputs("ludo: out of memory\n", stderr);

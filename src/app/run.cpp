@@ -50,6 +50,10 @@ constexpr bool kFileTools = false;
 constexpr bool kFileTools = true;
 #endif
 
+// The engine of a run the process's exit ends: still pointed at, so the leak checker counts
+// it as kept, not lost.
+runtime::Runtime* engineLeftToExit = nullptr;
+
 bool stopRequested(runtime::Runtime& e) {
     if (stopSignal() != 0) e.quit();
     return e.quitRequested();
@@ -344,7 +348,7 @@ int printShareCode(const std::string& path) {
 
 } // namespace
 
-int run(const Options& o, const char* argv0) {
+int run(const Options& o, const char* argv0, bool processEnds) {
     catchStopSignals();
     if (kFileTools && !o.replay.empty() && o.watch)
         return watchRecord(o.replay, watchSetup(o, argv0));
@@ -375,7 +379,16 @@ int run(const Options& o, const char* argv0) {
     config.screenHeight = o.windowHeight;
     config.keepParsedScenes = o.headless && o.screenshot.empty(); // a window loads few scenes
     config.drawn = !config.keepParsedScenes;
-    runtime::Runtime e(config);
+    auto engine = std::make_unique<runtime::Runtime>(config);
+    runtime::Runtime& e = *engine;
+    // Freeing every object of the scene one by one is work the exit does at once.
+    struct LeftToExit {
+        std::unique_ptr<runtime::Runtime>& engine;
+        bool processEnds;
+        ~LeftToExit() {
+            if (processEnds) engineLeftToExit = engine.release();
+        }
+    } leftToExit{engine, processEnds};
     ConsoleLog console(e.log(), consoleMode(o));
     registerGameScripts(e);
     e.ads().setServing(ads);
