@@ -2,6 +2,7 @@
 
 #include "platform/ads/ads.h"
 #include "platform/runtime/runtime.h"
+#include "platform/tween/tween.h"
 
 #include <algorithm>
 #include <string>
@@ -13,20 +14,31 @@ Stepper::Stepper(StepperSetup setup)
       autoplay_(std::move(setup.autoplay)), maxSeconds_(setup.maxSeconds) {
 }
 
+namespace {
+
+// Out of line: the message's strings would otherwise cost every frame's call its setup.
+[[gnu::noinline, gnu::cold]] void failStuck(runtime::Runtime& e, bool choicePressed, int players) {
+    e.fail(!choicePressed ? "the menu has no button for " + std::to_string(players) +
+                                " players: the run can make no progress"
+                          : "autoplay: nothing to press in " +
+                                std::to_string(static_cast<int>(Stepper::kStuckSeconds)) +
+                                " s of game time: the run can make no progress");
+}
+
+} // namespace
+
 InputSource::End Stepper::beforeFrame(runtime::Runtime& e, bool play) {
     if (!choicePressed_) choicePressed_ = pressPlayerChoice(e, players_);
-    if (play && autoplay_ && autoplay_->step(e)) return End::MatchesOver;
+    // While a piece walks and no advert shows, the autoplay has nothing to press (most frames).
+    const bool autoplayIdle = !e.ads().interstitialShowing() && e.tweens().count() > 0;
+    if (play && autoplay_ && !autoplayIdle && autoplay_->step(e)) return End::MatchesOver;
     const uint64_t actions = autoplay_ ? autoplay_->actions() : 0;
     if (e.sceneGeneration() != seenGeneration_ || actions != seenActions_) {
         seenGeneration_ = e.sceneGeneration();
         seenActions_ = actions;
         progressAt_ = e.time();
     } else if ((!choicePressed_ || (play && autoplay_)) && e.time() - progressAt_ > kStuckSeconds) {
-        e.fail(!choicePressed_ ? "the menu has no button for " + std::to_string(players_) +
-                                     " players: the run can make no progress"
-                               : "autoplay: nothing to press in " +
-                                     std::to_string(static_cast<int>(kStuckSeconds)) +
-                                     " s of game time: the run can make no progress");
+        failStuck(e, choicePressed_, players_);
     }
     if (maxSeconds_ && e.time() >= *maxSeconds_) return End::TimeUp;
     return End::None;
