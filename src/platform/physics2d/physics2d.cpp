@@ -251,6 +251,14 @@ void PhysicsWorld::regather(const engine::Scene& scene) {
                 cellAreas_[next[cellOf(areas_[i])]++] = i;
         }
     }
+    // Most bodies are alike (the pieces): each area's measures with the first body's shape
+    // are worked out here once, for every gathering of a body of that shape.
+    commonNear_.clear();
+    if (!bodies_.empty()) {
+        commonNear_.reserve(areas_.size());
+        for (uint32_t i = 0; i < areas_.size(); ++i)
+            commonNear_.push_back(nearArea(bodies_[0], i));
+    }
     nearby_.assign(bodies_.size(), Nearby{});
     stamp_.assign(areas_.size(), 0);
     touching_.assign(bodies_.size(), {}); // area numbers change with a new gathering
@@ -426,12 +434,36 @@ void PhysicsWorld::nextStamp() {
     }
 }
 
+// The measures of the pair of the body and area i.
+PhysicsWorld::NearArea PhysicsWorld::nearArea(const Trigger& body, uint32_t i) const {
+    const Shape bodyShape = shapeOf(body.halfX, body.halfY, body.circle);
+    const double bx = body.halfX, by = body.halfY, bodyRadius = body.circle ? body.halfX : 0;
+    const Trigger& a = areas_[i];
+    const Sum sum = sumOf(bodyShape, shapeOf(a.halfX, a.halfY, a.circle));
+    // The sum as the clear box takes it: a box, rounded by the radii.
+    const double r = bodyRadius + (a.circle ? a.halfX : 0);
+    const double hx = (body.circle ? 0 : bx) + (a.circle ? 0 : a.halfX);
+    const double hy = (body.circle ? 0 : by) + (a.circle ? 0 : a.halfY);
+    return NearArea{i,
+                    a.x,
+                    a.y,
+                    bodyShape.extentX() + a.halfX + 2 * kEdge,
+                    bodyShape.extentY() + a.halfY + 2 * kEdge,
+                    sum.half.x,
+                    sum.half.y,
+                    sum.radius,
+                    hx + r + kMargin,
+                    hy + r + kMargin,
+                    hx + r - kMargin,
+                    hy - kMargin,
+                    hx - kMargin,
+                    hy + r - kMargin};
+}
+
 // The areas that reach into the region round a move (with kReach to spare), each once, for
 // the body's next moves inside it.
 void PhysicsWorld::gatherNearby(const Trigger& body, Nearby& near, double x0, double y0, double x1,
                                 double y1) {
-    const Shape bodyShape = shapeOf(body.halfX, body.halfY, body.circle);
-    const double bx = body.halfX, by = body.halfY, bodyRadius = body.circle ? body.halfX : 0;
     near.x0 = x0 - kReach, near.y0 = y0 - kReach;
     near.x1 = x1 + kReach, near.y1 = y1 + kReach;
     near.areas.clear();
@@ -441,17 +473,10 @@ void PhysicsWorld::gatherNearby(const Trigger& body, Nearby& near, double x0, do
         return a.x + a.halfX + 1 >= near.x0 && a.x - a.halfX - 1 <= near.x1 &&
                a.y + a.halfY + 1 >= near.y0 && a.y - a.halfY - 1 <= near.y1;
     };
+    const bool common = !commonNear_.empty() && body.circle == bodies_[0].circle &&
+                        body.halfX == bodies_[0].halfX && body.halfY == bodies_[0].halfY;
     auto take = [&](uint32_t i) {
-        const Trigger& a = areas_[i];
-        const Sum sum = sumOf(bodyShape, shapeOf(a.halfX, a.halfY, a.circle));
-        // The sum as the clear box takes it: a box, rounded by the radii.
-        const double r = bodyRadius + (a.circle ? a.halfX : 0);
-        const double hx = (body.circle ? 0 : bx) + (a.circle ? 0 : a.halfX);
-        const double hy = (body.circle ? 0 : by) + (a.circle ? 0 : a.halfY);
-        near.areas.push_back({i, a.x, a.y, bodyShape.extentX() + a.halfX + 2 * kEdge,
-                              bodyShape.extentY() + a.halfY + 2 * kEdge, sum.half.x, sum.half.y,
-                              sum.radius, hx + r + kMargin, hy + r + kMargin, hx + r - kMargin,
-                              hy - kMargin, hx - kMargin, hy + r - kMargin});
+        near.areas.push_back(common ? commonNear_[i] : nearArea(body, i));
     };
     // A small area that reaches into the region has its centre within its reach of it.
     const int cx0 = cellX(near.x0 - reachX_), cx1 = cellX(near.x1 + reachX_);

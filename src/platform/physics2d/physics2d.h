@@ -132,8 +132,10 @@ private:
     // Every area held where the way is clear is still switched on and shown.
     bool holdsInPlay(const Nearby& near) const;
     void nextStamp();
+    NearArea nearArea(const Trigger& body, uint32_t area) const;
     void gatherNearby(const Trigger& body, Nearby& near, double x0, double y0, double x1,
                       double y1);
+    std::vector<NearArea> commonNear_; // by area: its measures with the first body's shape
     bool staysClear(const Trigger& body, engine::Vec3 from, engine::Vec3 to) const;
     std::vector<Nearby> nearby_;
     std::vector<uint32_t> stamp_; // areas near this move (their pairs were judged)
