@@ -312,12 +312,13 @@ bool PhysicsWorld::follows(const GameObject& object) {
     return roleOf(object) != kNothing;
 }
 
-void PhysicsWorld::sweep(GameObject& object, Vec3 from, Vec3 to, bool placed, Begins& out) {
+void PhysicsWorld::sweep(GameObject& object, Vec3 from, Vec3 to, bool placed, Begins& out,
+                         bool askClear) {
     out.clear();
     // An object's bodies sit together in bodies_, in the order of its components.
     for (size_t k = firstBody_[static_cast<size_t>(object.id() - roleBase_)];
          k < bodies_.size() && bodies_[k].object == &object; ++k)
-        if (bodies_[k].component->enabled && !staysClear(bodies_[k], from, to))
+        if (bodies_[k].component->enabled && !(askClear && staysClear(bodies_[k], from, to)))
             bodyMoved(bodies_[k], from, to, out);
     if (placed || out.size() < 2) return;
     std::stable_sort(out.begin(), out.end(), [](const Begin& a, const Begin& b) {
@@ -398,7 +399,8 @@ engine::WalkContacts PhysicsWorld::planWalk(GameObject& object, const std::vecto
             continue;
         }
         const double p0 = first ? progress[first - 1] : 0, p1 = progress[j];
-        sweep(object, from, points[j], false, piece_);
+        // A lone body's way was just found not clear: it is not asked again.
+        sweep(object, from, points[j], false, piece_, endBody - firstBody > 1);
         noteClear();
         size_t reached = first;
         for (const Begin& b : piece_) {

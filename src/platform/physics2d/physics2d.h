@@ -76,8 +76,9 @@ private:
     using Begins = std::vector<Begin>;
     void bodyMoved(const Trigger& body, engine::Vec3 from, engine::Vec3 to, Begins& out);
     // The begins of one straight move of the object's bodies, in the order they are reached.
+    // A body whose way is clear is passed over, unless the caller knows it is not (askClear).
     void sweep(engine::GameObject& object, engine::Vec3 from, engine::Vec3 to, bool placed,
-               Begins& out);
+               Begins& out, bool askClear = true);
     Begins piece_; // planWalk's begins of one piece, kept for the room it has grown
 
     engine::Core& engine_;
