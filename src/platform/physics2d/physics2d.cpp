@@ -350,8 +350,9 @@ engine::WalkContacts PhysicsWorld::planWalk(GameObject& object, const std::vecto
     }
     // A piece that every body passes inside the box where its way is clear (staysClear) begins
     // nothing, and is passed over here without the sweep. Whether the areas a body holds there
-    // are all in play is asked once for the walk and again after each swept piece: nothing
-    // switches on, off or hides while a walk is planned.
+    // are all in play is asked once, at the walk's start: nothing switches on, off or hides
+    // while a walk is planned, and after a swept piece every body holds only areas in play (a
+    // swept body took them in play, one passed over was just found clear).
     const size_t firstBody = firstBody_[static_cast<size_t>(object.id() - roleBase_)];
     size_t endBody = firstBody;
     while (endBody < bodies_.size() && bodies_[endBody].object == &object)
@@ -359,12 +360,12 @@ engine::WalkContacts PhysicsWorld::planWalk(GameObject& object, const std::vecto
     // Where every body's way is clear: the meet of their clear boxes (an empty one where a
     // body holds an area no longer in play), worked out again after each swept piece.
     double cx0 = -kInf, cx1 = kInf, cy0 = -kInf, cy1 = kInf;
-    auto noteClear = [&] {
+    auto noteClear = [&](bool askInPlay) {
         cx0 = -kInf, cx1 = kInf, cy0 = -kInf, cy1 = kInf;
         for (size_t k = firstBody; k < endBody; ++k) {
             const Nearby& near = nearby_[k];
             if (!bodies_[k].component->enabled) continue;
-            if (!holdsInPlay(near)) {
+            if (askInPlay && !holdsInPlay(near)) {
                 cx0 = 1, cx1 = 0;
                 continue;
             }
@@ -373,7 +374,7 @@ engine::WalkContacts PhysicsWorld::planWalk(GameObject& object, const std::vecto
         }
     };
     auto clearAt = [&](Vec3 p) { return p.x >= cx0 && p.x <= cx1 && p.y >= cy0 && p.y <= cy1; };
-    noteClear();
+    noteClear(true);
     bool fromClear = clearAt(from);
     // Each piece of the polyline swept as a step would be, the pieces that go on along one
     // straight line as one (a convex area is met once on a line however it is cut). A begin's
@@ -401,7 +402,7 @@ engine::WalkContacts PhysicsWorld::planWalk(GameObject& object, const std::vecto
         const double p0 = first ? progress[first - 1] : 0, p1 = progress[j];
         // A lone body's way was just found not clear: it is not asked again.
         sweep(object, from, points[j], false, piece_, endBody - firstBody > 1);
-        noteClear();
+        noteClear(false);
         size_t reached = first;
         for (const Begin& b : piece_) {
             const double at = p0 + b.t * (p1 - p0);
