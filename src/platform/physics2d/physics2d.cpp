@@ -522,15 +522,20 @@ void PhysicsWorld::bodyMoved(const Trigger& body, Vec3 from, Vec3 to, Begins& ou
     const bool alongX = std::fabs(float(d.x)) >= std::fabs(float(d.y));
     bool onEdge = false; // the box is empty: every move is judged until it is clear of the edge
     near.heldCount = 0;
+    // The move's box, taken once: an offset is monotone in the coordinate, so the box's edge
+    // less the area's centre is the nearer end's offset, bit for bit.
+    const double fx = from.x, fy = from.y, tx = to.x, ty = to.y;
+    const double lowX = std::min(fx, tx), highX = std::max(fx, tx);
+    const double lowY = std::min(fy, ty), highY = std::max(fy, ty);
     for (const NearArea& n : near.areas) {
         const uint32_t i = n.index;
-        const D2 s{double(from.x) - n.x, double(from.y) - n.y};
-        const D2 e{double(to.x) - n.x, double(to.y) - n.y};
+        const D2 e{tx - n.x, ty - n.y};
         bool touchingNow = false;
         // Far from the whole move: neither touching before nor after, nothing entered. A
         // pair recorded earlier is dropped below, with the areas not visited.
-        if (!(std::min(s.x, e.x) > n.reachX || std::max(s.x, e.x) < -n.reachX ||
-              std::min(s.y, e.y) > n.reachY || std::max(s.y, e.y) < -n.reachY)) {
+        if (!(lowX - n.x > n.reachX || highX - n.x < -n.reachX || lowY - n.y > n.reachY ||
+              highY - n.y < -n.reachY)) {
+            const D2 s{fx - n.x, fy - n.y};
             const Trigger& t = areas_[i];
             stamp_[i] = stampNow_;
             const auto it = std::find(touching.begin(), touching.end(), i);
