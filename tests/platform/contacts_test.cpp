@@ -260,14 +260,21 @@ TEST(Contacts, SweptShapesMeetWhereTheirOutlinesFirstOverlap) {
          false},
         {"ends inside", circle(10, true), box(40, 40), {-100, 0, 0}, {0, 0, 0}, true},
     };
+    // Each alone, and again behind a still body of another shape, first in the scene: the
+    // pair's measures are the mover's own, not those of the scene's first body.
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        World w;
-        w.load("shapes", nlohmann::json::array({object("Body", c.from, {c.body, recorder()}),
-                                                object("Area", {0, 0, 0}, {c.other, recorder()})}));
-        w.obj("Body").sweepTo(c.to);
-        EXPECT_EQ(touchesOf(w, "Body").size(), c.begins ? 1u : 0u);
-        EXPECT_EQ(touchesOf(w, "Area").size(), c.begins ? 1u : 0u);
+        for (const bool behind : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (behind ? ", behind another body" : ""));
+            World w;
+            auto objects = nlohmann::json::array();
+            if (behind) objects.push_back(object("Bystander", {0, 500, 0}, {circle(3, true)}));
+            objects.push_back(object("Body", c.from, {c.body, recorder()}));
+            objects.push_back(object("Area", {0, 0, 0}, {c.other, recorder()}));
+            w.load("shapes", objects);
+            w.obj("Body").sweepTo(c.to);
+            EXPECT_EQ(touchesOf(w, "Body").size(), c.begins ? 1u : 0u);
+            EXPECT_EQ(touchesOf(w, "Area").size(), c.begins ? 1u : 0u);
+        }
     }
 }
 

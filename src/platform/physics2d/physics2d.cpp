@@ -251,6 +251,14 @@ void PhysicsWorld::regather(const engine::Scene& scene) {
                 cellAreas_[next[cellOf(areas_[i])]++] = i;
         }
     }
+    // Most bodies are alike (the pieces): each area's measures with the first body's shape
+    // are worked out here once, for every gathering of a body of that shape.
+    commonNear_.clear();
+    if (!bodies_.empty()) {
+        commonNear_.reserve(areas_.size());
+        for (uint32_t i = 0; i < areas_.size(); ++i)
+            commonNear_.push_back(nearArea(bodies_[0], i));
+    }
     nearby_.assign(bodies_.size(), Nearby{});
     stamp_.assign(areas_.size(), 0);
     touching_.assign(bodies_.size(), {}); // area numbers change with a new gathering
@@ -304,12 +312,13 @@ bool PhysicsWorld::follows(const GameObject& object) {
     return roleOf(object) != kNothing;
 }
 
-void PhysicsWorld::sweep(GameObject& object, Vec3 from, Vec3 to, bool placed, Begins& out) {
+void PhysicsWorld::sweep(GameObject& object, Vec3 from, Vec3 to, bool placed, Begins& out,
+                         bool askClear) {
     out.clear();
     // An object's bodies sit together in bodies_, in the order of its components.
     for (size_t k = firstBody_[static_cast<size_t>(object.id() - roleBase_)];
          k < bodies_.size() && bodies_[k].object == &object; ++k)
-        if (bodies_[k].component->enabled && !staysClear(bodies_[k], from, to))
+        if (bodies_[k].component->enabled && !(askClear && staysClear(bodies_[k], from, to)))
             bodyMoved(bodies_[k], from, to, out);
     if (placed || out.size() < 2) return;
     std::stable_sort(out.begin(), out.end(), [](const Begin& a, const Begin& b) {
@@ -341,8 +350,9 @@ engine::WalkContacts PhysicsWorld::planWalk(GameObject& object, const std::vecto
     }
     // A piece that every body passes inside the box where its way is clear (staysClear) begins
     // nothing, and is passed over here without the sweep. Whether the areas a body holds there
-    // are all in play is asked once for the walk and again after each swept piece: nothing
-    // switches on, off or hides while a walk is planned.
+    // are all in play is asked once, at the walk's start: nothing switches on, off or hides
+    // while a walk is planned, and after a swept piece every body holds only areas in play (a
+    // swept body took them in play, one passed over was just found clear).
     const size_t firstBody = firstBody_[static_cast<size_t>(object.id() - roleBase_)];
     size_t endBody = firstBody;
     while (endBody < bodies_.size() && bodies_[endBody].object == &object)
@@ -350,12 +360,12 @@ engine::WalkContacts PhysicsWorld::planWalk(GameObject& object, const std::vecto
     // Where every body's way is clear: the meet of their clear boxes (an empty one where a
     // body holds an area no longer in play), worked out again after each swept piece.
     double cx0 = -kInf, cx1 = kInf, cy0 = -kInf, cy1 = kInf;
-    auto noteClear = [&] {
+    auto noteClear = [&](bool askInPlay) {
         cx0 = -kInf, cx1 = kInf, cy0 = -kInf, cy1 = kInf;
         for (size_t k = firstBody; k < endBody; ++k) {
             const Nearby& near = nearby_[k];
             if (!bodies_[k].component->enabled) continue;
-            if (!holdsInPlay(near)) {
+            if (askInPlay && !holdsInPlay(near)) {
                 cx0 = 1, cx1 = 0;
                 continue;
             }
@@ -364,7 +374,7 @@ engine::WalkContacts PhysicsWorld::planWalk(GameObject& object, const std::vecto
         }
     };
     auto clearAt = [&](Vec3 p) { return p.x >= cx0 && p.x <= cx1 && p.y >= cy0 && p.y <= cy1; };
-    noteClear();
+    noteClear(true);
     bool fromClear = clearAt(from);
     // Each piece of the polyline swept as a step would be, the pieces that go on along one
     // straight line as one (a convex area is met once on a line however it is cut). A begin's
@@ -390,8 +400,9 @@ engine::WalkContacts PhysicsWorld::planWalk(GameObject& object, const std::vecto
             continue;
         }
         const double p0 = first ? progress[first - 1] : 0, p1 = progress[j];
-        sweep(object, from, points[j], false, piece_);
-        noteClear();
+        // A lone body's way was just found not clear: it is not asked again.
+        sweep(object, from, points[j], false, piece_, endBody - firstBody > 1);
+        noteClear(false);
         size_t reached = first;
         for (const Begin& b : piece_) {
             const double at = p0 + b.t * (p1 - p0);
@@ -426,12 +437,36 @@ void PhysicsWorld::nextStamp() {
     }
 }
 
+// The measures of the pair of the body and area i.
+PhysicsWorld::NearArea PhysicsWorld::nearArea(const Trigger& body, uint32_t i) const {
+    const Shape bodyShape = shapeOf(body.halfX, body.halfY, body.circle);
+    const double bx = body.halfX, by = body.halfY, bodyRadius = body.circle ? body.halfX : 0;
+    const Trigger& a = areas_[i];
+    const Sum sum = sumOf(bodyShape, shapeOf(a.halfX, a.halfY, a.circle));
+    // The sum as the clear box takes it: a box, rounded by the radii.
+    const double r = bodyRadius + (a.circle ? a.halfX : 0);
+    const double hx = (body.circle ? 0 : bx) + (a.circle ? 0 : a.halfX);
+    const double hy = (body.circle ? 0 : by) + (a.circle ? 0 : a.halfY);
+    return NearArea{i,
+                    a.x,
+                    a.y,
+                    bodyShape.extentX() + a.halfX + 2 * kEdge,
+                    bodyShape.extentY() + a.halfY + 2 * kEdge,
+                    sum.half.x,
+                    sum.half.y,
+                    sum.radius,
+                    hx + r + kMargin,
+                    hy + r + kMargin,
+                    hx + r - kMargin,
+                    hy - kMargin,
+                    hx - kMargin,
+                    hy + r - kMargin};
+}
+
 // The areas that reach into the region round a move (with kReach to spare), each once, for
 // the body's next moves inside it.
 void PhysicsWorld::gatherNearby(const Trigger& body, Nearby& near, double x0, double y0, double x1,
                                 double y1) {
-    const Shape bodyShape = shapeOf(body.halfX, body.halfY, body.circle);
-    const double bx = body.halfX, by = body.halfY, bodyRadius = body.circle ? body.halfX : 0;
     near.x0 = x0 - kReach, near.y0 = y0 - kReach;
     near.x1 = x1 + kReach, near.y1 = y1 + kReach;
     near.areas.clear();
@@ -441,17 +476,10 @@ void PhysicsWorld::gatherNearby(const Trigger& body, Nearby& near, double x0, do
         return a.x + a.halfX + 1 >= near.x0 && a.x - a.halfX - 1 <= near.x1 &&
                a.y + a.halfY + 1 >= near.y0 && a.y - a.halfY - 1 <= near.y1;
     };
+    const bool common = !commonNear_.empty() && body.circle == bodies_[0].circle &&
+                        body.halfX == bodies_[0].halfX && body.halfY == bodies_[0].halfY;
     auto take = [&](uint32_t i) {
-        const Trigger& a = areas_[i];
-        const Sum sum = sumOf(bodyShape, shapeOf(a.halfX, a.halfY, a.circle));
-        // The sum as the clear box takes it: a box, rounded by the radii.
-        const double r = bodyRadius + (a.circle ? a.halfX : 0);
-        const double hx = (body.circle ? 0 : bx) + (a.circle ? 0 : a.halfX);
-        const double hy = (body.circle ? 0 : by) + (a.circle ? 0 : a.halfY);
-        near.areas.push_back({i, a.x, a.y, bodyShape.extentX() + a.halfX + 2 * kEdge,
-                              bodyShape.extentY() + a.halfY + 2 * kEdge, sum.half.x, sum.half.y,
-                              sum.radius, hx + r + kMargin, hy + r + kMargin, hx + r - kMargin,
-                              hy - kMargin, hx - kMargin, hy + r - kMargin});
+        near.areas.push_back(common ? commonNear_[i] : nearArea(body, i));
     };
     // A small area that reaches into the region has its centre within its reach of it.
     const int cx0 = cellX(near.x0 - reachX_), cx1 = cellX(near.x1 + reachX_);
@@ -494,15 +522,20 @@ void PhysicsWorld::bodyMoved(const Trigger& body, Vec3 from, Vec3 to, Begins& ou
     const bool alongX = std::fabs(float(d.x)) >= std::fabs(float(d.y));
     bool onEdge = false; // the box is empty: every move is judged until it is clear of the edge
     near.heldCount = 0;
+    // The move's box, taken once: an offset is monotone in the coordinate, so the box's edge
+    // less the area's centre is the nearer end's offset, bit for bit.
+    const double fx = from.x, fy = from.y, tx = to.x, ty = to.y;
+    const double lowX = std::min(fx, tx), highX = std::max(fx, tx);
+    const double lowY = std::min(fy, ty), highY = std::max(fy, ty);
     for (const NearArea& n : near.areas) {
         const uint32_t i = n.index;
-        const D2 s{double(from.x) - n.x, double(from.y) - n.y};
-        const D2 e{double(to.x) - n.x, double(to.y) - n.y};
+        const D2 e{tx - n.x, ty - n.y};
         bool touchingNow = false;
         // Far from the whole move: neither touching before nor after, nothing entered. A
         // pair recorded earlier is dropped below, with the areas not visited.
-        if (!(std::min(s.x, e.x) > n.reachX || std::max(s.x, e.x) < -n.reachX ||
-              std::min(s.y, e.y) > n.reachY || std::max(s.y, e.y) < -n.reachY)) {
+        if (!(lowX - n.x > n.reachX || highX - n.x < -n.reachX || lowY - n.y > n.reachY ||
+              highY - n.y < -n.reachY)) {
+            const D2 s{fx - n.x, fy - n.y};
             const Trigger& t = areas_[i];
             stamp_[i] = stampNow_;
             const auto it = std::find(touching.begin(), touching.end(), i);

@@ -76,8 +76,9 @@ private:
     using Begins = std::vector<Begin>;
     void bodyMoved(const Trigger& body, engine::Vec3 from, engine::Vec3 to, Begins& out);
     // The begins of one straight move of the object's bodies, in the order they are reached.
+    // A body whose way is clear is passed over, unless the caller knows it is not (askClear).
     void sweep(engine::GameObject& object, engine::Vec3 from, engine::Vec3 to, bool placed,
-               Begins& out);
+               Begins& out, bool askClear = true);
     Begins piece_; // planWalk's begins of one piece, kept for the room it has grown
 
     engine::Core& engine_;
@@ -132,8 +133,10 @@ private:
     // Every area held where the way is clear is still switched on and shown.
     bool holdsInPlay(const Nearby& near) const;
     void nextStamp();
+    NearArea nearArea(const Trigger& body, uint32_t area) const;
     void gatherNearby(const Trigger& body, Nearby& near, double x0, double y0, double x1,
                       double y1);
+    std::vector<NearArea> commonNear_; // by area: its measures with the first body's shape
     bool staysClear(const Trigger& body, engine::Vec3 from, engine::Vec3 to) const;
     std::vector<Nearby> nearby_;
     std::vector<uint32_t> stamp_; // areas near this move (their pairs were judged)
