@@ -223,6 +223,8 @@ private:
     void place(ComponentPtr c);
     void moveTo(Vec3 world, Motion how);
     void notifyMoved(Vec3 delta, Motion how);
+    // Brings heard_ and carries_ up to date with the listener and the scene's contents.
+    void askListener(MotionListener& l);
 
     Scene* scene_;
     Arena* arena_;
@@ -234,10 +236,13 @@ private:
     Children children_;
     Vec3 local_;
     uint64_t id_;
-    // What the scene's motion listener answered to follows(), and when it was asked.
+    // What the scene's motion listener answered to follows() for this object (heard_) and
+    // for any of its descendants (carries_), and when it was asked. A walking piece's
+    // children are followed by nothing, and so its moves skip them.
     const MotionListener* heardBy_ = nullptr;
     uint64_t heardAt_ = 0;
     bool heard_ = true;
+    bool carries_ = true;
     Components components_;
     static inline long live_ = 0;
 };
