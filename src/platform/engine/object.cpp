@@ -18,12 +18,6 @@ Core& GameObject::engine() const {
     return scene_->engine();
 }
 
-bool GameObject::showing() const {
-    for (const GameObject* o = this; o; o = o->parent_)
-        if (!o->active_) return false;
-    return true;
-}
-
 Vec3 GameObject::position() const {
     Vec3 p = local_;
     for (const GameObject* o = parent_; o; o = o->parent_)

@@ -176,8 +176,12 @@ public:
 
     bool activeSelf() const { return active_; }
     void setActive(bool active) { active_ = active; }
-    // The object and every ancestor are active.
-    bool showing() const;
+    // The object and every ancestor are active. Asked for every cover, body and press.
+    bool showing() const {
+        for (const GameObject* o = this; o; o = o->parent_)
+            if (!o->active_) return false;
+        return true;
+    }
 
     GameObject* parent() const { return parent_; }
     const Children& children() const { return children_; }
