@@ -128,6 +128,60 @@ TEST_F(EngineFixture, ChildrenKeepTheirOffsetWhenTheParentMoves) {
     EXPECT_EQ(leaf.position(), (engine::Vec3{-100, -200, 0}));
 }
 
+// The motion listener hears every followed object that moves with the one moved, whatever the
+// scene gained since the last move, even while the move is being heard.
+TEST_F(EngineFixture, AMoveReachesEveryFollowedObjectThatMovesWithIt) {
+    struct Mark : engine::Component {};
+    struct Listener : engine::MotionListener {
+        std::vector<std::string> heard;
+        std::function<void(GameObject&)> onHeard = [](GameObject&) {};
+        bool follows(const GameObject& o) override { return o.get<Mark>() != nullptr; }
+        void moved(GameObject& o, engine::Vec3, engine::Vec3, engine::Motion) override {
+            heard.push_back(o.path());
+            onHeard(o);
+        }
+    };
+    struct Case {
+        const char* what;
+        std::vector<const char*> marked;
+        std::vector<std::string> first, second; // heard on the first and the second move
+        const char* markedOnHearingRoot = nullptr;
+    } cases[] = {
+        {"a grandchild alone", {"Root/Child/Leaf"}, {"Root/Child/Leaf"}, {"Root/Child/Leaf"}},
+        {"nothing", {}, {}, {}},
+        {"the root and its grandchild",
+         {"Root", "Root/Child/Leaf"},
+         {"Root", "Root/Child/Leaf"},
+         {"Root", "Root/Child/Leaf"}},
+        {"a child marked while the root's move is heard",
+         {"Root"},
+         {"Root", "Root/Child"},
+         {"Root", "Root/Child"},
+         "Root/Child"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(e->loadSceneNow("Basic"));
+        Listener l;
+        e->scene()->setMotionListener(&l);
+        for (const char* path : c.marked)
+            at(path).add<Mark>();
+        if (c.markedOnHearingRoot)
+            l.onHeard = [&](GameObject& o) {
+                if (o.path() == "Root") at(c.markedOnHearingRoot).add<Mark>();
+            };
+        GameObject& root = at("Root");
+        root.setPosition({1, 2, 0});
+        EXPECT_EQ(l.heard, c.first);
+        l.heard.clear();
+        root.sweepTo({5, 2, 0});
+        EXPECT_EQ(l.heard, c.second);
+        root.sweepTo({5, 2, 0});
+        EXPECT_EQ(l.heard, c.second) << "a move that stays put is heard by nobody";
+        e->scene()->setMotionListener(nullptr);
+    }
+}
+
 TEST_F(EngineFixture, TheTopmostPressableButtonTakesThePress) {
     auto* leafButton = at("Root/Child/Leaf").get<ui::Button>();
     auto* cover = at("Cover").get<ui::Button>();

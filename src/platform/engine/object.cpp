@@ -18,12 +18,6 @@ Core& GameObject::engine() const {
     return scene_->engine();
 }
 
-bool GameObject::showing() const {
-    for (const GameObject* o = this; o; o = o->parent_)
-        if (!o->active_) return false;
-    return true;
-}
-
 Vec3 GameObject::position() const {
     Vec3 p = local_;
     for (const GameObject* o = parent_; o; o = o->parent_)
@@ -38,17 +32,31 @@ void GameObject::moveTo(Vec3 world, Motion how) {
     if (delta.x != 0 || delta.y != 0 || delta.z != 0) notifyMoved(delta, how);
 }
 
-void GameObject::notifyMoved(Vec3 delta, Motion how) {
-    if (MotionListener* l = scene_->motionListener()) {
-        if (heardBy_ != l || heardAt_ != scene_->contentsVersion()) {
-            heard_ = l->follows(*this);
-            heardBy_ = l, heardAt_ = scene_->contentsVersion();
-        }
-        if (heard_) {
-            const Vec3 to = position();
-            l->moved(*this, to - delta, to, how);
-        }
+void GameObject::askListener(MotionListener& l) {
+    const uint64_t version = scene_->contentsVersion();
+    if (heardBy_ == &l && heardAt_ == version) return;
+    heard_ = l.follows(*this);
+    carries_ = false;
+    for (GameObject* child : children_) {
+        child->askListener(l);
+        carries_ = carries_ || child->heard_ || child->carries_;
     }
+    heardBy_ = &l, heardAt_ = version;
+}
+
+void GameObject::notifyMoved(Vec3 delta, Motion how) {
+    // Without a listener nothing below hears of it either.
+    MotionListener* l = scene_->motionListener();
+    if (!l) return;
+    askListener(*l);
+    if (heard_) {
+        const Vec3 to = position();
+        l->moved(*this, to - delta, to, how);
+        // Whoever heard it may have changed the scene, and so what is followed.
+        if (!(l = scene_->motionListener())) return;
+        askListener(*l);
+    }
+    if (!carries_) return;
     // Only the walker's own contacts were planned: what moves with it is swept.
     const Motion along = how == Motion::Walked ? Motion::Swept : how;
     for (GameObject* child : children_)

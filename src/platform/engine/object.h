@@ -176,8 +176,12 @@ public:
 
     bool activeSelf() const { return active_; }
     void setActive(bool active) { active_ = active; }
-    // The object and every ancestor are active.
-    bool showing() const;
+    // The object and every ancestor are active. Asked for every cover, body and press.
+    bool showing() const {
+        for (const GameObject* o = this; o; o = o->parent_)
+            if (!o->active_) return false;
+        return true;
+    }
 
     GameObject* parent() const { return parent_; }
     const Children& children() const { return children_; }
@@ -223,6 +227,8 @@ private:
     void place(ComponentPtr c);
     void moveTo(Vec3 world, Motion how);
     void notifyMoved(Vec3 delta, Motion how);
+    // Brings heard_ and carries_ up to date with the listener and the scene's contents.
+    void askListener(MotionListener& l);
 
     Scene* scene_;
     Arena* arena_;
@@ -234,10 +240,13 @@ private:
     Children children_;
     Vec3 local_;
     uint64_t id_;
-    // What the scene's motion listener answered to follows(), and when it was asked.
+    // What the scene's motion listener answered to follows() for this object (heard_) and
+    // for any of its descendants (carries_), and when it was asked. A walking piece's
+    // children are followed by nothing, and so its moves skip them.
     const MotionListener* heardBy_ = nullptr;
     uint64_t heardAt_ = 0;
     bool heard_ = true;
+    bool carries_ = true;
     Components components_;
     static inline long live_ = 0;
 };
