@@ -112,7 +112,7 @@ void Core::runRoutines() {
             return a.due != b.due ? a.due < b.due : a.seq < b.seq;
         });
         if (it == routines_.end() || it->due > time_ + 1e-9) break;
-        Routine r = std::move(*it);
+        const Routine r = *it;
         routines_.erase(it);
         r.desc->body();
         ++changes_;
