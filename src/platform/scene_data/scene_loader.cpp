@@ -291,9 +291,8 @@ private:
         o.name = p.needString("name");
         if (o.name.empty() || o.name.find('/') != std::string::npos)
             fail(p.at("name"), "an object name must be non-empty and contain no \"/\"");
-        // Read in the order the files write them (Props::get looks after the last one first).
-        o.tag = p.string("tag", "Untagged");
-        o.active = p.boolean("active", true);
+        // The parent before the tag and the flag, though files write it after them: a file
+        // wrong in several places is told of the same one as ever.
         std::string path;
         if (const auto pj = p.get("parent"); pj && !pj->isNull()) {
             if (!pj->isString()) fail(p.at("parent"), "expected a path string");
@@ -306,6 +305,8 @@ private:
         path.append(o.name);
         const int index = static_cast<int>(recipe_.objects.size());
         byPath_.emplace(paths_.emplace_back(std::move(path)), index);
+        o.tag = p.string("tag", "Untagged");
+        o.active = p.boolean("active", true);
         if (const auto pos = p.get("position")) {
             o.placed = true;
             o.position = Props::asVec3(*pos, p.at("position"));
