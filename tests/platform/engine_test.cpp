@@ -518,6 +518,8 @@ TEST(SceneLoader, RejectsBadFilesWithOneLine) {
          "/objects/0/components/0/keyDelay: expected 0 to 60 seconds"},
         {R"({"objects": [{"name": "A", "parent": "Z"}]})",
          "/objects/0/parent: no object at path \"Z\""},
+        {R"({"objects": [{"name": "A", "tag": 3, "active": 1, "parent": "Z"}]})",
+         "/objects/0/parent: no object at path \"Z\""},
         {R"({"objects": [{"name": "A/B"}]})",
          "/objects/0/name: an object name must be non-empty and contain no \"/\""},
     };

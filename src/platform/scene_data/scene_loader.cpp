@@ -136,9 +136,7 @@ public:
     // A string the caller only looks at; it points into the tree.
     std::string_view word(std::string_view key, std::string_view def) {
         const std::optional<Json> v = get(key);
-        if (!v) return def;
-        if (!v->isString()) fail(at(key), "expected a string, found " + typeName(*v));
-        return v->string();
+        return v ? asWord(*v, at(key)) : def;
     }
     std::string string(std::string_view key, std::string_view def) {
         return std::string(word(key, def));
@@ -158,9 +156,7 @@ public:
     }
     bool boolean(std::string_view key, bool def) {
         const std::optional<Json> v = get(key);
-        if (!v) return def;
-        if (!v->isBoolean()) fail(at(key), "expected true or false, found " + typeName(*v));
-        return v->boolean();
+        return v ? asBoolean(*v, at(key)) : def;
     }
     engine::Color color(std::string_view key, engine::Color def) {
         const std::optional<Json> v = get(key);
@@ -191,6 +187,14 @@ public:
         if (i < -1000000000 || i > 1000000000 || (v.isUnsigned() && i < 0))
             fail(where, "integer out of range");
         return static_cast<int>(i);
+    }
+    static std::string_view asWord(const Json& v, const Place& where) {
+        if (!v.isString()) fail(where, "expected a string, found " + typeName(v));
+        return v.string();
+    }
+    static bool asBoolean(const Json& v, const Place& where) {
+        if (!v.isBoolean()) fail(where, "expected true or false, found " + typeName(v));
+        return v.boolean();
     }
     static engine::Color asColor(const Json& v, const Place& where) {
         if (!v.isString()) fail(where, "expected a colour string, found " + typeName(v));
@@ -291,9 +295,10 @@ private:
         o.name = p.needString("name");
         if (o.name.empty() || o.name.find('/') != std::string::npos)
             fail(p.at("name"), "an object name must be non-empty and contain no \"/\"");
-        // Read in the order the files write them (Props::get looks after the last one first).
-        o.tag = p.string("tag", "Untagged");
-        o.active = p.boolean("active", true);
+        // Looked up in the order files write them (Props::get looks after the last one first),
+        // but the parent checked before the tag and the flag: of an object wrong in several
+        // places, the parent is told.
+        const std::optional<Json> tag = p.get("tag"), active = p.get("active");
         std::string path;
         if (const auto pj = p.get("parent"); pj && !pj->isNull()) {
             if (!pj->isString()) fail(p.at("parent"), "expected a path string");
@@ -306,6 +311,8 @@ private:
         path.append(o.name);
         const int index = static_cast<int>(recipe_.objects.size());
         byPath_.emplace(paths_.emplace_back(std::move(path)), index);
+        o.tag = tag ? Props::asWord(*tag, p.at("tag")) : "Untagged";
+        o.active = active ? Props::asBoolean(*active, p.at("active")) : true;
         if (const auto pos = p.get("position")) {
             o.placed = true;
             o.position = Props::asVec3(*pos, p.at("position"));
