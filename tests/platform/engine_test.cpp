@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <limits>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -445,6 +446,8 @@ TEST(Arena, HandsOutAlignedRoomThatNeverOverlaps) {
               [](const Taken& a, const Taken& b) { return a.at < b.at; });
     for (size_t i = 1; i < taken.size(); ++i)
         EXPECT_LE(taken[i - 1].at + taken[i - 1].bytes, taken[i].at);
+    // A size whose block would not fit in memory's addresses is refused, not wrapped around.
+    EXPECT_THROW(arena.take(std::numeric_limits<size_t>::max() - 8, 16), std::bad_alloc);
 }
 
 // Objects made one by one, past the first block and the first size of the path index, keep

@@ -1,6 +1,7 @@
 #pragma once
 #include <algorithm>
 #include <cstddef>
+#include <limits>
 #include <memory>
 #include <new>
 #include <vector>
@@ -17,6 +18,8 @@ public:
     Arena& operator=(const Arena&) = delete;
 
     void* take(size_t bytes, size_t align) {
+        // A block for it must hold its alignment's slack too.
+        if (bytes > std::numeric_limits<size_t>::max() - align) throw std::bad_alloc();
         void* at = next_;
         size_t room = static_cast<size_t>(end_ - next_);
         if (!next_ || !std::align(align, bytes, at, room)) {
