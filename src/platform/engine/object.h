@@ -196,6 +196,11 @@ public:
     // A step of a planned walk (MotionListener::planWalk): the object's own contacts come from
     // the plan; its children, which move with it, are swept.
     void walkTo(Vec3 world) { moveTo(world, Motion::Walked); }
+    // Whether anything that moves with it (a descendant) is followed by `l`: a move tells it.
+    bool carriesFollowed(MotionListener& l) {
+        askListener(l);
+        return carries_;
+    }
 
     template <class T, class... Args> T& add(Args&&... args) {
         T* c = new (arena_->take(sizeof(T), alignof(T))) T(std::forward<Args>(args)...);

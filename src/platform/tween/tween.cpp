@@ -147,13 +147,8 @@ struct TweenSystem::Tween {
     bool planned = false;          // its contacts worked out, at its first step
     bool unsettled = false;        // coasted: its object not yet where progress puts it
     engine::WalkContacts contacts; // the begins it meets, handed out as it reaches them
-    // Whether something it carries is followed by the contacts, as of that listener and
-    // version of the scene's contents (canCoast() asks after every stepped frame).
-    bool followedAlong = false;
-    const engine::MotionListener* followedBy = nullptr;
-    uint64_t followedAt = 0;
-    double coasted = 0;       // its elapsed time after the frames it can coast
-    size_t coastedFrames = 0; // and how many those are
+    double coasted = 0;            // its elapsed time after the frames it can coast
+    size_t coastedFrames = 0;      // and how many those are
 
     Vec3 positionAt(float p) {
         return curve ? curve->at(std::clamp(p, 0.0f, 1.0f)) : start + (point - start) * p;
@@ -403,14 +398,6 @@ void TweenSystem::step(float dt) {
 
 namespace {
 
-// Whether anything that moves with the walker is followed by the contacts: those are swept
-// frame by frame, so the walk's frames cannot be coasted.
-bool carriesFollowed(engine::MotionListener& l, const GameObject& o) {
-    for (const GameObject* child : o.children())
-        if (l.follows(*child) || carriesFollowed(l, *child)) return true;
-    return false;
-}
-
 // The fraction of the duration up to which a walk's eased progress stays surely short of
 // `at`, without easing a frame: evaluate() in float is within a few float steps of the
 // exact curve (2.5 at most over every u from 0 to 1 here, exp2f included), so where the exact
@@ -474,21 +461,13 @@ bool TweenSystem::canCoast() {
     coasting_.clear();
     if (engine_.loadPending()) return false;
     const uint64_t next = engine_.frameCount() + 1; // the first frame coasted
-    // What a walker carries changes only as the scene gains an object or a component.
-    auto followedAlong = [](Tween& tw, engine::MotionListener& l) {
-        const uint64_t version = tw.scene->contentsVersion();
-        if (tw.followedBy != &l || tw.followedAt != version) {
-            tw.followedAlong = carriesFollowed(l, *tw.target);
-            tw.followedBy = &l, tw.followedAt = version;
-        }
-        return tw.followedAlong;
-    };
     for (auto& t : tweens_) {
         Tween* tw = t.get();
         if (tw->dead) continue;
         engine::MotionListener* l = tw->scene->motionListener();
+        // What the walker carries and the contacts follow is swept frame by frame.
         if (!tw->planned || tw->frame == next || engine_.scene() != tw->scene ||
-            (l && followedAlong(*tw, *l))) {
+            (l && tw->target->carriesFollowed(*l))) {
             coasting_.clear();
             return false;
         }
