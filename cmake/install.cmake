@@ -153,8 +153,13 @@ if(LUDO_DPKG_SHLIBDEPS)
   set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-dejavu-core") # joined to the libraries found
 else()
   message(STATUS "ludo: no dpkg-shlibdeps (dpkg-dev); the .deb lists its libraries by hand")
-  set(CPACK_DEBIAN_PACKAGE_DEPENDS
-      "libc6, libstdc++6, libgcc-s1, libsdl2-2.0-0, libfreetype6, fonts-dejavu-core")
+  if(LUDO_STATIC_CXX_RUNTIME)
+    set(CPACK_DEBIAN_PACKAGE_DEPENDS
+        "libc6 (>= 2.36), libgcc-s1, libsdl2-2.0-0, libfreetype6, fonts-dejavu-core")
+  else()
+    set(CPACK_DEBIAN_PACKAGE_DEPENDS
+        "libc6, libstdc++6, libgcc-s1, libsdl2-2.0-0, libfreetype6, fonts-dejavu-core")
+  endif()
 endif()
 
 include(CPack)

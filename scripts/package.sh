@@ -19,3 +19,10 @@ rm -rf "$OUT/_CPack_Packages"
 deb=$(ls "$OUT"/*.deb)
 echo "package: $deb"
 dpkg-deb --field "$deb" Package Version Architecture Depends Section
+# A binary with packed relocations starts only on glibc 2.36 or later, a need that no symbol
+# carries and so dpkg-shlibdeps can't see: the package must ask for it some other way.
+if readelf -V "$OUT/ludo" | grep -q GLIBC_ABI_DT_RELR &&
+  ! dpkg-deb --field "$deb" Depends | grep -Eq 'libc6 \(>= 2\.(3[6-9]|[4-9][0-9])'; then
+  echo "package: $OUT/ludo needs glibc 2.36 for its packed relocations, but the package does not depend on it" >&2
+  exit 1
+fi
