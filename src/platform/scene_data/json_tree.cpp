@@ -188,6 +188,10 @@ private:
         const uint32_t self = add(Type::Object);
         const size_t start = scratch_.size();
         bool escaped = false;
+        // A bit of each name as written, from its length and first byte: two names that differ
+        // there are not the same, so most objects compare no two names in full.
+        uint64_t seen = 0;
+        bool alike = false;
         ++p_;
         space();
         if (p_ < end_ && *p_ == '}') {
@@ -201,6 +205,10 @@ private:
                 e.key = key.data();
                 e.keySize = static_cast<uint32_t>(key.size());
                 escaped = escaped || keyEscaped;
+                const uint64_t bit =
+                    uint64_t{1} << ((raw.size() * 7 + (raw.empty() ? 0 : uint8_t(raw[0]))) & 63);
+                alike = alike || (seen & bit);
+                seen |= bit;
                 space();
                 if (p_ == end_ || *p_ != ':') return false;
                 ++p_;
@@ -221,27 +229,18 @@ private:
             }
         }
         const size_t raws = raws_.size() - (scratch_.size() - start);
-        if (writtenTwice(raws)) return false;
+        if (alike && writtenTwice(raws)) return false;
         if (escaped) keepLastOfEachKey(start);
         raws_.resize(raws);
         close(self, start);
         return true;
     }
 
-    // Two members spelled the same way (what repeatedKey rejects). Names are first told apart
-    // by their length and first byte, so most objects compare no two names in full.
+    // Two members spelled the same way (what repeatedKey rejects), of an object where two
+    // names share a bit (above).
     bool writtenTwice(size_t start) const {
         const size_t n = raws_.size() - start;
         if (n <= 32) {
-            uint64_t seen = 0;
-            bool alike = false;
-            for (size_t i = start; i < raws_.size(); ++i) {
-                const std::string_view a = raws_[i];
-                const size_t bit = (a.size() * 7 + (a.empty() ? 0 : uint8_t(a[0]))) & 63;
-                alike = alike || ((seen >> bit) & 1);
-                seen |= uint64_t{1} << bit;
-            }
-            if (!alike) return false;
             for (size_t i = start + 1; i < raws_.size(); ++i)
                 for (size_t j = start; j < i; ++j)
                     if (raws_[i] == raws_[j]) return true;

@@ -115,9 +115,13 @@ public:
     std::optional<Json> get(std::string_view key) {
         // Most properties a kind may have are absent: those cost no search.
         if (!(present_ & bit(key))) return std::nullopt;
-        // The compiler asks in about the order files are written: look after the last first.
-        const size_t i = j_.indexOf(key, next_);
-        if (i == j_.size()) return std::nullopt;
+        // The compiler asks in about the order files are written: the member after the last
+        // one read is most often the one asked for, and is tried before any search.
+        size_t i = next_;
+        if (i >= j_.size() || j_.key(i) != key) {
+            i = j_.indexOf(key, next_);
+            if (i == j_.size()) return std::nullopt;
+        }
         next_ = i + 1;
         if (!wasRead(i)) {
             if (i < 64)
