@@ -49,25 +49,6 @@ void appendUtf8(std::string& out, uint32_t cp) {
     }
 }
 
-// Names are short: compared a word at a time in place (the first and the last word, which
-// overlap for most), not through a call.
-bool sameBytes(const char* a, const char* b, size_t n) {
-    const auto load = [](const char* p, auto word) {
-        std::memcpy(&word, p, sizeof word);
-        return word;
-    };
-    if (n >= 8 && n <= 16)
-        return load(a, uint64_t{}) == load(b, uint64_t{}) &&
-               load(a + n - 8, uint64_t{}) == load(b + n - 8, uint64_t{});
-    if (n >= 4 && n < 8)
-        return load(a, uint32_t{}) == load(b, uint32_t{}) &&
-               load(a + n - 4, uint32_t{}) == load(b + n - 4, uint32_t{});
-    if (n > 16) return std::memcmp(a, b, n) == 0;
-    for (size_t k = 0; k < n; ++k)
-        if (a[k] != b[k]) return false;
-    return true;
-}
-
 } // namespace
 
 // The text it reads is a std::string's, followed by a NUL: a scan for bytes of one kind
@@ -522,13 +503,10 @@ size_t JsonTree::Value::indexOf(std::string_view key, size_t from) const {
     if (!isObject()) return size(); // an array's elements have no names
     const Node& n = node();
     const Entry* e = tree_->entries_.data() + n.first;
-    const auto same = [&](const Entry& m) {
-        return m.keySize == key.size() && sameBytes(m.key, key.data(), key.size());
-    };
     for (size_t i = from; i < n.count; ++i)
-        if (same(e[i])) return i;
+        if (e[i].is(key)) return i;
     for (size_t i = 0; i < from && i < n.count; ++i)
-        if (same(e[i])) return i;
+        if (e[i].is(key)) return i;
     return n.count;
 }
 
@@ -536,21 +514,6 @@ std::optional<JsonTree::Value> JsonTree::Value::find(std::string_view key) const
     const size_t i = indexOf(key);
     if (i == size()) return std::nullopt;
     return (*this)[i];
-}
-
-int64_t JsonTree::Value::integer() const {
-    return isUnsigned() ? static_cast<int64_t>(node().unsignedInteger) : node().integer;
-}
-
-double JsonTree::Value::number() const {
-    switch (type()) {
-    case Type::Unsigned:
-        return static_cast<double>(node().unsignedInteger);
-    case Type::Integer:
-        return static_cast<double>(node().integer);
-    default:
-        return node().floating;
-    }
 }
 
 } // namespace scene_data

@@ -118,18 +118,12 @@ public:
         // The compiler asks in about the order files are written: the member after the last
         // one read is most often the one asked for, and is tried before any search.
         size_t i = next_;
-        if (i >= j_.size() || j_.key(i) != key) {
+        if (i >= j_.size() || !j_.keyIs(i, key)) {
             i = j_.indexOf(key, next_);
             if (i == j_.size()) return std::nullopt;
         }
         next_ = i + 1;
-        if (!wasRead(i)) {
-            if (i < 64)
-                few_ |= uint64_t{1} << i;
-            else
-                many_[i] = true;
-            ++read_;
-        }
+        markRead(i);
         return j_[i];
     }
     Json need(std::string_view key) {
@@ -218,6 +212,14 @@ public:
 
 private:
     bool wasRead(size_t i) const { return i < 64 ? (few_ >> i) & 1 : many_[i]; }
+    void markRead(size_t i) {
+        if (wasRead(i)) return;
+        if (i < 64)
+            few_ |= uint64_t{1} << i;
+        else
+            many_[i] = true;
+        ++read_;
+    }
     // One of 64 bits for a name, from its length and its last byte.
     static uint64_t bit(std::string_view key) {
         const size_t h = key.empty() ? 0 : key.size() * 9 + uint8_t(key.back());
