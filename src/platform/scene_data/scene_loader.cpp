@@ -106,25 +106,19 @@ class Props {
 public:
     Props(const Json& j, const Place& where) : j_(j), where_(where) {
         if (!j_.isObject()) fail(where_, "expected an object, found " + typeName(j_));
-        if (j_.size() > 64) many_.resize(j_.size());
-        for (size_t i = 0; i < j_.size(); ++i)
-            present_ |= bit(j_.key(i));
+        const size_t n = j_.size();
+        if (n > 64) many_.resize(n);
+        uint64_t present = 0; // in a local: a store to a member could be a store into the tree
+        for (size_t i = 0; i < n; ++i)
+            present |= bit(j_.key(i));
+        present_ = present;
     }
     const Place& where() const { return where_; }
     Place at(std::string_view key) const { return {where_, key}; }
     std::optional<Json> get(std::string_view key) {
-        // Most properties a kind may have are absent: those cost no search.
+        // Most properties a kind may have are absent: those cost no search, nor a call.
         if (!(present_ & bit(key))) return std::nullopt;
-        // The compiler asks in about the order files are written: the member after the last
-        // one read is most often the one asked for, and is tried before any search.
-        size_t i = next_;
-        if (i >= j_.size() || !j_.keyIs(i, key)) {
-            i = j_.indexOf(key, next_);
-            if (i == j_.size()) return std::nullopt;
-        }
-        next_ = i + 1;
-        markRead(i);
-        return j_[i];
+        return lookUp(key);
     }
     Json need(std::string_view key) {
         const std::optional<Json> v = get(key);
@@ -211,6 +205,18 @@ public:
     }
 
 private:
+    std::optional<Json> lookUp(std::string_view key) {
+        // The compiler asks in about the order files are written: the member after the last
+        // one read is most often the one asked for, and is tried before any search.
+        size_t i = next_;
+        if (i >= j_.size() || !j_.keyIs(i, key)) {
+            i = j_.indexOf(key, next_);
+            if (i == j_.size()) return std::nullopt;
+        }
+        next_ = i + 1;
+        markRead(i);
+        return j_[i];
+    }
     bool wasRead(size_t i) const { return i < 64 ? (few_ >> i) & 1 : many_[i]; }
     void markRead(size_t i) {
         if (wasRead(i)) return;
