@@ -702,7 +702,7 @@ void instantiate(const SceneContext& engine, const SceneRecipe& recipe, engine::
         GameObject* parent = od.parent >= 0 ? objects[od.parent] : nullptr;
         GameObject& obj = scene.create(od.name, od.path, parent);
         objects.push_back(&obj);
-        obj.setTag(od.tag);
+        if (od.tag != obj.tag()) obj.setTag(od.tag); // most keep the tag a new object has
         obj.setActive(od.active);
         if (od.placed)
             obj.setPosition(od.position);
