@@ -49,25 +49,6 @@ void appendUtf8(std::string& out, uint32_t cp) {
     }
 }
 
-// Names are short: compared a word at a time in place (the first and the last word, which
-// overlap for most), not through a call.
-bool sameBytes(const char* a, const char* b, size_t n) {
-    const auto load = [](const char* p, auto word) {
-        std::memcpy(&word, p, sizeof word);
-        return word;
-    };
-    if (n >= 8 && n <= 16)
-        return load(a, uint64_t{}) == load(b, uint64_t{}) &&
-               load(a + n - 8, uint64_t{}) == load(b + n - 8, uint64_t{});
-    if (n >= 4 && n < 8)
-        return load(a, uint32_t{}) == load(b, uint32_t{}) &&
-               load(a + n - 4, uint32_t{}) == load(b + n - 4, uint32_t{});
-    if (n > 16) return std::memcmp(a, b, n) == 0;
-    for (size_t k = 0; k < n; ++k)
-        if (a[k] != b[k]) return false;
-    return true;
-}
-
 } // namespace
 
 // The text it reads is a std::string's, followed by a NUL: a scan for bytes of one kind
@@ -188,6 +169,10 @@ private:
         const uint32_t self = add(Type::Object);
         const size_t start = scratch_.size();
         bool escaped = false;
+        // A bit of each name as written, from its length and first byte: two names that differ
+        // there are not the same, so most objects compare no two names in full.
+        uint64_t seen = 0;
+        bool alike = false;
         ++p_;
         space();
         if (p_ < end_ && *p_ == '}') {
@@ -201,6 +186,10 @@ private:
                 e.key = key.data();
                 e.keySize = static_cast<uint32_t>(key.size());
                 escaped = escaped || keyEscaped;
+                const uint64_t bit =
+                    uint64_t{1} << ((raw.size() * 7 + (raw.empty() ? 0 : uint8_t(raw[0]))) & 63);
+                alike = alike || (seen & bit);
+                seen |= bit;
                 space();
                 if (p_ == end_ || *p_ != ':') return false;
                 ++p_;
@@ -221,27 +210,18 @@ private:
             }
         }
         const size_t raws = raws_.size() - (scratch_.size() - start);
-        if (writtenTwice(raws)) return false;
+        if (alike && writtenTwice(raws)) return false;
         if (escaped) keepLastOfEachKey(start);
         raws_.resize(raws);
         close(self, start);
         return true;
     }
 
-    // Two members spelled the same way (what repeatedKey rejects). Names are first told apart
-    // by their length and first byte, so most objects compare no two names in full.
+    // Two members spelled the same way (what repeatedKey rejects), of an object where two
+    // names share a bit (above).
     bool writtenTwice(size_t start) const {
         const size_t n = raws_.size() - start;
         if (n <= 32) {
-            uint64_t seen = 0;
-            bool alike = false;
-            for (size_t i = start; i < raws_.size(); ++i) {
-                const std::string_view a = raws_[i];
-                const size_t bit = (a.size() * 7 + (a.empty() ? 0 : uint8_t(a[0]))) & 63;
-                alike = alike || ((seen >> bit) & 1);
-                seen |= uint64_t{1} << bit;
-            }
-            if (!alike) return false;
             for (size_t i = start + 1; i < raws_.size(); ++i)
                 for (size_t j = start; j < i; ++j)
                     if (raws_[i] == raws_[j]) return true;
@@ -523,13 +503,10 @@ size_t JsonTree::Value::indexOf(std::string_view key, size_t from) const {
     if (!isObject()) return size(); // an array's elements have no names
     const Node& n = node();
     const Entry* e = tree_->entries_.data() + n.first;
-    const auto same = [&](const Entry& m) {
-        return m.keySize == key.size() && sameBytes(m.key, key.data(), key.size());
-    };
     for (size_t i = from; i < n.count; ++i)
-        if (same(e[i])) return i;
+        if (e[i].is(key)) return i;
     for (size_t i = 0; i < from && i < n.count; ++i)
-        if (same(e[i])) return i;
+        if (e[i].is(key)) return i;
     return n.count;
 }
 
@@ -537,21 +514,6 @@ std::optional<JsonTree::Value> JsonTree::Value::find(std::string_view key) const
     const size_t i = indexOf(key);
     if (i == size()) return std::nullopt;
     return (*this)[i];
-}
-
-int64_t JsonTree::Value::integer() const {
-    return isUnsigned() ? static_cast<int64_t>(node().unsignedInteger) : node().integer;
-}
-
-double JsonTree::Value::number() const {
-    switch (type()) {
-    case Type::Unsigned:
-        return static_cast<double>(node().unsignedInteger);
-    case Type::Integer:
-        return static_cast<double>(node().integer);
-    default:
-        return node().floating;
-    }
 }
 
 } // namespace scene_data

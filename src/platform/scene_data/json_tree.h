@@ -1,6 +1,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <deque>
 #include <optional>
 #include <string>
@@ -38,6 +39,28 @@ private:
         uint32_t keySize = 0;
         uint32_t node = 0;
         std::string_view name() const { return {key, keySize}; }
+        // Names are short: compared a word at a time in place (the first and the last word,
+        // which overlap for most), not through a call.
+        bool is(std::string_view k) const {
+            const size_t n = k.size();
+            if (n != keySize) return false;
+            const auto load = [](const char* p, auto word) {
+                std::memcpy(&word, p, sizeof word);
+                return word;
+            };
+            const char* a = key;
+            const char* b = k.data();
+            if (n >= 8 && n <= 16)
+                return load(a, uint64_t{}) == load(b, uint64_t{}) &&
+                       load(a + n - 8, uint64_t{}) == load(b + n - 8, uint64_t{});
+            if (n >= 4 && n < 8)
+                return load(a, uint32_t{}) == load(b, uint32_t{}) &&
+                       load(a + n - 4, uint32_t{}) == load(b + n - 4, uint32_t{});
+            if (n > 16) return std::memcmp(a, b, n) == 0;
+            for (size_t i = 0; i < n; ++i)
+                if (a[i] != b[i]) return false;
+            return true;
+        }
     };
 
 public:
@@ -59,7 +82,8 @@ public:
         // Entries of an array or an object: an element, or a member's value and key.
         size_t size() const { return isArray() || isObject() ? node().count : 0; }
         Value operator[](size_t i) const { return {tree_, tree_->entries_[node().first + i].node}; }
-        std::string_view key(size_t i) const { return tree_->entries_[node().first + i].name(); }
+        std::string_view key(size_t i) const { return entry(i).name(); }
+        bool keyIs(size_t i, std::string_view key) const { return entry(i).is(key); }
         std::optional<Value> find(std::string_view key) const;
         // The member of this name, or size() if there is none; the search starts at member
         // `from` (where the caller expects it) and goes round.
@@ -67,8 +91,19 @@ public:
 
         std::string_view string() const { return {node().chars, node().count}; }
         bool boolean() const { return node().boolean; }
-        double number() const;   // any number
-        int64_t integer() const; // an integer, an unsigned one as the same bits
+        double number() const { // any number
+            switch (type()) {
+            case Type::Unsigned:
+                return static_cast<double>(node().unsignedInteger);
+            case Type::Integer:
+                return static_cast<double>(node().integer);
+            default:
+                return node().floating;
+            }
+        }
+        int64_t integer() const { // an integer, an unsigned one as the same bits
+            return isUnsigned() ? static_cast<int64_t>(node().unsignedInteger) : node().integer;
+        }
         // Tells values apart: one number a value of the tree.
         uint32_t id() const { return index_; }
 
@@ -76,6 +111,7 @@ public:
         friend class JsonTree;
         Value(const JsonTree* tree, uint32_t index) : tree_(tree), index_(index) {}
         const Node& node() const { return tree_->nodes_[index_]; }
+        const Entry& entry(size_t i) const { return tree_->entries_[node().first + i]; }
         const JsonTree* tree_;
         uint32_t index_;
     };

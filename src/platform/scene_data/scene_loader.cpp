@@ -106,27 +106,19 @@ class Props {
 public:
     Props(const Json& j, const Place& where) : j_(j), where_(where) {
         if (!j_.isObject()) fail(where_, "expected an object, found " + typeName(j_));
-        if (j_.size() > 64) many_.resize(j_.size());
-        for (size_t i = 0; i < j_.size(); ++i)
-            present_ |= bit(j_.key(i));
+        const size_t n = j_.size();
+        if (n > 64) many_.resize(n);
+        uint64_t present = 0; // in a local: a store to a member could be a store into the tree
+        for (size_t i = 0; i < n; ++i)
+            present |= bit(j_.key(i));
+        present_ = present;
     }
     const Place& where() const { return where_; }
     Place at(std::string_view key) const { return {where_, key}; }
     std::optional<Json> get(std::string_view key) {
-        // Most properties a kind may have are absent: those cost no search.
+        // Most properties a kind may have are absent: those cost no search, nor a call.
         if (!(present_ & bit(key))) return std::nullopt;
-        // The compiler asks in about the order files are written: look after the last first.
-        const size_t i = j_.indexOf(key, next_);
-        if (i == j_.size()) return std::nullopt;
-        next_ = i + 1;
-        if (!wasRead(i)) {
-            if (i < 64)
-                few_ |= uint64_t{1} << i;
-            else
-                many_[i] = true;
-            ++read_;
-        }
-        return j_[i];
+        return lookUp(key);
     }
     Json need(std::string_view key) {
         const std::optional<Json> v = get(key);
@@ -213,7 +205,27 @@ public:
     }
 
 private:
+    std::optional<Json> lookUp(std::string_view key) {
+        // The compiler asks in about the order files are written: the member after the last
+        // one read is most often the one asked for, and is tried before any search.
+        size_t i = next_;
+        if (i >= j_.size() || !j_.keyIs(i, key)) {
+            i = j_.indexOf(key, next_);
+            if (i == j_.size()) return std::nullopt;
+        }
+        next_ = i + 1;
+        markRead(i);
+        return j_[i];
+    }
     bool wasRead(size_t i) const { return i < 64 ? (few_ >> i) & 1 : many_[i]; }
+    void markRead(size_t i) {
+        if (wasRead(i)) return;
+        if (i < 64)
+            few_ |= uint64_t{1} << i;
+        else
+            many_[i] = true;
+        ++read_;
+    }
     // One of 64 bits for a name, from its length and its last byte.
     static uint64_t bit(std::string_view key) {
         const size_t h = key.empty() ? 0 : key.size() * 9 + uint8_t(key.back());
@@ -690,7 +702,7 @@ void instantiate(const SceneContext& engine, const SceneRecipe& recipe, engine::
         GameObject* parent = od.parent >= 0 ? objects[od.parent] : nullptr;
         GameObject& obj = scene.create(od.name, od.path, parent);
         objects.push_back(&obj);
-        obj.setTag(od.tag);
+        if (od.tag != obj.tag()) obj.setTag(od.tag); // most keep the tag a new object has
         obj.setActive(od.active);
         if (od.placed)
             obj.setPosition(od.position);
