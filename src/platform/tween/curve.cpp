@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace tween {
 
@@ -73,6 +74,21 @@ Vec3 Curve::Segment::at(float t) const {
 }
 
 Curve::Curve(Vec3 start, const std::vector<Vec3>& points) {
+    build(start, points);
+}
+
+Curve::Curve(Vec3 start, const std::vector<Vec3>& points, Room&& room)
+    : segments_(std::move(room.segments)), arc_(std::move(room.arc)),
+      polyline_(std::move(room.polyline)), polylineAt_(std::move(room.polylineAt)) {
+    segments_.clear(), arc_.clear(), polyline_.clear(), polylineAt_.clear();
+    build(start, points);
+}
+
+Curve::Room Curve::release() && {
+    return {std::move(segments_), std::move(arc_), std::move(polyline_), std::move(polylineAt_)};
+}
+
+void Curve::build(Vec3 start, const std::vector<Vec3>& points) {
     const size_t n = points.size();
     const Vec3 beforeLast = n >= 2 ? points[n - 2] : start;
     // Control points: a phantom, the start, the points, a phantom.
