@@ -164,14 +164,16 @@ void Curve::build(Vec3 start, const std::vector<Vec3>& points) {
         // The sums, and the polyline's points among them. A step longer than kPiece from the
         // sample before is longer from the last one taken. Nothing in floating point is kept
         // across the takes (calls that may grow the polyline): it is read again from the table.
+        // Most samples take nothing: said so, the loop keeps the sum in a register.
         const size_t k0 = i * kSamples;
         double sum = arc[k0], from = arc[taken];
         for (int j = 1; j <= kSamples; ++j) {
             const size_t k = k0 + size_t(j);
             arc[k] = sum = sum + step[j - 1];
-            if (!(sum - from > kPiece)) continue;
+            if (!(sum - from > kPiece)) [[likely]]
+                continue;
             if (taken < k - 1) take({px[j - 1], py[j - 1], pz[j - 1]}, arc[k - 1]), taken = k - 1;
-            if (arc[k] - arc[k - 1] > kPiece) {
+            if (arc[k] - arc[k - 1] > kPiece) [[unlikely]] {
                 const double m = std::ceil((arc[k] - arc[k - 1]) / kPiece);
                 for (double q = 1; q < m; ++q)
                     take(atUniform((double(k - 1) + q / m) / double(last)),
