@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 using engine::Vec3;
@@ -166,33 +167,42 @@ std::vector<std::pair<Vec3, std::vector<Vec3>>> awkwardPaths() {
     return paths;
 }
 
+// Each path built afresh and in the room the path before it left (tables of another length,
+// full of its values): both must be the plain curve's.
 TEST(CurveTable, GivesTheSameTableAndPolylineAsSamplingOneByOne) {
+    tween::Curve::Room room;
     for (const auto& [start, points] : awkwardPaths()) {
         SCOPED_TRACE(::testing::Message() << points.size() << " points from " << start.x);
-        tween::Curve curve(start, points);
+        tween::Curve fresh(start, points), reused(start, points, std::move(room));
         const PlainCurve plain(start, points);
-        ASSERT_EQ(curve.table().size(), plain.arc.size());
-        for (size_t k = 0; k < plain.arc.size(); ++k)
-            ASSERT_TRUE(sameBits(curve.table()[k], plain.arc[k])) << "sample " << k;
-        EXPECT_TRUE(sameBits(curve.travel(), plain.arc.back() + plain.firstLeg + plain.lastLeg));
-        ASSERT_EQ(curve.polyline().size(), plain.polyline.size());
-        for (size_t i = 0; i < plain.polyline.size(); ++i) {
-            EXPECT_TRUE(sameBits(curve.polyline()[i], plain.polyline[i])) << i;
-            EXPECT_TRUE(sameBits(curve.polylineAt()[i], plain.polylineAt[i])) << i;
+        for (tween::Curve* built : {&fresh, &reused}) {
+            SCOPED_TRACE(built == &fresh ? "afresh" : "in the room left");
+            tween::Curve& curve = *built;
+            ASSERT_EQ(curve.table().size(), plain.arc.size());
+            for (size_t k = 0; k < plain.arc.size(); ++k)
+                ASSERT_TRUE(sameBits(curve.table()[k], plain.arc[k])) << "sample " << k;
+            EXPECT_TRUE(
+                sameBits(curve.travel(), plain.arc.back() + plain.firstLeg + plain.lastLeg));
+            ASSERT_EQ(curve.polyline().size(), plain.polyline.size());
+            for (size_t i = 0; i < plain.polyline.size(); ++i) {
+                EXPECT_TRUE(sameBits(curve.polyline()[i], plain.polyline[i])) << i;
+                EXPECT_TRUE(sameBits(curve.polylineAt()[i], plain.polylineAt[i])) << i;
+            }
+            // The mapping through the points it gives: at every sample and between two, along
+            // the curve (as a walk asks), back, and leaping to and fro.
+            const double total = plain.arc.back();
+            std::vector<double> params;
+            for (size_t k = 0; k + 1 < plain.arc.size(); ++k)
+                for (const double s : {plain.arc[k], (plain.arc[k] + plain.arc[k + 1]) / 2})
+                    params.push_back(total > 0 ? s / total : double(k) / double(plain.arc.size()));
+            std::vector<double> order = params;
+            order.insert(order.end(), params.rbegin(), params.rend());
+            for (size_t i = 0; i < params.size(); i += 29)
+                order.push_back(params[i]), order.push_back(params[params.size() - 1 - i]);
+            for (size_t i = 0; i < order.size(); ++i)
+                ASSERT_TRUE(sameBits(curve.at(order[i]), plain.at(order[i]))) << "query " << i;
         }
-        // The mapping through the points it gives: at every sample and between two, along the
-        // curve (as a walk asks), back, and leaping to and fro.
-        const double total = plain.arc.back();
-        std::vector<double> params;
-        for (size_t k = 0; k + 1 < plain.arc.size(); ++k)
-            for (const double s : {plain.arc[k], (plain.arc[k] + plain.arc[k + 1]) / 2})
-                params.push_back(total > 0 ? s / total : double(k) / double(plain.arc.size()));
-        std::vector<double> order = params;
-        order.insert(order.end(), params.rbegin(), params.rend());
-        for (size_t i = 0; i < params.size(); i += 29)
-            order.push_back(params[i]), order.push_back(params[params.size() - 1 - i]);
-        for (size_t i = 0; i < order.size(); ++i)
-            ASSERT_TRUE(sameBits(curve.at(order[i]), plain.at(order[i]))) << "query " << i;
+        room = std::move(reused).release();
     }
 }
 

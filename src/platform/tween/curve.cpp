@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace tween {
 
@@ -73,6 +74,21 @@ Vec3 Curve::Segment::at(float t) const {
 }
 
 Curve::Curve(Vec3 start, const std::vector<Vec3>& points) {
+    build(start, points);
+}
+
+Curve::Curve(Vec3 start, const std::vector<Vec3>& points, Room&& room)
+    : segments_(std::move(room.segments)), arc_(std::move(room.arc)),
+      polyline_(std::move(room.polyline)), polylineAt_(std::move(room.polylineAt)) {
+    segments_.clear(), arc_.clear(), polyline_.clear(), polylineAt_.clear();
+    build(start, points);
+}
+
+Curve::Room Curve::release() && {
+    return {std::move(segments_), std::move(arc_), std::move(polyline_), std::move(polylineAt_)};
+}
+
+void Curve::build(Vec3 start, const std::vector<Vec3>& points) {
     const size_t n = points.size();
     const Vec3 beforeLast = n >= 2 ? points[n - 2] : start;
     // Control points: a phantom, the start, the points, a phantom.
@@ -148,14 +164,16 @@ Curve::Curve(Vec3 start, const std::vector<Vec3>& points) {
         // The sums, and the polyline's points among them. A step longer than kPiece from the
         // sample before is longer from the last one taken. Nothing in floating point is kept
         // across the takes (calls that may grow the polyline): it is read again from the table.
+        // Most samples take nothing: said so, the loop keeps the sum in a register.
         const size_t k0 = i * kSamples;
         double sum = arc[k0], from = arc[taken];
         for (int j = 1; j <= kSamples; ++j) {
             const size_t k = k0 + size_t(j);
             arc[k] = sum = sum + step[j - 1];
-            if (!(sum - from > kPiece)) continue;
+            if (!(sum - from > kPiece)) [[likely]]
+                continue;
             if (taken < k - 1) take({px[j - 1], py[j - 1], pz[j - 1]}, arc[k - 1]), taken = k - 1;
-            if (arc[k] - arc[k - 1] > kPiece) {
+            if (arc[k] - arc[k - 1] > kPiece) [[unlikely]] {
                 const double m = std::ceil((arc[k] - arc[k - 1]) / kPiece);
                 for (double q = 1; q < m; ++q)
                     take(atUniform((double(k - 1) + q / m) / double(last)),

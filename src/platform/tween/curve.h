@@ -14,7 +14,14 @@ class Curve {
 public:
     static constexpr int kSamplesPerSegment = 32; // for the length and the arc-length table
 
+    // The room of a curve's tables: what a finished walk leaves for the next one to fill, so
+    // that a walk does not allocate them again. Capacity only: a curve never reads its values.
+    struct Room;
+
     Curve(engine::Vec3 start, const std::vector<engine::Vec3>& points);
+    Curve(engine::Vec3 start, const std::vector<engine::Vec3>& points, Room&& room);
+    // Hands its tables over as room for another curve; the curve is then empty.
+    Room release() &&;
 
     double length() const { return arc_.back(); }
     // What the duration is measured over: the curve plus its first and last legs again.
@@ -42,6 +49,7 @@ private:
         engine::Vec3 at(float t) const;
     };
     engine::Vec3 atUniform(double u) const;
+    void build(engine::Vec3 start, const std::vector<engine::Vec3>& points);
 
     std::vector<Segment> segments_;
     std::vector<double> arc_; // length from the start at uniform samples
@@ -49,6 +57,13 @@ private:
     std::vector<double> polylineAt_;
     double firstLeg_ = 0, lastLeg_ = 0;
     size_t hint_ = 0; // where the last search through arc_ ended
+};
+
+struct Curve::Room {
+    std::vector<Segment> segments;
+    std::vector<double> arc;
+    std::vector<engine::Vec3> polyline;
+    std::vector<double> polylineAt;
 };
 
 } // namespace tween

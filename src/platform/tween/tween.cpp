@@ -24,10 +24,13 @@ Hashtable Hashtable::fromList(std::vector<Value> list) {
     return h;
 }
 
-// A non-string key takes its value with it, so the pairs after it keep their places.
+// A non-string key takes its value with it, so the pairs after it keep their places. The keys
+// of a request mostly differ in length or first letter, which are compared before the rest.
 const Value* Hashtable::find(std::string_view key) const {
     for (size_t i = 0; i + 1 < list_.size(); i += 2)
-        if (auto* k = std::get_if<std::string>(&list_[i]); k && *k == key) return &list_[i + 1];
+        if (auto* k = std::get_if<std::string>(&list_[i]);
+            k && k->size() == key.size() && (key.empty() || (*k)[0] == key[0]) && *k == key)
+            return &list_[i + 1];
     return nullptr;
 }
 
@@ -150,6 +153,11 @@ struct TweenSystem::Tween {
     double coasted = 0;            // its elapsed time after the frames it can coast
     size_t coastedFrames = 0;      // and how many those are
 
+    Curve::Room* room = nullptr; // where its curve's tables go once it is done
+
+    ~Tween() {
+        if (curve && room) *room = std::move(*curve).release();
+    }
     Vec3 positionAt(float p) {
         return curve ? curve->at(std::clamp(p, 0.0f, 1.0f)) : start + (point - start) * p;
     }
@@ -278,7 +286,8 @@ void TweenSystem::moveTo(GameObject& target, const Hashtable& args) {
 
     // A usable path wins over a position, which is then not even looked at.
     if (const Path* path = r.path()) {
-        tw->curve.emplace(tw->start, *path);
+        tw->curve.emplace(tw->start, *path, std::move(room_));
+        tw->room = &room_;
         tw->point = path->back();
     } else if (const std::optional<Vec3> p = r.position()) {
         tw->point = *p;

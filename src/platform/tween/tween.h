@@ -1,6 +1,7 @@
 #pragma once
 #include "../engine/math.h"
 #include "../engine/object.h"
+#include "curve.h"
 
 #include <cstdint>
 #include <memory>
@@ -100,6 +101,7 @@ private:
     // The warning for the last unknown ease name, made once: the game asks for the same one
     // on every walk.
     std::string unknownEase_, unknownEaseLine_;
+    Curve::Room room_; // a finished walk's curve tables, for the next walk (outlives tweens_)
     std::vector<std::unique_ptr<Tween>> tweens_;
     std::vector<Tween*> coasting_; // the walks being coasted, from canCoast() to settle()
     bool stepping_ = false;        // inside step(): mark tweens dead instead of erasing them
