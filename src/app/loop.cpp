@@ -1,10 +1,16 @@
 #include "loop.h"
 
+#include "platform/ads/ads.h"
 #include "platform/runtime/runtime.h"
+#include "platform/tween/tween.h"
 
 #include <algorithm>
 
 namespace ludo {
+
+bool walksOnly(runtime::Runtime& e) {
+    return !e.ads().interstitialShowing() && e.tweens().count() > 0;
+}
 
 std::optional<double> Loop::prepare(std::optional<double> realDt) {
     if (prepared_) return prepared_;
@@ -27,7 +33,17 @@ size_t Loop::coast(std::optional<double> until) {
     if (prepared_ || end_ != InputSource::End::None || !e_.animating()) return 0;
     const std::optional<InputSource::Quiet> q = source_.quiet(e_);
     if (!q) return 0;
-    return e_.coast(q->frame, until ? std::min(q->until, *until) : q->until);
+    const double limit = until ? std::min(q->until, *until) : q->until;
+    // The frame a coast stops short of (a contact, a walk's end, a routine) is still one the
+    // source promised to leave alone: it runs here as run() would run it, a frame before the
+    // limit so that the source's own clock and checks would have let it run too.
+    size_t n = 0;
+    for (;;) {
+        n += e_.coast(q->frame, limit);
+        if (e_.quitRequested() || !walksOnly(e_) || !(e_.time() + q->frame < limit)) return n;
+        e_.frame(q->frame);
+        ++n;
+    }
 }
 
 bool Loop::step() {

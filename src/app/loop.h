@@ -24,15 +24,19 @@ public:
     virtual bool ownClock() const { return true; }
     // Something is to be pressed soon without anybody's input: a window must not sleep.
     virtual bool busy() const { return ownClock(); }
-    // While pieces walk with nothing else due, a source may promise to press nothing and end
-    // nothing, every frame `frame` long, until game time `until`: those frames can then be
-    // coasted (Runtime::coast). None: no promise, every frame is prepared.
+    // A source may promise to press nothing and end nothing in the frames that start while
+    // pieces walk and no advert shows (walksOnly), every frame `frame` long, until game time
+    // `until`: those frames can then run without being prepared, coasted (Runtime::coast)
+    // where only the walks move on. None: no promise, every frame is prepared.
     struct Quiet {
         double frame;
         double until;
     };
     virtual std::optional<Quiet> quiet(const runtime::Runtime&) const { return std::nullopt; }
 };
+
+// Pieces walk and no advert shows: a person, or the autoplay, waits for the walk's end.
+bool walksOnly(runtime::Runtime& e);
 
 class Loop {
 public:
@@ -46,7 +50,8 @@ public:
     // Both: one frame on the source's clock. False once the run is over.
     bool step();
     // After a frame, the quiet frames that follow (InputSource::quiet), none past `until`,
-    // run at once; how many. Only where nothing draws.
+    // run at once: coasted where only walks move on, run as they are where a walk reaches a
+    // contact or ends; how many. Only where nothing draws.
     size_t coast(std::optional<double> until = std::nullopt);
     InputSource::End end() const { return end_; }
     InputSource& source() const { return source_; }

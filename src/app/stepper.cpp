@@ -30,8 +30,7 @@ namespace {
 InputSource::End Stepper::beforeFrame(runtime::Runtime& e, bool play) {
     if (!choicePressed_) choicePressed_ = pressPlayerChoice(e, players_);
     // While a piece walks and no advert shows, the autoplay has nothing to press (most frames).
-    const bool autoplayIdle = !e.ads().interstitialShowing() && e.tweens().count() > 0;
-    if (play && autoplay_ && !autoplayIdle && autoplay_->step(e)) return End::MatchesOver;
+    if (play && autoplay_ && !walksOnly(e) && autoplay_->step(e)) return End::MatchesOver;
     const uint64_t actions = autoplay_ ? autoplay_->actions() : 0;
     if (e.sceneGeneration() != seenGeneration_ || actions != seenActions_) {
         seenGeneration_ = e.sceneGeneration();

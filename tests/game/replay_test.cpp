@@ -150,7 +150,8 @@ TEST(Replay, SoundsAreCheckedLikeEveryOtherLine) {
 
 // Records a seeded autoplay match in this process; `fault` may subscribe to the engine to
 // play the game wrong. With `coasted`, the frames of a walk's quiet stretches are coasted
-// as a headless run coasts them, and counted there.
+// as a headless run coasts them (and the frames of its contacts and end run with them), and
+// counted there.
 template <class Fault>
 std::string recordWith(int players, uint64_t seed, const std::string& name, Fault fault,
                        size_t* coasted = nullptr) {
@@ -174,8 +175,13 @@ std::string recordWith(int players, uint64_t seed, const std::string& name, Faul
         ludo::Stepper player(std::move(setup));
         ludo::Loop loop(e, player);
         EXPECT_TRUE(e.loadSceneNow("Main Menu"));
+        size_t midWalk = 0; // coasts that handed back a walk half done
         while (loop.step())
-            if (coasted) *coasted += loop.coast();
+            if (coasted) {
+                *coasted += loop.coast();
+                midWalk += ludo::walksOnly(e);
+            }
+        EXPECT_EQ(midWalk, 0u) << name << ": only a walk's end or an advert ends a coast";
     }
     EXPECT_TRUE(file.finish());
     return path;

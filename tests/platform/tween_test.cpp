@@ -470,48 +470,59 @@ TEST(TweenCoast, CoastedFramesLeaveEveryObjectWhereSteppedOnesDo) {
     const struct {
         const char* name;
         std::vector<std::pair<const char*, const tween::Hashtable*>> requests;
-        bool coasts;
+        bool coasts;       // once every walk has stepped
+        bool coastsAtOnce; // from the requests, before any walk has stepped
     } cases[] = {
-        {"one walk", {{"Carrier", &carry}}, true},
-        {"two walks", {{"Carrier", &carry}, {"Other", &ride}}, true},
-        {"the carrier, then the rider", {{"Carrier", &carry}, {"Carrier/Rider", &ride}}, false},
-        {"the rider, then the carrier", {{"Carrier/Rider", &ride}, {"Carrier", &carry}}, false},
+        {"one walk", {{"Carrier", &carry}}, true, true},
+        {"two walks", {{"Carrier", &carry}, {"Other", &ride}}, true, false},
+        {"the carrier, then the rider",
+         {{"Carrier", &carry}, {"Carrier/Rider", &ride}},
+         false,
+         false},
+        {"the rider, then the carrier",
+         {{"Carrier/Rider", &ride}, {"Carrier", &carry}},
+         false,
+         false},
     };
-    // Heard or not: the runtime counts unheard frames at once.
+    // Heard or not: the runtime counts unheard frames at once. A walk alone is planned where
+    // it starts to coast, as its first step would plan it.
     for (const auto& c : cases)
-        for (bool hooked : {true, false}) {
-            SCOPED_TRACE(std::string(c.name) + (hooked ? ", heard" : ", unheard"));
-            World stepped, coasted;
-            // What the frame hook sees of the engine as each frame starts.
-            std::vector<std::pair<uint64_t, double>> heard[2];
-            std::vector<engine::Subscription> hooks;
-            for (World* w : {&stepped, &coasted}) {
-                auto& seen = heard[w == &coasted];
-                runtime::Runtime& e = *w->engine;
-                if (hooked)
-                    hooks.push_back(e.onFrame.subscribe(
-                        [&seen, &e](double) { seen.emplace_back(e.frameCount(), e.time()); }));
-                w->load("walk", scene);
-                for (const auto& [path, args] : c.requests)
-                    w->engine->tweens().moveTo(w->obj(path), *args);
-                w->engine->frame(kFrame);
+        for (bool hooked : {true, false})
+            for (bool stepFirst : {true, false}) {
+                SCOPED_TRACE(std::string(c.name) + (hooked ? ", heard" : ", unheard") +
+                             (stepFirst ? ", stepped first" : ", coasted at once"));
+                World stepped, coasted;
+                // What the frame hook sees of the engine as each frame starts.
+                std::vector<std::pair<uint64_t, double>> heard[2];
+                std::vector<engine::Subscription> hooks;
+                for (World* w : {&stepped, &coasted}) {
+                    auto& seen = heard[w == &coasted];
+                    runtime::Runtime& e = *w->engine;
+                    if (hooked)
+                        hooks.push_back(e.onFrame.subscribe(
+                            [&seen, &e](double) { seen.emplace_back(e.frameCount(), e.time()); }));
+                    w->load("walk", scene);
+                    for (const auto& [path, args] : c.requests)
+                        w->engine->tweens().moveTo(w->obj(path), *args);
+                    if (stepFirst) w->engine->frame(kFrame);
+                }
+                const size_t n = coasted.engine->coast(kFrame, 100);
+                EXPECT_EQ(n > 10, stepFirst ? c.coasts : c.coastsAtOnce) << n;
+                for (size_t k = 0; k < n; ++k)
+                    stepped.engine->frame(kFrame);
+                auto same = [&] {
+                    EXPECT_EQ(coasted.engine->frameCount(), stepped.engine->frameCount());
+                    EXPECT_EQ(coasted.engine->time(), stepped.engine->time());
+                    for (const char* path : {"Carrier", "Carrier/Rider", "Other"})
+                        EXPECT_EQ(coasted.obj(path).position(), stepped.obj(path).position())
+                            << path;
+                    EXPECT_EQ(heard[1], heard[0]);
+                };
+                same();
+                ASSERT_GT(coasted.runUntilDone(kFrame), 0);
+                ASSERT_GT(stepped.runUntilDone(kFrame), 0);
+                same();
             }
-            const size_t n = coasted.engine->coast(kFrame, 100);
-            EXPECT_EQ(n > 10, c.coasts) << n;
-            for (size_t k = 0; k < n; ++k)
-                stepped.engine->frame(kFrame);
-            auto same = [&] {
-                EXPECT_EQ(coasted.engine->frameCount(), stepped.engine->frameCount());
-                EXPECT_EQ(coasted.engine->time(), stepped.engine->time());
-                for (const char* path : {"Carrier", "Carrier/Rider", "Other"})
-                    EXPECT_EQ(coasted.obj(path).position(), stepped.obj(path).position()) << path;
-                EXPECT_EQ(heard[1], heard[0]);
-            };
-            same();
-            ASSERT_GT(coasted.runUntilDone(kFrame), 0);
-            ASSERT_GT(stepped.runUntilDone(kFrame), 0);
-            same();
-        }
 }
 
 TEST(TweenCoast, AWalkerThatComesToCarryABodyIsSteppedFromThen) {

@@ -32,16 +32,24 @@ void GameObject::moveTo(Vec3 world, Motion how) {
     if (delta.x != 0 || delta.y != 0 || delta.z != 0) notifyMoved(delta, how);
 }
 
-void GameObject::askListener(MotionListener& l) {
-    const uint64_t version = scene_->contentsVersion();
-    if (heardBy_ == &l && heardAt_ == version) return;
+// Asked on every move, and nearly always already answered: the test inlines into the move.
+inline void GameObject::askListener(MotionListener& l) {
+    if (heardBy_ != &l || heardAt_ != scene_->contentsVersion()) listen(l);
+}
+
+void GameObject::listen(MotionListener& l) {
     heard_ = l.follows(*this);
     carries_ = false;
     for (GameObject* child : children_) {
         child->askListener(l);
         carries_ = carries_ || child->heard_ || child->carries_;
     }
-    heardBy_ = &l, heardAt_ = version;
+    heardBy_ = &l, heardAt_ = scene_->contentsVersion();
+}
+
+bool GameObject::carriesFollowed(MotionListener& l) {
+    askListener(l);
+    return carries_;
 }
 
 void GameObject::notifyMoved(Vec3 delta, Motion how) {

@@ -197,10 +197,7 @@ public:
     // the plan; its children, which move with it, are swept.
     void walkTo(Vec3 world) { moveTo(world, Motion::Walked); }
     // Whether anything that moves with it (a descendant) is followed by `l`: a move tells it.
-    bool carriesFollowed(MotionListener& l) {
-        askListener(l);
-        return carries_;
-    }
+    bool carriesFollowed(MotionListener& l);
 
     template <class T, class... Args> T& add(Args&&... args) {
         T* c = new (arena_->take(sizeof(T), alignof(T))) T(std::forward<Args>(args)...);
@@ -234,6 +231,7 @@ private:
     void notifyMoved(Vec3 delta, Motion how);
     // Brings heard_ and carries_ up to date with the listener and the scene's contents.
     void askListener(MotionListener& l);
+    void listen(MotionListener& l); // asks it afresh, and each descendant where it must
 
     Scene* scene_;
     Arena* arena_;

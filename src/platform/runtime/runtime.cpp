@@ -94,7 +94,7 @@ void Runtime::frame(double dt) {
 size_t Runtime::coast(double dt, double until) {
     const double step = std::min(std::max(dt, 0.0), config_.maxFrameDelta);
     if (!(step > 0) || !presses_.empty() || pendingLoad_ || quit_ || ads_->interstitialShowing() ||
-        tweens_->count() == 0 || !tweens_->canCoast())
+        tweens_->count() == 0)
         return 0;
     // The frames that end before `until` with a frame to spare, and before anything falls due
     // (a routine or an advert, as runRoutines and the adverts see it): nothing in them runs a
@@ -102,10 +102,8 @@ size_t Runtime::coast(double dt, double until) {
     double limit = until - step;
     if (const std::optional<double> due = nextDue()) limit = std::min(limit, *due - 1e-9);
     const double room = std::floor((limit - time_) / step) - 2;
-    if (!(room >= 1)) {
-        tweens_->settle();
-        return 0;
-    }
+    // Asked only now: the frames that follow coast.
+    if (!(room >= 1) || !tweens_->canCoast()) return 0;
     const size_t n = tweens_->coast(static_cast<float>(step), size_t(std::min(room, 1e6)));
     // The hook hears each frame with the frame count and the time as frame() leaves them; the
     // clock is summed frame by frame either way, as frame() sums it.

@@ -161,6 +161,30 @@ struct TweenSystem::Tween {
     Vec3 positionAt(float p) {
         return curve ? curve->at(std::clamp(p, 0.0f, 1.0f)) : start + (point - start) * p;
     }
+
+    // Its contacts are worked out once, from where it stands as it starts, along the
+    // polyline it follows, and handed out as it reaches them: each heard with the walker at
+    // the end of the piece of the walk it begins on (or of the step, if sooner).
+    void plan(engine::MotionListener* listener) {
+        if (!planned && listener) {
+            if (curve) {
+                contacts = listener->planWalk(*target, curve->polyline(), curve->polylineAt());
+            } else {
+                // The straight line in pieces as short as the curve's.
+                const double length = distance(start, point);
+                const int n = int(std::clamp(std::ceil(length / kPiece), 1.0, double(kMaxPieces)));
+                std::vector<Vec3> points;
+                std::vector<double> at;
+                points.reserve(size_t(n)), at.reserve(size_t(n));
+                for (int k = 1; k <= n; ++k) {
+                    at.push_back(double(k) / n);
+                    points.push_back(k == n ? point : positionAt(float(k) / float(n)));
+                }
+                contacts = listener->planWalk(*target, points, at);
+            }
+        }
+        planned = true;
+    }
 };
 
 TweenSystem::TweenSystem(engine::Core& engine) : engine_(engine) {
@@ -353,29 +377,8 @@ void TweenSystem::step(float dt) {
         const float u = done ? 1.0f : float(tw->elapsed / tw->duration);
         float target = evaluate(tw->ease, u);
         if (done && !tw->curve) target = 1; // the one-point form lands on its point
-        // Its contacts are worked out once, from where it stands as it starts, along the
-        // polyline it follows, and handed out as it reaches them: each heard with the walker
-        // at the end of the piece of the walk it begins on (or of this step, if sooner).
         engine::MotionListener* contacts = tw->scene->motionListener();
-        if (!tw->planned && contacts) {
-            if (tw->curve) {
-                tw->contacts =
-                    contacts->planWalk(*tw->target, tw->curve->polyline(), tw->curve->polylineAt());
-            } else {
-                // The straight line in pieces as short as the curve's.
-                const double length = distance(tw->start, tw->point);
-                const int n = int(std::clamp(std::ceil(length / kPiece), 1.0, double(kMaxPieces)));
-                std::vector<Vec3> points;
-                std::vector<double> at;
-                points.reserve(size_t(n)), at.reserve(size_t(n));
-                for (int k = 1; k <= n; ++k) {
-                    at.push_back(double(k) / n);
-                    points.push_back(k == n ? tw->point : tw->positionAt(float(k) / float(n)));
-                }
-                tw->contacts = contacts->planWalk(*tw->target, points, at);
-            }
-        }
-        tw->planned = true;
+        tw->plan(contacts);
         engine::WalkContacts& c = tw->contacts;
         while (contacts && c.next < c.begins.size() && c.begins[c.next].at <= target && !tw->dead &&
                generation == generation_) {
@@ -475,7 +478,7 @@ bool TweenSystem::canCoast() {
         if (tw->dead) continue;
         engine::MotionListener* l = tw->scene->motionListener();
         // What the walker carries and the contacts follow is swept frame by frame.
-        if (!tw->planned || tw->frame == next || engine_.scene() != tw->scene ||
+        if (tw->frame == next || engine_.scene() != tw->scene ||
             (l && tw->target->carriesFollowed(*l))) {
             coasting_.clear();
             return false;
@@ -491,6 +494,17 @@ bool TweenSystem::canCoast() {
                 coasting_.clear();
                 return false;
             }
+    // A walk not stepped yet is planned at its first step, after the walks before it have
+    // moved in that frame. Alone, it finds the scene then as it is now (nothing runs in
+    // between when the frames coast), so it can be planned now and coast from its start.
+    for (Tween* tw : coasting_)
+        if (!tw->planned) {
+            if (coasting_.size() != 1) {
+                coasting_.clear();
+                return false;
+            }
+            tw->plan(tw->scene->motionListener());
+        }
     return !coasting_.empty();
 }
 

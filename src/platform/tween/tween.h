@@ -80,8 +80,10 @@ public:
     void step(float dt);
     // Coasting, for simulation, where nothing draws: the frames of a walk's quiet stretch
     // advanced without moving anything until settle(). canCoast() readies it and says
-    // whether every running walk can coast (stepped once, of this scene, nothing followed by
-    // the contacts moving with it, no walker carried by another). coast(dt, most) then runs up to
+    // whether every running walk can coast (stepped once, or alone and not stepped yet, of
+    // this scene, nothing followed by the contacts moving with it, no walker carried by
+    // another); asked only where the frames coast next, as it plans a walk not stepped yet
+    // as its first step would. coast(dt, most) then runs up to
     // `most` frames of dt in which every walk only moves on (no contact reached, none ending):
     // their progress advances as step() would advance it, and it returns how many. settle() moves
     // the coasted walkers to where their progress puts them, and ends the coasting.
