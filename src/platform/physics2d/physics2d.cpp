@@ -245,19 +245,31 @@ void PhysicsWorld::regather(const engine::Scene& scene) {
         cellAreas_.resize(cellStart_[cells]);
         std::vector<uint32_t> next(cellStart_.begin(), cellStart_.end() - 1);
         for (uint32_t i = 0; i < areas_.size(); ++i) {
-            if (large(areas_[i]))
-                large_.push_back(i);
+            const Trigger& a = areas_[i];
+            const Reach r{a.x - a.halfX - 1, a.x + a.halfX + 1, a.y - a.halfY - 1,
+                          a.y + a.halfY + 1, i};
+            if (large(a))
+                large_.push_back(r);
             else
-                cellAreas_[next[cellOf(areas_[i])]++] = i;
+                cellAreas_[next[cellOf(a)]++] = r;
         }
     }
-    // Most bodies are alike (the pieces): each area's measures with the first body's shape
-    // are worked out here once, for every gathering of a body of that shape.
-    commonNear_.clear();
-    if (!bodies_.empty()) {
-        commonNear_.reserve(areas_.size());
-        for (uint32_t i = 0; i < areas_.size(); ++i)
-            commonNear_.push_back(nearArea(bodies_[0], i));
+    shapeNear_.clear();
+    bodyShape_.clear();
+    std::vector<const Trigger*> shapes; // a body of each shape in shapeNear_
+    for (const Trigger& b : bodies_) {
+        size_t s = 0;
+        while (s < shapes.size() && !(shapes[s]->circle == b.circle &&
+                                      shapes[s]->halfX == b.halfX && shapes[s]->halfY == b.halfY))
+            ++s;
+        if (s == shapes.size()) {
+            shapes.push_back(&b);
+            std::vector<NearArea>& measures = shapeNear_.emplace_back();
+            measures.reserve(areas_.size());
+            for (uint32_t i = 0; i < areas_.size(); ++i)
+                measures.push_back(nearArea(b, i));
+        }
+        bodyShape_.push_back(static_cast<uint32_t>(s));
     }
     nearby_.assign(bodies_.size(), Nearby{});
     stamp_.assign(areas_.size(), 0);
@@ -345,8 +357,7 @@ engine::WalkContacts PhysicsWorld::planWalk(GameObject& object, const std::vecto
          k < bodies_.size() && bodies_[k].object == &object; ++k) {
         const Trigger& b = bodies_[k];
         const double m = 2 * kEdge + 1;
-        gatherNearby(b, nearby_[k], x0 - b.halfX - m, y0 - b.halfY - m, x1 + b.halfX + m,
-                     y1 + b.halfY + m);
+        gatherNearby(k, x0 - b.halfX - m, y0 - b.halfY - m, x1 + b.halfX + m, y1 + b.halfY + m);
     }
     // A piece that every body passes inside the box where its way is clear (staysClear) begins
     // nothing, and is passed over here without the sweep. Whether the areas a body holds there
@@ -465,21 +476,17 @@ PhysicsWorld::NearArea PhysicsWorld::nearArea(const Trigger& body, uint32_t i) c
 
 // The areas that reach into the region round a move (with kReach to spare), each once, for
 // the body's next moves inside it.
-void PhysicsWorld::gatherNearby(const Trigger& body, Nearby& near, double x0, double y0, double x1,
-                                double y1) {
+void PhysicsWorld::gatherNearby(size_t body, double x0, double y0, double x1, double y1) {
+    Nearby& near = nearby_[body];
     near.x0 = x0 - kReach, near.y0 = y0 - kReach;
     near.x1 = x1 + kReach, near.y1 = y1 + kReach;
     near.areas.clear();
     if (cellStart_.empty()) return;
-    // Only the areas that reach into the region (a unit to spare).
-    auto reaches = [&](const Trigger& a) {
-        return a.x + a.halfX + 1 >= near.x0 && a.x - a.halfX - 1 <= near.x1 &&
-               a.y + a.halfY + 1 >= near.y0 && a.y - a.halfY - 1 <= near.y1;
-    };
-    const bool common = !commonNear_.empty() && body.circle == bodies_[0].circle &&
-                        body.halfX == bodies_[0].halfX && body.halfY == bodies_[0].halfY;
-    auto take = [&](uint32_t i) {
-        near.areas.push_back(common ? commonNear_[i] : nearArea(body, i));
+    // Only the areas that reach into the region.
+    const NearArea* measures = shapeNear_[bodyShape_[body]].data();
+    auto take = [&near, measures](const Reach& r) {
+        if (r.x1 >= near.x0 && r.x0 <= near.x1 && r.y1 >= near.y0 && r.y0 <= near.y1)
+            near.areas.push_back(measures + r.area);
     };
     // A small area that reaches into the region has its centre within its reach of it.
     const int cx0 = cellX(near.x0 - reachX_), cx1 = cellX(near.x1 + reachX_);
@@ -487,10 +494,10 @@ void PhysicsWorld::gatherNearby(const Trigger& body, Nearby& near, double x0, do
     for (int cy = cy0; cy <= cy1; ++cy) {
         const size_t row = static_cast<size_t>(cy) * gridW_;
         for (size_t k = cellStart_[row + cx0]; k < cellStart_[row + cx1 + 1]; ++k)
-            if (reaches(areas_[cellAreas_[k]])) take(cellAreas_[k]);
+            take(cellAreas_[k]);
     }
-    for (uint32_t i : large_)
-        if (reaches(areas_[i])) take(i);
+    for (const Reach& r : large_)
+        take(r);
 }
 
 // One pass over the areas near the body: each one's pair is judged for the move, and then
@@ -514,7 +521,7 @@ void PhysicsWorld::bodyMoved(const Trigger& body, Vec3 from, Vec3 to, Begins& ou
     const double ry1 = std::max(from.y, to.y) + body.halfY + m;
     Nearby& near = nearby_[k];
     if (!(rx0 >= near.x0 && rx1 <= near.x1 && ry0 >= near.y0 && ry1 <= near.y1))
-        gatherNearby(body, near, rx0, ry0, rx1, ry1);
+        gatherNearby(k, rx0, ry0, rx1, ry1);
 
     // The areas beyond the nearby list reach nowhere into the list's region.
     double x0 = near.x0 + body.halfX, x1 = near.x1 - body.halfX;
@@ -527,7 +534,8 @@ void PhysicsWorld::bodyMoved(const Trigger& body, Vec3 from, Vec3 to, Begins& ou
     const double fx = from.x, fy = from.y, tx = to.x, ty = to.y;
     const double lowX = std::min(fx, tx), highX = std::max(fx, tx);
     const double lowY = std::min(fy, ty), highY = std::max(fy, ty);
-    for (const NearArea& n : near.areas) {
+    for (const NearArea* nearArea : near.areas) {
+        const NearArea& n = *nearArea;
         const uint32_t i = n.index;
         const D2 e{tx - n.x, ty - n.y};
         bool touchingNow = false;

@@ -98,14 +98,20 @@ private:
         const uint64_t i = o.id() - roleBase_;
         return i < roles_.size() ? roles_[static_cast<size_t>(i)] : uint8_t{kNothing};
     }
+    // An area with the box it reaches into, a unit to spare: what a gathering looks at.
+    struct Reach {
+        double x0, x1, y0, y1;
+        uint32_t area; // into areas_
+    };
     // Each area in the one cell that holds its centre, the cells' lists one after another
     // (cell c's from cellStart_[c] to cellStart_[c + 1]); an area wider than a cell is in
     // large_ instead, looked at by every gathering.
-    std::vector<uint32_t> cellStart_, cellAreas_, large_;
+    std::vector<uint32_t> cellStart_;
+    std::vector<Reach> cellAreas_, large_;
     double reachX_ = 0, reachY_ = 0; // how far beyond its cell a small area can reach
     double gridX0_ = 0, gridY0_ = 0, cell_ = 48;
     int gridW_ = 0, gridH_ = 0;
-    // An area near a body, with the measures of the pair that every move looks at.
+    // An area's measures with a body's shape, that every move near it looks at.
     struct NearArea {
         uint32_t index; // into areas_
         double x, y;
@@ -116,10 +122,10 @@ private:
         double narrowX, wideY;        // and along y
     };
     // Per body (same index as bodies_): the areas that reach into a region around its last
-    // moves. Empty until the first move.
+    // moves, by their measures with the body's shape. Empty until the first move.
     struct Nearby {
         double x0 = 1, y0 = 1, x1 = 0, y1 = 0;
-        std::vector<NearArea> areas;
+        std::vector<const NearArea*> areas;
         // Where the body can go without entering or leaving anything, worked out after its
         // last judged move: a walk's next pieces inside it are not judged again.
         double clearX0 = 1, clearY0 = 1, clearX1 = 0, clearY1 = 0;
@@ -134,9 +140,11 @@ private:
     bool holdsInPlay(const Nearby& near) const;
     void nextStamp();
     NearArea nearArea(const Trigger& body, uint32_t area) const;
-    void gatherNearby(const Trigger& body, Nearby& near, double x0, double y0, double x1,
-                      double y1);
-    std::vector<NearArea> commonNear_; // by area: its measures with the first body's shape
+    void gatherNearby(size_t body, double x0, double y0, double x1, double y1);
+    // Each shape of body in the scene (most are alike: the pieces) has every area's measures
+    // with it worked out once per scene, by area; bodyShape_ says which, by body.
+    std::vector<std::vector<NearArea>> shapeNear_;
+    std::vector<uint32_t> bodyShape_;
     bool staysClear(const Trigger& body, engine::Vec3 from, engine::Vec3 to) const;
     std::vector<Nearby> nearby_;
     std::vector<uint32_t> stamp_; // areas near this move (their pairs were judged)
