@@ -61,8 +61,9 @@ struct Span {
 };
 constexpr double kInf = std::numeric_limits<double>::infinity();
 
-// Point s + t d inside the open box |x| < h.x, |y| < h.y.
-Span slab(D2 s, D2 d, D2 h) {
+// Point s + t d inside the open box |x| < h.x, |y| < h.y. Always inlined, as signedDistance
+// is: every judged pair calls them, and a call costs more than their arithmetic.
+[[gnu::always_inline]] inline Span slab(D2 s, D2 d, D2 h) {
     Span r{-kInf, kInf};
     // One axis: false where the point never is inside along it.
     auto axis = [&r](double sv, double dv, double hv) {
@@ -110,7 +111,7 @@ Shape shapeOf(double halfX, double halfY, bool circle) {
 }
 
 // Signed distance of the offset s from the sum's border, negative inside.
-double signedDistance(const Sum& m, D2 s) {
+[[gnu::always_inline]] inline double signedDistance(const Sum& m, D2 s) {
     const double qx = std::fabs(s.x) - m.half.x, qy = std::fabs(s.y) - m.half.y;
     const double ox = std::max(qx, 0.0), oy = std::max(qy, 0.0);
     return std::sqrt(ox * ox + oy * oy) + std::min(std::max(qx, qy), 0.0) - m.radius;
