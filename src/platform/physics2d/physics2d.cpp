@@ -346,13 +346,38 @@ engine::WalkContacts PhysicsWorld::planWalk(GameObject& object, const std::vecto
     if (!scene || &object.scene() != scene) return walk;
     gather(*scene);
     if (!(roleOf(object) & kBody) || !object.showing()) return walk;
-    // The areas near the whole walk, gathered once for every body: each piece inside the
-    // region looks at that list, and finds its way clear as far as the areas allow.
-    Vec3 from = object.position();
-    float fx0 = from.x, fy0 = from.y, fx1 = from.x, fy1 = from.y;
-    for (const Vec3& p : points)
+    // The polyline cut into the pieces swept as a step would be, the pieces that go on along
+    // one straight line as one (a convex area is met once on a line however it is cut), and
+    // the walk's bounds taken on the same pass over its points.
+    const Vec3 start = object.position();
+    float fx0 = start.x, fy0 = start.y, fx1 = start.x, fy1 = start.y;
+    auto bound = [&](const Vec3& p) {
         fx0 = std::min(fx0, p.x), fy0 = std::min(fy0, p.y), fx1 = std::max(fx1, p.x),
         fy1 = std::max(fy1, p.y);
+    };
+    runs_.clear();
+    const size_t n = points.size();
+    const Vec3* from = &start;
+    for (size_t j = 0; j < n; ++j) {
+        bound(points[j]);
+        if (points[j] == *from) continue; // no move, as a step of no length is none
+        const size_t first = j;
+        double px = points[j].x, py = points[j].y;
+        const double dx = px - from->x, dy = py - from->y;
+        if (points[j].z == from->z) {
+            while (j + 1 < n && points[j + 1].z == from->z) {
+                const double qx = points[j + 1].x, qy = points[j + 1].y;
+                const double ex = qx - px, ey = qy - py;
+                if (dx * ey - dy * ex != 0 || dx * ex + dy * ey <= 0) break;
+                px = qx, py = qy;
+                bound(points[++j]);
+            }
+        }
+        runs_.push_back({first, j});
+        from = &points[j];
+    }
+    // The areas near the whole walk, gathered once for every body: each piece inside the
+    // region looks at that list, and finds its way clear as far as the areas allow.
     const double x0 = fx0, y0 = fy0, x1 = fx1, y1 = fy1;
     for (size_t k = firstBody_[static_cast<size_t>(object.id() - roleBase_)];
          k < bodies_.size() && bodies_[k].object == &object; ++k) {
@@ -387,43 +412,30 @@ engine::WalkContacts PhysicsWorld::planWalk(GameObject& object, const std::vecto
     };
     auto clearAt = [&](Vec3 p) { return p.x >= cx0 && p.x <= cx1 && p.y >= cy0 && p.y <= cy1; };
     noteClear(true);
-    bool fromClear = clearAt(from);
-    // Each piece of the polyline swept as a step would be, the pieces that go on along one
-    // straight line as one (a convex area is met once on a line however it is cut). A begin's
-    // progress is where on its piece it lies; the walker is heard at the next point after it.
+    bool fromClear = clearAt(start);
+    // A begin's progress is where on its piece it lies; the walker is heard at the next point
+    // after it.
     walk.begins.reserve(16);
-    const size_t n = points.size();
-    for (size_t j = 0; j < n; ++j) {
-        if (points[j] == from) continue; // no move, as a step of no length is none
-        const size_t first = j;
-        double px = points[j].x, py = points[j].y;
-        const double dx = px - from.x, dy = py - from.y;
-        if (points[j].z == from.z) {
-            while (j + 1 < n && points[j + 1].z == from.z) {
-                const double qx = points[j + 1].x, qy = points[j + 1].y;
-                const double ex = qx - px, ey = qy - py;
-                if (dx * ey - dy * ex != 0 || dx * ex + dy * ey <= 0) break;
-                px = qx, py = qy;
-                ++j;
-            }
-        }
-        if (fromClear && clearAt(points[j])) {
-            from = points[j];
+    from = &start;
+    for (const Run& run : runs_) {
+        const Vec3& to = points[run.last];
+        if (fromClear && clearAt(to)) {
+            from = &to;
             continue;
         }
-        const double p0 = first ? progress[first - 1] : 0, p1 = progress[j];
+        const double p0 = run.first ? progress[run.first - 1] : 0, p1 = progress[run.last];
         // A lone body's way was just found not clear: it is not asked again.
-        sweep(object, from, points[j], false, piece_, endBody - firstBody > 1);
+        sweep(object, *from, to, false, piece_, endBody - firstBody > 1);
         noteClear(false);
-        size_t reached = first;
+        size_t reached = run.first;
         for (const Begin& b : piece_) {
             const double at = p0 + b.t * (p1 - p0);
-            while (reached < j && progress[reached] < at)
+            while (reached < run.last && progress[reached] < at)
                 ++reached;
             walk.begins.push_back({at, progress[reached], b.body, b.other});
         }
-        from = points[j];
-        fromClear = clearAt(from);
+        from = &to;
+        fromClear = clearAt(to);
     }
     return walk;
 }

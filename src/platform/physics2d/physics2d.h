@@ -80,6 +80,12 @@ private:
     void sweep(engine::GameObject& object, engine::Vec3 from, engine::Vec3 to, bool placed,
                Begins& out, bool askClear = true);
     Begins piece_; // planWalk's begins of one piece, kept for the room it has grown
+    // planWalk's straight runs of the polyline: the indices of the first and last point of
+    // each, kept for the room they have grown.
+    struct Run {
+        size_t first, last;
+    };
+    std::vector<Run> runs_;
 
     engine::Core& engine_;
     // Per body (same index as bodies_): the areas (indices into areas_) it touches now. A
