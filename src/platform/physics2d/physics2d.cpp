@@ -559,10 +559,15 @@ void PhysicsWorld::bodyMoved(const Trigger& body, Vec3 from, Vec3 to, Begins& ou
             const D2 s{fx - n.x, fy - n.y};
             const Trigger& t = areas_[i];
             stamp_[i] = stampNow_;
-            const auto it = std::find(touching.begin(), touching.end(), i);
-            const bool wasRecorded = it != touching.end();
+            // Looked for in the judged pairs only: a search set up for every area near the
+            // move costs more than the few judged ones need.
+            size_t slot = 0;
+            while (slot < touching.size() && touching[slot] != i)
+                ++slot;
+            const bool wasRecorded = slot < touching.size();
+            auto forget = [&touching, slot] { touching.erase(touching.begin() + slot); };
             if (!t.component->enabled || !t.object->showing()) {
-                if (wasRecorded) touching.erase(it);
+                if (wasRecorded) forget();
             } else {
                 const Sum sum{{n.sumX, n.sumY}, n.sumRadius};
                 const bool wasTouching =
@@ -577,7 +582,7 @@ void PhysicsWorld::bodyMoved(const Trigger& body, Vec3 from, Vec3 to, Begins& ou
                 if (touchingNow && !wasRecorded)
                     touching.push_back(i);
                 else if (!touchingNow && wasRecorded)
-                    touching.erase(it);
+                    forget();
             }
         }
         if (onEdge) continue;
