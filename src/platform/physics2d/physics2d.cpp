@@ -174,7 +174,7 @@ void PhysicsWorld::clear() {
     bodies_.clear();
     areas_.clear();
     roles_.clear();
-    firstBody_.clear();
+    bodyRange_.clear();
     cellStart_.clear();
     nearby_.clear();
     cachedScene_ = nullptr;
@@ -194,7 +194,7 @@ void PhysicsWorld::regather(const engine::Scene& scene) {
             lo = std::min(lo, o->id()), hi = std::max(hi, o->id());
         roleBase_ = lo;
         roles_.assign(static_cast<size_t>(hi - lo + 1), kNothing);
-        firstBody_.assign(roles_.size(), 0);
+        bodyRange_.assign(roles_.size(), {});
     }
     size_t order = 0;
     for (auto& o : scene.objects()) {
@@ -206,11 +206,12 @@ void PhysicsWorld::regather(const engine::Scene& scene) {
                           shape->extentY(), p.x, p.y};
                 const size_t id = static_cast<size_t>(o->id() - roleBase_);
                 if (body && !(roles_[id] & kBody))
-                    firstBody_[id] = static_cast<uint32_t>(bodies_.size());
+                    bodyRange_[id].first = static_cast<uint32_t>(bodies_.size());
                 roles_[id] |= body ? kBody : kArea;
-                if (body)
+                if (body) {
                     bodies_.push_back(t);
-                else
+                    bodyRange_[id].end = static_cast<uint32_t>(bodies_.size());
+                } else
                     areas_.push_back(t);
             }
         }
@@ -308,7 +309,7 @@ void PhysicsWorld::moved(GameObject& object, Vec3 from, Vec3 to, engine::Motion 
     // hide or switch off anything, including this object.
     Begins begins;
     const bool placed = how == engine::Motion::Placed;
-    sweep(object, placed ? to : from, to, placed, begins);
+    sweep(bodiesOf(object), placed ? to : from, to, placed, begins);
     // A placement only teaches the bookkeeping where the body is now.
     if (placed) return;
     for (const Begin& b : begins) {
@@ -325,12 +326,10 @@ bool PhysicsWorld::follows(const GameObject& object) {
     return roleOf(object) != kNothing;
 }
 
-void PhysicsWorld::sweep(GameObject& object, Vec3 from, Vec3 to, bool placed, Begins& out,
+void PhysicsWorld::sweep(BodyRange bodies, Vec3 from, Vec3 to, bool placed, Begins& out,
                          bool askClear) {
     out.clear();
-    // An object's bodies sit together in bodies_, in the order of its components.
-    for (size_t k = firstBody_[static_cast<size_t>(object.id() - roleBase_)];
-         k < bodies_.size() && bodies_[k].object == &object; ++k)
+    for (size_t k = bodies.first; k < bodies.end; ++k)
         if (bodies_[k].component->enabled && !(askClear && staysClear(bodies_[k], from, to)))
             bodyMoved(bodies_[k], from, to, out);
     if (placed || out.size() < 2) return;
@@ -379,8 +378,8 @@ engine::WalkContacts PhysicsWorld::planWalk(GameObject& object, const std::vecto
     // The areas near the whole walk, gathered once for every body: each piece inside the
     // region looks at that list, and finds its way clear as far as the areas allow.
     const double x0 = fx0, y0 = fy0, x1 = fx1, y1 = fy1;
-    for (size_t k = firstBody_[static_cast<size_t>(object.id() - roleBase_)];
-         k < bodies_.size() && bodies_[k].object == &object; ++k) {
+    const BodyRange bodies = bodiesOf(object);
+    for (size_t k = bodies.first; k < bodies.end; ++k) {
         const Trigger& b = bodies_[k];
         const double m = 2 * kEdge + 1;
         gatherNearby(k, x0 - b.halfX - m, y0 - b.halfY - m, x1 + b.halfX + m, y1 + b.halfY + m);
@@ -390,16 +389,12 @@ engine::WalkContacts PhysicsWorld::planWalk(GameObject& object, const std::vecto
     // are all in play is asked once, at the walk's start: nothing switches on, off or hides
     // while a walk is planned, and after a swept piece every body holds only areas in play (a
     // swept body took them in play, one passed over was just found clear).
-    const size_t firstBody = firstBody_[static_cast<size_t>(object.id() - roleBase_)];
-    size_t endBody = firstBody;
-    while (endBody < bodies_.size() && bodies_[endBody].object == &object)
-        ++endBody;
     // Where every body's way is clear: the meet of their clear boxes (an empty one where a
     // body holds an area no longer in play), worked out again after each swept piece.
     double cx0 = -kInf, cx1 = kInf, cy0 = -kInf, cy1 = kInf;
     auto noteClear = [&](bool askInPlay) {
         cx0 = -kInf, cx1 = kInf, cy0 = -kInf, cy1 = kInf;
-        for (size_t k = firstBody; k < endBody; ++k) {
+        for (size_t k = bodies.first; k < bodies.end; ++k) {
             const Nearby& near = nearby_[k];
             if (!bodies_[k].component->enabled) continue;
             if (askInPlay && !holdsInPlay(near)) {
@@ -425,7 +420,7 @@ engine::WalkContacts PhysicsWorld::planWalk(GameObject& object, const std::vecto
         }
         const double p0 = run.first ? progress[run.first - 1] : 0, p1 = progress[run.last];
         // A lone body's way was just found not clear: it is not asked again.
-        sweep(object, *from, to, false, piece_, endBody - firstBody > 1);
+        sweep(bodies, *from, to, false, piece_, bodies.end - bodies.first > 1);
         noteClear(false);
         size_t reached = run.first;
         for (const Begin& b : piece_) {

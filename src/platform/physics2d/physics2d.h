@@ -77,8 +77,11 @@ private:
     void bodyMoved(const Trigger& body, engine::Vec3 from, engine::Vec3 to, Begins& out);
     // The begins of one straight move of the object's bodies, in the order they are reached.
     // A body whose way is clear is passed over, unless the caller knows it is not (askClear).
-    void sweep(engine::GameObject& object, engine::Vec3 from, engine::Vec3 to, bool placed,
-               Begins& out, bool askClear = true);
+    struct BodyRange {
+        uint32_t first = 0, end = 0; // into bodies_
+    };
+    void sweep(BodyRange bodies, engine::Vec3 from, engine::Vec3 to, bool placed, Begins& out,
+               bool askClear = true);
     Begins piece_; // planWalk's begins of one piece, kept for the room it has grown
     // planWalk's straight runs of the polyline: the indices of the first and last point of
     // each, kept for the room they have grown.
@@ -98,8 +101,13 @@ private:
     // objects with no trigger at all (a walking piece's children), and are told apart here.
     enum Role : uint8_t { kNothing = 0, kBody = 1, kArea = 2 };
     std::vector<uint8_t> roles_;
-    std::vector<uint32_t> firstBody_; // by object id like roles_: its first entry in bodies_
+    // By object id like roles_: its bodies in bodies_, which sit together in the order of its
+    // components.
+    std::vector<BodyRange> bodyRange_;
     uint64_t roleBase_ = 0;
+    BodyRange bodiesOf(const engine::GameObject& o) const {
+        return bodyRange_[static_cast<size_t>(o.id() - roleBase_)];
+    }
     uint8_t roleOf(const engine::GameObject& o) const {
         const uint64_t i = o.id() - roleBase_;
         return i < roles_.size() ? roles_[static_cast<size_t>(i)] : uint8_t{kNothing};
