@@ -260,14 +260,43 @@ TEST(Contacts, SweptShapesMeetWhereTheirOutlinesFirstOverlap) {
          false},
         {"ends inside", circle(10, true), box(40, 40), {-100, 0, 0}, {0, 0, 0}, true},
     };
-    // Each alone, and again behind a still body of another shape, first in the scene: the
-    // pair's measures are the mover's own, not those of the scene's first body.
+    // The mover's twin: the same half extents, the other kind of shape.
+    auto twin = [](const nlohmann::json& body) {
+        if (body.contains("radius")) {
+            const float r = body["radius"].get<float>();
+            return box(2 * r, 2 * r, true);
+        }
+        return circle(body["size"][0].get<float>() / 2, true);
+    };
+    // Each alone, and again behind still bodies first in the scene: the pair's measures are
+    // the mover's own, not those of another shape's, even one of the same extents, nor of
+    // the scene's first body when an earlier one has the mover's shape.
+    struct Bystanders {
+        const char* name;
+        std::function<std::vector<nlohmann::json>(const Case&)> shapes;
+    };
+    const Bystanders crowds[] = {
+        {"alone", [](const Case&) { return std::vector<nlohmann::json>{}; }},
+        {"behind another body",
+         [](const Case&) { return std::vector<nlohmann::json>{circle(3, true)}; }},
+        {"behind its twin",
+         [&](const Case& c) { return std::vector<nlohmann::json>{twin(c.body)}; }},
+        {"behind another body and one of its shape",
+         [](const Case& c) {
+             return std::vector<nlohmann::json>{circle(3, true), c.body};
+         }},
+    };
     for (const Case& c : cases) {
-        for (const bool behind : {false, true}) {
-            SCOPED_TRACE(std::string(c.name) + (behind ? ", behind another body" : ""));
+        for (const Bystanders& crowd : crowds) {
+            SCOPED_TRACE(std::string(c.name) + ", " + crowd.name);
             World w;
             auto objects = nlohmann::json::array();
-            if (behind) objects.push_back(object("Bystander", {0, 500, 0}, {circle(3, true)}));
+            float y = 500;
+            for (const nlohmann::json& shape : crowd.shapes(c)) {
+                objects.push_back(
+                    object("Bystander " + std::to_string(int(y)), {0, y, 0}, {shape}));
+                y += 100;
+            }
             objects.push_back(object("Body", c.from, {c.body, recorder()}));
             objects.push_back(object("Area", {0, 0, 0}, {c.other, recorder()}));
             w.load("shapes", objects);

@@ -61,8 +61,9 @@ struct Span {
 };
 constexpr double kInf = std::numeric_limits<double>::infinity();
 
-// Point s + t d inside the open box |x| < h.x, |y| < h.y.
-Span slab(D2 s, D2 d, D2 h) {
+// Point s + t d inside the open box |x| < h.x, |y| < h.y. Always inlined, as signedDistance
+// is: every judged pair calls them, and a call costs more than their arithmetic.
+[[gnu::always_inline]] inline Span slab(D2 s, D2 d, D2 h) {
     Span r{-kInf, kInf};
     // One axis: false where the point never is inside along it.
     auto axis = [&r](double sv, double dv, double hv) {
@@ -110,7 +111,7 @@ Shape shapeOf(double halfX, double halfY, bool circle) {
 }
 
 // Signed distance of the offset s from the sum's border, negative inside.
-double signedDistance(const Sum& m, D2 s) {
+[[gnu::always_inline]] inline double signedDistance(const Sum& m, D2 s) {
     const double qx = std::fabs(s.x) - m.half.x, qy = std::fabs(s.y) - m.half.y;
     const double ox = std::max(qx, 0.0), oy = std::max(qy, 0.0);
     return std::sqrt(ox * ox + oy * oy) + std::min(std::max(qx, qy), 0.0) - m.radius;
@@ -173,7 +174,7 @@ void PhysicsWorld::clear() {
     bodies_.clear();
     areas_.clear();
     roles_.clear();
-    firstBody_.clear();
+    bodyRange_.clear();
     cellStart_.clear();
     nearby_.clear();
     cachedScene_ = nullptr;
@@ -193,7 +194,7 @@ void PhysicsWorld::regather(const engine::Scene& scene) {
             lo = std::min(lo, o->id()), hi = std::max(hi, o->id());
         roleBase_ = lo;
         roles_.assign(static_cast<size_t>(hi - lo + 1), kNothing);
-        firstBody_.assign(roles_.size(), 0);
+        bodyRange_.assign(roles_.size(), {});
     }
     size_t order = 0;
     for (auto& o : scene.objects()) {
@@ -205,11 +206,12 @@ void PhysicsWorld::regather(const engine::Scene& scene) {
                           shape->extentY(), p.x, p.y};
                 const size_t id = static_cast<size_t>(o->id() - roleBase_);
                 if (body && !(roles_[id] & kBody))
-                    firstBody_[id] = static_cast<uint32_t>(bodies_.size());
+                    bodyRange_[id].first = static_cast<uint32_t>(bodies_.size());
                 roles_[id] |= body ? kBody : kArea;
-                if (body)
+                if (body) {
                     bodies_.push_back(t);
-                else
+                    bodyRange_[id].end = static_cast<uint32_t>(bodies_.size());
+                } else
                     areas_.push_back(t);
             }
         }
@@ -245,19 +247,31 @@ void PhysicsWorld::regather(const engine::Scene& scene) {
         cellAreas_.resize(cellStart_[cells]);
         std::vector<uint32_t> next(cellStart_.begin(), cellStart_.end() - 1);
         for (uint32_t i = 0; i < areas_.size(); ++i) {
-            if (large(areas_[i]))
-                large_.push_back(i);
+            const Trigger& a = areas_[i];
+            const Reach r{a.x - a.halfX - 1, a.x + a.halfX + 1, a.y - a.halfY - 1,
+                          a.y + a.halfY + 1, i};
+            if (large(a))
+                large_.push_back(r);
             else
-                cellAreas_[next[cellOf(areas_[i])]++] = i;
+                cellAreas_[next[cellOf(a)]++] = r;
         }
     }
-    // Most bodies are alike (the pieces): each area's measures with the first body's shape
-    // are worked out here once, for every gathering of a body of that shape.
-    commonNear_.clear();
-    if (!bodies_.empty()) {
-        commonNear_.reserve(areas_.size());
-        for (uint32_t i = 0; i < areas_.size(); ++i)
-            commonNear_.push_back(nearArea(bodies_[0], i));
+    shapeNear_.clear();
+    bodyShape_.clear();
+    std::vector<const Trigger*> shapes; // a body of each shape in shapeNear_
+    for (const Trigger& b : bodies_) {
+        size_t s = 0;
+        while (s < shapes.size() && !(shapes[s]->circle == b.circle &&
+                                      shapes[s]->halfX == b.halfX && shapes[s]->halfY == b.halfY))
+            ++s;
+        if (s == shapes.size()) {
+            shapes.push_back(&b);
+            std::vector<NearArea>& measures = shapeNear_.emplace_back();
+            measures.reserve(areas_.size());
+            for (uint32_t i = 0; i < areas_.size(); ++i)
+                measures.push_back(nearArea(b, i));
+        }
+        bodyShape_.push_back(static_cast<uint32_t>(s));
     }
     nearby_.assign(bodies_.size(), Nearby{});
     stamp_.assign(areas_.size(), 0);
@@ -295,7 +309,7 @@ void PhysicsWorld::moved(GameObject& object, Vec3 from, Vec3 to, engine::Motion 
     // hide or switch off anything, including this object.
     Begins begins;
     const bool placed = how == engine::Motion::Placed;
-    sweep(object, placed ? to : from, to, placed, begins);
+    sweep(bodiesOf(object), placed ? to : from, to, placed, begins);
     // A placement only teaches the bookkeeping where the body is now.
     if (placed) return;
     for (const Begin& b : begins) {
@@ -312,12 +326,10 @@ bool PhysicsWorld::follows(const GameObject& object) {
     return roleOf(object) != kNothing;
 }
 
-void PhysicsWorld::sweep(GameObject& object, Vec3 from, Vec3 to, bool placed, Begins& out,
+void PhysicsWorld::sweep(BodyRange bodies, Vec3 from, Vec3 to, bool placed, Begins& out,
                          bool askClear) {
     out.clear();
-    // An object's bodies sit together in bodies_, in the order of its components.
-    for (size_t k = firstBody_[static_cast<size_t>(object.id() - roleBase_)];
-         k < bodies_.size() && bodies_[k].object == &object; ++k)
+    for (size_t k = bodies.first; k < bodies.end; ++k)
         if (bodies_[k].component->enabled && !(askClear && staysClear(bodies_[k], from, to)))
             bodyMoved(bodies_[k], from, to, out);
     if (placed || out.size() < 2) return;
@@ -333,36 +345,56 @@ engine::WalkContacts PhysicsWorld::planWalk(GameObject& object, const std::vecto
     if (!scene || &object.scene() != scene) return walk;
     gather(*scene);
     if (!(roleOf(object) & kBody) || !object.showing()) return walk;
-    // The areas near the whole walk, gathered once for every body: each piece inside the
-    // region looks at that list, and finds its way clear as far as the areas allow.
-    Vec3 from = object.position();
-    float fx0 = from.x, fy0 = from.y, fx1 = from.x, fy1 = from.y;
-    for (const Vec3& p : points)
+    // The polyline cut into the pieces swept as a step would be, the pieces that go on along
+    // one straight line as one (a convex area is met once on a line however it is cut), and
+    // the walk's bounds taken on the same pass over its points.
+    const Vec3 start = object.position();
+    float fx0 = start.x, fy0 = start.y, fx1 = start.x, fy1 = start.y;
+    auto bound = [&](const Vec3& p) {
         fx0 = std::min(fx0, p.x), fy0 = std::min(fy0, p.y), fx1 = std::max(fx1, p.x),
         fy1 = std::max(fy1, p.y);
+    };
+    runs_.clear();
+    const size_t n = points.size();
+    const Vec3* from = &start;
+    for (size_t j = 0; j < n; ++j) {
+        bound(points[j]);
+        if (points[j] == *from) continue; // no move, as a step of no length is none
+        const size_t first = j;
+        double px = points[j].x, py = points[j].y;
+        const double dx = px - from->x, dy = py - from->y;
+        if (points[j].z == from->z) {
+            while (j + 1 < n && points[j + 1].z == from->z) {
+                const double qx = points[j + 1].x, qy = points[j + 1].y;
+                const double ex = qx - px, ey = qy - py;
+                if (dx * ey - dy * ex != 0 || dx * ex + dy * ey <= 0) break;
+                px = qx, py = qy;
+                bound(points[++j]);
+            }
+        }
+        runs_.push_back({first, j});
+        from = &points[j];
+    }
+    // The areas near the whole walk, gathered once for every body: each piece inside the
+    // region looks at that list, and finds its way clear as far as the areas allow.
     const double x0 = fx0, y0 = fy0, x1 = fx1, y1 = fy1;
-    for (size_t k = firstBody_[static_cast<size_t>(object.id() - roleBase_)];
-         k < bodies_.size() && bodies_[k].object == &object; ++k) {
+    const BodyRange bodies = bodiesOf(object);
+    for (size_t k = bodies.first; k < bodies.end; ++k) {
         const Trigger& b = bodies_[k];
         const double m = 2 * kEdge + 1;
-        gatherNearby(b, nearby_[k], x0 - b.halfX - m, y0 - b.halfY - m, x1 + b.halfX + m,
-                     y1 + b.halfY + m);
+        gatherNearby(k, x0 - b.halfX - m, y0 - b.halfY - m, x1 + b.halfX + m, y1 + b.halfY + m);
     }
     // A piece that every body passes inside the box where its way is clear (staysClear) begins
     // nothing, and is passed over here without the sweep. Whether the areas a body holds there
     // are all in play is asked once, at the walk's start: nothing switches on, off or hides
     // while a walk is planned, and after a swept piece every body holds only areas in play (a
     // swept body took them in play, one passed over was just found clear).
-    const size_t firstBody = firstBody_[static_cast<size_t>(object.id() - roleBase_)];
-    size_t endBody = firstBody;
-    while (endBody < bodies_.size() && bodies_[endBody].object == &object)
-        ++endBody;
     // Where every body's way is clear: the meet of their clear boxes (an empty one where a
     // body holds an area no longer in play), worked out again after each swept piece.
     double cx0 = -kInf, cx1 = kInf, cy0 = -kInf, cy1 = kInf;
     auto noteClear = [&](bool askInPlay) {
         cx0 = -kInf, cx1 = kInf, cy0 = -kInf, cy1 = kInf;
-        for (size_t k = firstBody; k < endBody; ++k) {
+        for (size_t k = bodies.first; k < bodies.end; ++k) {
             const Nearby& near = nearby_[k];
             if (!bodies_[k].component->enabled) continue;
             if (askInPlay && !holdsInPlay(near)) {
@@ -375,43 +407,30 @@ engine::WalkContacts PhysicsWorld::planWalk(GameObject& object, const std::vecto
     };
     auto clearAt = [&](Vec3 p) { return p.x >= cx0 && p.x <= cx1 && p.y >= cy0 && p.y <= cy1; };
     noteClear(true);
-    bool fromClear = clearAt(from);
-    // Each piece of the polyline swept as a step would be, the pieces that go on along one
-    // straight line as one (a convex area is met once on a line however it is cut). A begin's
-    // progress is where on its piece it lies; the walker is heard at the next point after it.
+    bool fromClear = clearAt(start);
+    // A begin's progress is where on its piece it lies; the walker is heard at the next point
+    // after it.
     walk.begins.reserve(16);
-    const size_t n = points.size();
-    for (size_t j = 0; j < n; ++j) {
-        if (points[j] == from) continue; // no move, as a step of no length is none
-        const size_t first = j;
-        double px = points[j].x, py = points[j].y;
-        const double dx = px - from.x, dy = py - from.y;
-        if (points[j].z == from.z) {
-            while (j + 1 < n && points[j + 1].z == from.z) {
-                const double qx = points[j + 1].x, qy = points[j + 1].y;
-                const double ex = qx - px, ey = qy - py;
-                if (dx * ey - dy * ex != 0 || dx * ex + dy * ey <= 0) break;
-                px = qx, py = qy;
-                ++j;
-            }
-        }
-        if (fromClear && clearAt(points[j])) {
-            from = points[j];
+    from = &start;
+    for (const Run& run : runs_) {
+        const Vec3& to = points[run.last];
+        if (fromClear && clearAt(to)) {
+            from = &to;
             continue;
         }
-        const double p0 = first ? progress[first - 1] : 0, p1 = progress[j];
+        const double p0 = run.first ? progress[run.first - 1] : 0, p1 = progress[run.last];
         // A lone body's way was just found not clear: it is not asked again.
-        sweep(object, from, points[j], false, piece_, endBody - firstBody > 1);
+        sweep(bodies, *from, to, false, piece_, bodies.end - bodies.first > 1);
         noteClear(false);
-        size_t reached = first;
+        size_t reached = run.first;
         for (const Begin& b : piece_) {
             const double at = p0 + b.t * (p1 - p0);
-            while (reached < j && progress[reached] < at)
+            while (reached < run.last && progress[reached] < at)
                 ++reached;
             walk.begins.push_back({at, progress[reached], b.body, b.other});
         }
-        from = points[j];
-        fromClear = clearAt(from);
+        from = &to;
+        fromClear = clearAt(to);
     }
     return walk;
 }
@@ -465,21 +484,17 @@ PhysicsWorld::NearArea PhysicsWorld::nearArea(const Trigger& body, uint32_t i) c
 
 // The areas that reach into the region round a move (with kReach to spare), each once, for
 // the body's next moves inside it.
-void PhysicsWorld::gatherNearby(const Trigger& body, Nearby& near, double x0, double y0, double x1,
-                                double y1) {
+void PhysicsWorld::gatherNearby(size_t body, double x0, double y0, double x1, double y1) {
+    Nearby& near = nearby_[body];
     near.x0 = x0 - kReach, near.y0 = y0 - kReach;
     near.x1 = x1 + kReach, near.y1 = y1 + kReach;
     near.areas.clear();
     if (cellStart_.empty()) return;
-    // Only the areas that reach into the region (a unit to spare).
-    auto reaches = [&](const Trigger& a) {
-        return a.x + a.halfX + 1 >= near.x0 && a.x - a.halfX - 1 <= near.x1 &&
-               a.y + a.halfY + 1 >= near.y0 && a.y - a.halfY - 1 <= near.y1;
-    };
-    const bool common = !commonNear_.empty() && body.circle == bodies_[0].circle &&
-                        body.halfX == bodies_[0].halfX && body.halfY == bodies_[0].halfY;
-    auto take = [&](uint32_t i) {
-        near.areas.push_back(common ? commonNear_[i] : nearArea(body, i));
+    // Only the areas that reach into the region.
+    const NearArea* measures = shapeNear_[bodyShape_[body]].data();
+    auto take = [&near, measures](const Reach& r) {
+        if (r.x1 >= near.x0 && r.x0 <= near.x1 && r.y1 >= near.y0 && r.y0 <= near.y1)
+            near.areas.push_back(measures + r.area);
     };
     // A small area that reaches into the region has its centre within its reach of it.
     const int cx0 = cellX(near.x0 - reachX_), cx1 = cellX(near.x1 + reachX_);
@@ -487,10 +502,10 @@ void PhysicsWorld::gatherNearby(const Trigger& body, Nearby& near, double x0, do
     for (int cy = cy0; cy <= cy1; ++cy) {
         const size_t row = static_cast<size_t>(cy) * gridW_;
         for (size_t k = cellStart_[row + cx0]; k < cellStart_[row + cx1 + 1]; ++k)
-            if (reaches(areas_[cellAreas_[k]])) take(cellAreas_[k]);
+            take(cellAreas_[k]);
     }
-    for (uint32_t i : large_)
-        if (reaches(areas_[i])) take(i);
+    for (const Reach& r : large_)
+        take(r);
 }
 
 // One pass over the areas near the body: each one's pair is judged for the move, and then
@@ -514,7 +529,7 @@ void PhysicsWorld::bodyMoved(const Trigger& body, Vec3 from, Vec3 to, Begins& ou
     const double ry1 = std::max(from.y, to.y) + body.halfY + m;
     Nearby& near = nearby_[k];
     if (!(rx0 >= near.x0 && rx1 <= near.x1 && ry0 >= near.y0 && ry1 <= near.y1))
-        gatherNearby(body, near, rx0, ry0, rx1, ry1);
+        gatherNearby(k, rx0, ry0, rx1, ry1);
 
     // The areas beyond the nearby list reach nowhere into the list's region.
     double x0 = near.x0 + body.halfX, x1 = near.x1 - body.halfX;
@@ -527,7 +542,8 @@ void PhysicsWorld::bodyMoved(const Trigger& body, Vec3 from, Vec3 to, Begins& ou
     const double fx = from.x, fy = from.y, tx = to.x, ty = to.y;
     const double lowX = std::min(fx, tx), highX = std::max(fx, tx);
     const double lowY = std::min(fy, ty), highY = std::max(fy, ty);
-    for (const NearArea& n : near.areas) {
+    for (const NearArea* nearArea : near.areas) {
+        const NearArea& n = *nearArea;
         const uint32_t i = n.index;
         const D2 e{tx - n.x, ty - n.y};
         bool touchingNow = false;
@@ -538,10 +554,15 @@ void PhysicsWorld::bodyMoved(const Trigger& body, Vec3 from, Vec3 to, Begins& ou
             const D2 s{fx - n.x, fy - n.y};
             const Trigger& t = areas_[i];
             stamp_[i] = stampNow_;
-            const auto it = std::find(touching.begin(), touching.end(), i);
-            const bool wasRecorded = it != touching.end();
+            // Looked for in the judged pairs only: a search set up for every area near the
+            // move costs more than the few judged ones need.
+            size_t slot = 0;
+            while (slot < touching.size() && touching[slot] != i)
+                ++slot;
+            const bool wasRecorded = slot < touching.size();
+            auto forget = [&touching, slot] { touching.erase(touching.begin() + slot); };
             if (!t.component->enabled || !t.object->showing()) {
-                if (wasRecorded) touching.erase(it);
+                if (wasRecorded) forget();
             } else {
                 const Sum sum{{n.sumX, n.sumY}, n.sumRadius};
                 const bool wasTouching =
@@ -556,7 +577,7 @@ void PhysicsWorld::bodyMoved(const Trigger& body, Vec3 from, Vec3 to, Begins& ou
                 if (touchingNow && !wasRecorded)
                     touching.push_back(i);
                 else if (!touchingNow && wasRecorded)
-                    touching.erase(it);
+                    forget();
             }
         }
         if (onEdge) continue;

@@ -77,9 +77,18 @@ private:
     void bodyMoved(const Trigger& body, engine::Vec3 from, engine::Vec3 to, Begins& out);
     // The begins of one straight move of the object's bodies, in the order they are reached.
     // A body whose way is clear is passed over, unless the caller knows it is not (askClear).
-    void sweep(engine::GameObject& object, engine::Vec3 from, engine::Vec3 to, bool placed,
-               Begins& out, bool askClear = true);
+    struct BodyRange {
+        uint32_t first = 0, end = 0; // into bodies_
+    };
+    void sweep(BodyRange bodies, engine::Vec3 from, engine::Vec3 to, bool placed, Begins& out,
+               bool askClear = true);
     Begins piece_; // planWalk's begins of one piece, kept for the room it has grown
+    // planWalk's straight runs of the polyline: the indices of the first and last point of
+    // each, kept for the room they have grown.
+    struct Run {
+        size_t first, last;
+    };
+    std::vector<Run> runs_;
 
     engine::Core& engine_;
     // Per body (same index as bodies_): the areas (indices into areas_) it touches now. A
@@ -92,20 +101,31 @@ private:
     // objects with no trigger at all (a walking piece's children), and are told apart here.
     enum Role : uint8_t { kNothing = 0, kBody = 1, kArea = 2 };
     std::vector<uint8_t> roles_;
-    std::vector<uint32_t> firstBody_; // by object id like roles_: its first entry in bodies_
+    // By object id like roles_: its bodies in bodies_, which sit together in the order of its
+    // components.
+    std::vector<BodyRange> bodyRange_;
     uint64_t roleBase_ = 0;
+    BodyRange bodiesOf(const engine::GameObject& o) const {
+        return bodyRange_[static_cast<size_t>(o.id() - roleBase_)];
+    }
     uint8_t roleOf(const engine::GameObject& o) const {
         const uint64_t i = o.id() - roleBase_;
         return i < roles_.size() ? roles_[static_cast<size_t>(i)] : uint8_t{kNothing};
     }
+    // An area with the box it reaches into, a unit to spare: what a gathering looks at.
+    struct Reach {
+        double x0, x1, y0, y1;
+        uint32_t area; // into areas_
+    };
     // Each area in the one cell that holds its centre, the cells' lists one after another
     // (cell c's from cellStart_[c] to cellStart_[c + 1]); an area wider than a cell is in
     // large_ instead, looked at by every gathering.
-    std::vector<uint32_t> cellStart_, cellAreas_, large_;
+    std::vector<uint32_t> cellStart_;
+    std::vector<Reach> cellAreas_, large_;
     double reachX_ = 0, reachY_ = 0; // how far beyond its cell a small area can reach
     double gridX0_ = 0, gridY0_ = 0, cell_ = 48;
     int gridW_ = 0, gridH_ = 0;
-    // An area near a body, with the measures of the pair that every move looks at.
+    // An area's measures with a body's shape, that every move near it looks at.
     struct NearArea {
         uint32_t index; // into areas_
         double x, y;
@@ -116,10 +136,10 @@ private:
         double narrowX, wideY;        // and along y
     };
     // Per body (same index as bodies_): the areas that reach into a region around its last
-    // moves. Empty until the first move.
+    // moves, by their measures with the body's shape. Empty until the first move.
     struct Nearby {
         double x0 = 1, y0 = 1, x1 = 0, y1 = 0;
-        std::vector<NearArea> areas;
+        std::vector<const NearArea*> areas;
         // Where the body can go without entering or leaving anything, worked out after its
         // last judged move: a walk's next pieces inside it are not judged again.
         double clearX0 = 1, clearY0 = 1, clearX1 = 0, clearY1 = 0;
@@ -134,9 +154,11 @@ private:
     bool holdsInPlay(const Nearby& near) const;
     void nextStamp();
     NearArea nearArea(const Trigger& body, uint32_t area) const;
-    void gatherNearby(const Trigger& body, Nearby& near, double x0, double y0, double x1,
-                      double y1);
-    std::vector<NearArea> commonNear_; // by area: its measures with the first body's shape
+    void gatherNearby(size_t body, double x0, double y0, double x1, double y1);
+    // Each shape of body in the scene (most are alike: the pieces) has every area's measures
+    // with it worked out once per scene, by area; bodyShape_ says which, by body.
+    std::vector<std::vector<NearArea>> shapeNear_;
+    std::vector<uint32_t> bodyShape_;
     bool staysClear(const Trigger& body, engine::Vec3 from, engine::Vec3 to) const;
     std::vector<Nearby> nearby_;
     std::vector<uint32_t> stamp_; // areas near this move (their pairs were judged)
