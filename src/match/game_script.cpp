@@ -125,12 +125,12 @@ void GameScript::start() {
 
 void GameScript::setSide(Side s) {
     side_ = s;
-    playerTurn.assign(sideWord(s));
+    playerTurn = sideWord(s);
 }
 
 void GameScript::setMover(std::optional<int> piece) {
     mover_ = piece;
-    currentPlayerName.assign(moverWord(piece));
+    currentPlayerName = moverWord(piece);
 }
 
 void GameScript::ExitMethod() {

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace ui {
@@ -62,11 +63,13 @@ public:
     std::optional<int> mover() const { return mover_; }
     void setMover(std::optional<int> piece);
 
-    std::string playerTurn; // the side's word, "RED" ... or "NONE": written by setSide only
+    // The side's word, "RED" ... or "NONE", written by setSide only. It and currentPlayerName
+    // view the game's constant words: they never dangle, and a turn copies no characters.
+    std::string_view playerTurn;
     engine::GameObject* diceRoll = nullptr;
     ui::Button* DiceRollButton = nullptr;
     std::string currentPlayer = "none";
-    std::string currentPlayerName; // the mover's piece name or "none": by setMover only
+    std::string_view currentPlayerName; // the mover's piece name or "none": by setMover only
     int selectDiceNumAnimation = 0;
     std::array<engine::GameObject*, 6> diceFaces{}; // dice1_Roll_Animation ... dice6_...
     engine::Random randomNo;
