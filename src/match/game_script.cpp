@@ -54,8 +54,10 @@ GameScript::GameScript() {
     operation("yesGameCompleted", [this] { yesGameCompleted(); });
     operation("noGameCompleted", [this] { noGameCompleted(); });
     operation("onInterstitialAdReadyEvent", [this] { onInterstitialAdReadyEvent(); });
-    routine("PlayersNotInitialized", kEligibilityWait, [this] { PlayersNotInitialized(); });
-    routine("GameCompletedRoutine", kGameCompletedWait, [this] { GameCompletedRoutine(); });
+    eligibility_ =
+        &routine("PlayersNotInitialized", kEligibilityWait, [this] { PlayersNotInitialized(); });
+    gameCompleted_ =
+        &routine("GameCompletedRoutine", kGameCompletedWait, [this] { GameCompletedRoutine(); });
 }
 
 std::string GameScript::validate() const {

@@ -104,6 +104,9 @@ private:
     void presentationPhase();
     void placeFor(Colour c);
 
+    // The two routines, launched without a look-up by name (every roll launches one).
+    const engine::RoutineEntry* eligibility_ = nullptr;
+    const engine::RoutineEntry* gameCompleted_ = nullptr;
     Side side_ = Colour::Red;
     // Room kept from turn to turn for a line being logged.
     std::string logLine_;

@@ -48,7 +48,7 @@ std::vector<Announcement> judgeStandings(const Seating& seating,
                                          const std::array<bool, kColours>& screenShowing) {
     ColourSet done = 0;
     for (Colour c : seating.seated)
-        if (inHouse[index(c)] > 3) done |= bit(c);
+        if (finished(inHouse[index(c)])) done |= bit(c);
 
     std::vector<Announcement> applied;
     // Every rule names a finished colour: until one finishes, none applies (most walks).

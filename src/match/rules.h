@@ -32,6 +32,11 @@ struct NoMoveReason {
 // mayMove is false for all four.
 NoMoveReason whyNoMove(int pathLength, const std::array<int, 4>& steps, int dice);
 
+// A colour has finished once its house counter reaches its number of pieces.
+constexpr bool finished(int inHouse) {
+    return inHouse >= kPiecesPerColour;
+}
+
 // Red and green movers are logged each time the capture phase judges them.
 bool moverIsLogged(Colour c);
 

@@ -91,9 +91,13 @@ double Core::effectsUntil() const {
 }
 
 void Core::startRoutine(Script& script, std::string_view name) {
-    const auto* r = script.routineEntry(name);
-    if (!r || pendingLoad_) return;
-    routines_.push_back({time_ + r->second.wait, routineSeq_++, r->first, &r->second});
+    if (const auto* r = script.routineEntry(name)) startRoutine(*r);
+}
+
+void Core::startRoutine(const std::pair<const std::string, RoutineDesc>& routine) {
+    if (pendingLoad_) return;
+    routines_.push_back(
+        {time_ + routine.second.wait, routineSeq_++, routine.first, &routine.second});
 }
 
 std::optional<double> Core::nextRoutineDue() const {

@@ -16,7 +16,7 @@ const RoutineDesc* Script::routine(std::string_view name) const {
     return entry ? &entry->second : nullptr;
 }
 
-const std::pair<const std::string, RoutineDesc>* Script::routineEntry(std::string_view name) const {
+const RoutineEntry* Script::routineEntry(std::string_view name) const {
     auto it = routines_.find(name);
     return it == routines_.end() ? nullptr : &*it;
 }
@@ -30,8 +30,8 @@ void Script::viewOperation(std::string name, std::function<void()> fn) {
     operation(std::move(name), std::move(fn));
 }
 
-void Script::routine(std::string name, float wait, std::function<void()> body) {
-    routines_[std::move(name)] = RoutineDesc{wait, std::move(body)};
+const RoutineEntry& Script::routine(std::string name, float wait, std::function<void()> body) {
+    return *routines_.insert_or_assign(std::move(name), RoutineDesc{wait, std::move(body)}).first;
 }
 
 void Script::field(std::string name, FieldTarget target, bool required) {
@@ -40,6 +40,10 @@ void Script::field(std::string name, FieldTarget target, bool required) {
 
 void Script::startRoutine(std::string_view name) {
     engine().startRoutine(*this, name);
+}
+
+void Script::startRoutine(const RoutineEntry& routine) {
+    engine().startRoutine(routine);
 }
 
 } // namespace engine

@@ -37,6 +37,8 @@ struct RoutineDesc {
     float wait = 0;
     std::function<void()> body;
 };
+// A routine with its name, as its script keeps it for the script's life.
+using RoutineEntry = std::pair<const std::string, RoutineDesc>;
 
 // A scene script: hooks the engine calls, a table of operations callable by name, the
 // timed routines it can launch, and the table of public fields the scene file assigns.
@@ -62,7 +64,7 @@ public:
     const RoutineDesc* routine(std::string_view name) const;
     // The same with the name as this script keeps it, valid for the script's life: a launch
     // holds both and looks nothing up again when it falls due.
-    const std::pair<const std::string, RoutineDesc>* routineEntry(std::string_view name) const;
+    const RoutineEntry* routineEntry(std::string_view name) const;
     const std::vector<FieldDesc>& fields() const { return fields_; }
 
     Core& engine() const { return owner().engine(); }
@@ -70,10 +72,12 @@ public:
 protected:
     void operation(std::string name, std::function<void()> fn);
     void viewOperation(std::string name, std::function<void()> fn);
-    void routine(std::string name, float wait, std::function<void()> body);
+    // The entry it returns launches the routine with no look-up by name (a roll launches one).
+    const RoutineEntry& routine(std::string name, float wait, std::function<void()> body);
     void field(std::string name, FieldTarget target, bool required = true);
     // Launches one of this script's routines through the engine; each launch is separate.
     void startRoutine(std::string_view name);
+    void startRoutine(const RoutineEntry& routine);
 
 private:
     // Names ordered by length first: a look-up (every press, routine and callback) then
