@@ -349,6 +349,23 @@ TEST_F(EngineFixture, OperationsByNameAndUnknownNames) {
     EXPECT_FALSE(e->invoke(at("Root"), "tick")) << "Root carries no script";
     EXPECT_EQ(Probe::journal.back(), "tick");
     EXPECT_EQ(Probe::journal.size(), 2u);
+
+    // A caller asks with the same string again and again, its characters changing in place:
+    // each call finds the operation its characters name now, and only those not for the view
+    // are reported.
+    std::vector<std::string> reported;
+    const engine::Subscription sub = e->afterOperation.subscribe(
+        [&reported](std::string_view op) { reported.emplace_back(op); });
+    std::string name = "tick";
+    const char* const kept = name.data();
+    for (const char* now : {"look", "tick", "late", "look", "gone"}) {
+        name.replace(0, name.size(), now);
+        ASSERT_EQ(name.data(), kept);
+        EXPECT_EQ(e->invoke(at("Controller"), name), name != "gone") << name;
+    }
+    EXPECT_EQ(Probe::journal,
+              (std::vector<std::string>{"start Basic", "tick", "look", "tick", "late", "look"}));
+    EXPECT_EQ(reported, (std::vector<std::string>{"tick", "late"}));
 }
 
 TEST_F(EngineFixture, RoutinesRunOnceAfterTheirWaitInOrder) {

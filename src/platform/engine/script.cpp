@@ -2,12 +2,26 @@
 
 #include "core.h"
 
+#include <cstdint>
+
 namespace engine {
 
-bool Script::call(std::string_view name) {
+const Operation* Script::operationNamed(std::string_view name) const {
+    // Fibonacci hashing of the address: names kept a fixed stride apart still spread.
+    const uint64_t at = reinterpret_cast<uintptr_t>(name.data()) * 0x9e3779b97f4a7c15ULL;
+    auto& slot = recent_[at >> 61];
+    static_assert(std::tuple_size_v<decltype(recent_)> == 8, "the top three bits pick the slot");
+    if (slot && slot->first == name) return &slot->second;
     auto it = ops_.find(name);
-    if (it == ops_.end()) return false;
-    it->second();
+    if (it == ops_.end()) return nullptr;
+    slot = &*it;
+    return &it->second;
+}
+
+bool Script::call(std::string_view name) {
+    const Operation* op = operationNamed(name);
+    if (!op) return false;
+    op->run();
     return true;
 }
 
@@ -22,12 +36,11 @@ const RoutineEntry* Script::routineEntry(std::string_view name) const {
 }
 
 void Script::operation(std::string name, std::function<void()> fn) {
-    ops_[std::move(name)] = std::move(fn);
+    ops_[std::move(name)] = Operation{std::move(fn), false};
 }
 
 void Script::viewOperation(std::string name, std::function<void()> fn) {
-    viewOps_.insert(name);
-    operation(std::move(name), std::move(fn));
+    ops_[std::move(name)] = Operation{std::move(fn), true};
 }
 
 const RoutineEntry& Script::routine(std::string name, float wait, std::function<void()> body) {

@@ -1,9 +1,9 @@
 #pragma once
 #include "object.h"
 
+#include <array>
 #include <functional>
 #include <map>
-#include <set>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -32,6 +32,14 @@ struct FieldDesc {
     bool required = true;
 };
 
+// An operation callable by name. A view operation only changes what is seen or heard (a
+// help card, the sound switched off): it runs like any other, but the engine reports it to
+// nobody, so it makes no record line and no observer sees it.
+struct Operation {
+    std::function<void()> run;
+    bool view = false;
+};
+
 // A routine started by operation name: waits `wait` seconds of game time, then runs once.
 struct RoutineDesc {
     float wait = 0;
@@ -52,12 +60,13 @@ public:
     // Checks the bound fields before start; an empty string means the data is sound.
     virtual std::string validate() const { return {}; }
 
-    bool hasOperation(std::string_view name) const { return ops_.find(name) != ops_.end(); }
-    // An operation that only changes what is seen or heard (a help card, the sound switched
-    // off): it runs like any other, but the engine reports it to nobody, so it makes no record
-    // line and no observer sees it.
+    // The operation by this name, or null: one look-up finds it, runs it and tells whether
+    // it is a view operation.
+    const Operation* operationNamed(std::string_view name) const;
+    bool hasOperation(std::string_view name) const { return operationNamed(name) != nullptr; }
     bool isViewOperation(std::string_view name) const {
-        return viewOps_.find(name) != viewOps_.end();
+        const Operation* op = operationNamed(name);
+        return op && op->view;
     }
     // Runs the operation directly (no record line); false when there is no such name.
     bool call(std::string_view name);
@@ -88,8 +97,13 @@ private:
             return a.size() != b.size() ? a.size() < b.size() : a < b;
         }
     };
-    std::map<std::string, std::function<void()>, ShortFirst> ops_;
-    std::set<std::string, ShortFirst> viewOps_;
+    using Operations = std::map<std::string, Operation, ShortFirst>;
+    Operations ops_;
+    // The operations found last, by where the caller keeps the name: a button or a walk's
+    // callback asks with the same string every time, and a hit compares the characters with
+    // one name instead of walking the table. The address only picks the slot; the characters
+    // decide. Entries of a map never move, and operations are never removed.
+    mutable std::array<const Operations::value_type*, 8> recent_{};
     std::map<std::string, RoutineDesc, ShortFirst> routines_;
     std::vector<FieldDesc> fields_;
 };
