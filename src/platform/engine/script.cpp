@@ -9,8 +9,8 @@ namespace engine {
 const Operation* Script::operationNamed(std::string_view name) const {
     // Fibonacci hashing of the address: names kept a fixed stride apart still spread.
     const uint64_t at = reinterpret_cast<uintptr_t>(name.data()) * 0x9e3779b97f4a7c15ULL;
-    auto& slot = recent_[at >> 61];
-    static_assert(std::tuple_size_v<decltype(recent_)> == 8, "the top three bits pick the slot");
+    auto& slot = recent_[at >> 59];
+    static_assert(std::tuple_size_v<decltype(recent_)> == 32, "the top five bits pick the slot");
     if (slot && slot->first == name) return &slot->second;
     auto it = ops_.find(name);
     if (it == ops_.end()) return nullptr;

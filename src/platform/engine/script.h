@@ -103,7 +103,7 @@ private:
     // callback asks with the same string every time, and a hit compares the characters with
     // one name instead of walking the table. The address only picks the slot; the characters
     // decide. Entries of a map never move, and operations are never removed.
-    mutable std::array<const Operations::value_type*, 8> recent_{};
+    mutable std::array<const Operations::value_type*, 32> recent_{};
     std::map<std::string, RoutineDesc, ShortFirst> routines_;
     std::vector<FieldDesc> fields_;
 };
