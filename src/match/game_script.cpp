@@ -54,8 +54,10 @@ GameScript::GameScript() {
     operation("yesGameCompleted", [this] { yesGameCompleted(); });
     operation("noGameCompleted", [this] { noGameCompleted(); });
     operation("onInterstitialAdReadyEvent", [this] { onInterstitialAdReadyEvent(); });
-    routine("PlayersNotInitialized", kEligibilityWait, [this] { PlayersNotInitialized(); });
-    routine("GameCompletedRoutine", kGameCompletedWait, [this] { GameCompletedRoutine(); });
+    eligibility_ =
+        &routine("PlayersNotInitialized", kEligibilityWait, [this] { PlayersNotInitialized(); });
+    gameCompleted_ =
+        &routine("GameCompletedRoutine", kGameCompletedWait, [this] { GameCompletedRoutine(); });
 }
 
 std::string GameScript::validate() const {
@@ -125,12 +127,12 @@ void GameScript::start() {
 
 void GameScript::setSide(Side s) {
     side_ = s;
-    playerTurn.assign(sideWord(s));
+    playerTurn = sideWord(s);
 }
 
 void GameScript::setMover(std::optional<int> piece) {
     mover_ = piece;
-    currentPlayerName.assign(moverWord(piece));
+    currentPlayerName = moverWord(piece);
 }
 
 void GameScript::ExitMethod() {

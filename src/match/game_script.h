@@ -6,6 +6,7 @@
 
 #include <array>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace ui {
@@ -62,11 +63,13 @@ public:
     std::optional<int> mover() const { return mover_; }
     void setMover(std::optional<int> piece);
 
-    std::string playerTurn; // the side's word, "RED" ... or "NONE": written by setSide only
+    // The side's word, "RED" ... or "NONE", written by setSide only. It and currentPlayerName
+    // view the game's constant words: they never dangle, and a turn copies no characters.
+    std::string_view playerTurn;
     engine::GameObject* diceRoll = nullptr;
     ui::Button* DiceRollButton = nullptr;
     std::string currentPlayer = "none";
-    std::string currentPlayerName; // the mover's piece name or "none": by setMover only
+    std::string_view currentPlayerName; // the mover's piece name or "none": by setMover only
     int selectDiceNumAnimation = 0;
     std::array<engine::GameObject*, 6> diceFaces{}; // dice1_Roll_Animation ... dice6_...
     engine::Random randomNo;
@@ -101,6 +104,9 @@ private:
     void presentationPhase();
     void placeFor(Colour c);
 
+    // The two routines, launched without a look-up by name (every roll launches one).
+    const engine::RoutineEntry* eligibility_ = nullptr;
+    const engine::RoutineEntry* gameCompleted_ = nullptr;
     Side side_ = Colour::Red;
     // Room kept from turn to turn for a line being logged.
     std::string logLine_;

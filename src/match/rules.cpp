@@ -6,11 +6,6 @@
 
 namespace ludo {
 
-bool mayMove(int pathLength, int steps, int dice) {
-    const int left = pathLength - steps;
-    return (left > 0 && steps >= 1 && left >= dice) || (dice == 6 && steps == 0);
-}
-
 NoMoveReason whyNoMove(int pathLength, const std::array<int, 4>& steps, int dice) {
     bool inBase = false, onPath = false;
     int need = 0;
@@ -51,21 +46,21 @@ std::vector<int> capturedBy(const Seating& seating, int mover, std::string_view 
 std::vector<Announcement> judgeStandings(const Seating& seating,
                                          const std::array<int, kColours>& inHouse, Side side,
                                          const std::array<bool, kColours>& screenShowing) {
-    // Sets of colours as bits: this runs after every walk, and compares without copying.
-    auto bit = [](Colour c) { return 1u << index(c); };
-    unsigned done = 0;
+    ColourSet done = 0;
     for (Colour c : seating.seated)
-        if (inHouse[index(c)] > 3) done |= bit(c);
+        if (finished(inHouse[index(c)])) done |= bit(c);
 
     std::vector<Announcement> applied;
+    // Every rule names a finished colour: until one finishes, none applies (most walks).
+    if (done == 0) return applied;
     for (const WinRule& rule : seating.rules) {
-        const unsigned own = rule.finishedSet;
+        const ColourSet own = rule.finishedSet;
         if (seating.eachRuleApplies ? (own & ~done) != 0 : own != done) continue;
         Side after = kNobody; // a game-ending rule: nobody moves any more
         if (!rule.ends) {
             // It applies on the turn of a colour it names, and hands the turn on past them.
             if (!side || (own & bit(*side)) == 0) continue;
-            after = nextColour(seating, *side, rule.finished);
+            after = nextColour(seating, *side, own);
         }
         Announcement a;
         a.winSounds = rule.alwaysSounds ? 1 : 0;

@@ -5,6 +5,7 @@
 #include "seating.h"
 
 #include <array>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -14,7 +15,10 @@ namespace ludo {
 // A piece may move d steps when it stands on its path, is not yet home, and d does not
 // carry it past the house (exactly onto the house is fine); on a six a piece in its base
 // may come out too.
-bool mayMove(int pathLength, int steps, int dice);
+inline bool mayMove(int pathLength, int steps, int dice) {
+    const int left = pathLength - steps;
+    return (left > 0 && steps >= 1 && left >= dice) || (dice == 6 && steps == 0);
+}
 
 // Why none of a side's pieces may move with this roll, for the player and the announcer:
 // every piece still to play waits in the base (it needs a six), every one stands on the path
@@ -28,6 +32,11 @@ struct NoMoveReason {
 // mayMove is false for all four.
 NoMoveReason whyNoMove(int pathLength, const std::array<int, 4>& steps, int dice);
 
+// A colour has finished once its house counter reaches its number of pieces.
+constexpr bool finished(int inHouse) {
+    return inHouse >= kPiecesPerColour;
+}
+
 // Red and green movers are logged each time the capture phase judges them.
 bool moverIsLogged(Colour c);
 
@@ -40,7 +49,8 @@ std::vector<int> capturedBy(const Seating& seating, int mover, std::string_view 
 // One applied standings rule, as the board carries it out.
 struct Announcement {
     int winSounds = 0;
-    std::vector<Colour> screens;
+    std::span<const Colour>
+        screens; // the rule's own list: the seating rows live as long as the game
     bool ends = false;
     std::string_view line;
     Side turnAfter;

@@ -1,6 +1,7 @@
 #include "seating.h"
 
 #include <algorithm>
+#include <cassert>
 
 namespace ludo {
 
@@ -63,9 +64,13 @@ Seating two() {
 }
 
 Seating withSets(Seating s) {
-    for (WinRule& r : s.rules)
+    for (Colour c : s.seated)
+        s.seatedSet |= bit(c);
+    for (WinRule& r : s.rules) {
         for (Colour c : r.finished)
-            r.finishedSet |= 1u << index(c);
+            r.finishedSet |= bit(c);
+        assert(r.finishedSet != 0 && "the standings skip judging while nobody has finished");
+    }
     return s;
 }
 } // namespace
@@ -76,20 +81,14 @@ const Seating& seatingFor(int players) {
     return players >= 2 && players <= 4 ? rows[players - 1] : rows[0];
 }
 
-bool isSeated(const Seating& seating, Colour c) {
-    return std::find(seating.seated.begin(), seating.seated.end(), c) != seating.seated.end();
-}
-
-std::optional<Colour> nextColour(const Seating& seating, Colour c,
-                                 const std::vector<Colour>& finished) {
+std::optional<Colour> nextColour(const Seating& seating, Colour c, ColourSet finished) {
     static constexpr std::array<Colour, kColours> kClockwise = {R, B, G, Y};
     if (!isSeated(seating, c)) return std::nullopt;
+    const ColourSet open = seating.seatedSet & ~finished;
     const size_t at = std::find(kClockwise.begin(), kClockwise.end(), c) - kClockwise.begin();
     for (size_t k = 1; k < kClockwise.size(); ++k) {
         const Colour n = kClockwise[(at + k) % kClockwise.size()];
-        if (isSeated(seating, n) &&
-            std::find(finished.begin(), finished.end(), n) == finished.end())
-            return n;
+        if (open & bit(n)) return n;
     }
     return std::nullopt;
 }

@@ -7,6 +7,13 @@
 
 namespace ludo {
 
+// A set of colours as bits (1 << index): the turn order and the standings are worked out
+// after every walk, over sets that fit in a word.
+using ColourSet = unsigned;
+constexpr ColourSet bit(Colour c) {
+    return 1u << index(c);
+}
+
 // One announcement of the standings: when its finished colours match (and, unless it ends
 // the match, the side to move is one of them), it sounds, shows its win screens, may end the
 // match, logs its line and hands the turn on to the next seated colour, clockwise, that has
@@ -18,9 +25,7 @@ struct WinRule {
     std::vector<Colour> screens;    // shown in this order
     std::string_view line;          // logged; empty: no line
     bool ends = false;              // the match is decided: nobody moves any more
-    // `finished` as bits (1 << index), made with the row: the standings are judged after
-    // every walk and compare sets without walking lists.
-    unsigned finishedSet = 0;
+    ColourSet finishedSet = 0;      // `finished`, made with the row
 };
 
 // What differs by how many play, in one row per player count; everything else about the
@@ -28,6 +33,7 @@ struct WinRule {
 // board takes its row once, at scene start; no other code asks how many play.
 struct Seating {
     std::vector<Colour> seated; // in the order of the piece table
+    ColourSet seatedSet = 0;    // the same, made with the row
     // Set-up: the first side to move (none: the board keeps what it was built with) and
     // whether the dice goes to its spot.
     std::optional<Colour> first;
@@ -41,11 +47,12 @@ struct Seating {
 // The row for a player count; a count other than 2, 3 and 4 gets the row that seats nobody.
 const Seating& seatingFor(int players);
 
-bool isSeated(const Seating& seating, Colour c);
+inline bool isSeated(const Seating& seating, Colour c) {
+    return (seating.seatedSet & bit(c)) != 0;
+}
 // The turn order: the next seated colour clockwise (red, blue, green, yellow) after `c` that
 // is not among `finished`; none when `c` is not seated or every other seated colour finished.
-std::optional<Colour> nextColour(const Seating& seating, Colour c,
-                                 const std::vector<Colour>& finished = {});
+std::optional<Colour> nextColour(const Seating& seating, Colour c, ColourSet finished = 0);
 // The colours a mover of colour `c` can capture, in the order they are tested: the other
 // seated colours, none for a colour not seated. Visited in place (this runs after every walk),
 // or listed.

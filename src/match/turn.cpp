@@ -19,7 +19,7 @@ void GameScript::DiceRoll() {
     ++faces[static_cast<size_t>(selectDiceNumAnimation - 1)];
     for (int k = 0; k < 6; ++k)
         diceFaces[k]->setActive(k + 1 == selectDiceNumAnimation);
-    startRoutine("PlayersNotInitialized");
+    startRoutine(*eligibility_);
 }
 
 void GameScript::PlayersNotInitialized() {
@@ -59,7 +59,9 @@ void GameScript::standingsPhase() {
     std::array<bool, kColours> showing{};
     for (Colour c : kAllColours) {
         inHouse[index(c)] = colour(c).totalInHouse;
-        showing[index(c)] = colour(c).screen->showing();
+        // A rule sounds only over the screens of colours it finds finished: the others are
+        // never asked about, and most walks end with nobody finished.
+        showing[index(c)] = finished(inHouse[index(c)]) && colour(c).screen->showing();
     }
     for (const Announcement& a : judgeStandings(*seating, inHouse, side_, showing)) {
         for (int k = 0; k < a.winSounds; ++k)
@@ -69,7 +71,7 @@ void GameScript::standingsPhase() {
             if (std::find(finishOrder.begin(), finishOrder.end(), c) == finishOrder.end())
                 finishOrder.push_back(c);
         }
-        if (a.ends) startRoutine("GameCompletedRoutine");
+        if (a.ends) startRoutine(*gameCompleted_);
         if (!a.line.empty()) engine().log().info(std::string(a.line));
         setSide(a.turnAfter);
     }

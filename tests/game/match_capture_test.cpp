@@ -126,7 +126,7 @@ TEST(MatchCapture, RedAndGreenMoversAreLoggedOnEveryCallBlueAndYellowNever) {
 TEST(MatchCapture, TheFirstTurnOfAMatchJudgesNobody) {
     Game game;
     GameScript& g = game.board(4);
-    const std::string turn = g.playerTurn;
+    const std::string turn(g.playerTurn);
     g.InitializeDice();
     EXPECT_EQ(g.currentPlayer, "none");
     EXPECT_EQ(g.playerTurn, turn);

@@ -15,6 +15,9 @@ using C = Colour;
 std::set<C> asSet(const std::vector<C>& v) {
     return {v.begin(), v.end()};
 }
+std::vector<C> list(std::span<const C> s) {
+    return {s.begin(), s.end()};
+}
 
 // The turn order as the game's tables give it, checked against what is computed from the
 // seated colours: the hand-over by player count, then, for every set of finished colours,
@@ -240,7 +243,7 @@ TEST(MatchRulesStandings, RulesApplyAgainAndTwoPlayersAlwaysSound) {
     auto ended = judgeStandings(seatingFor(3), {5, 0, 4, 0}, kNobody, redShowing);
     ASSERT_EQ(ended.size(), 1u);
     EXPECT_EQ(ended[0].winSounds, 1);
-    EXPECT_EQ(ended[0].screens, (std::vector<C>{C::Red, C::Blue}));
+    EXPECT_EQ(list(ended[0].screens), (std::vector<C>{C::Red, C::Blue}));
     EXPECT_TRUE(ended[0].ends);
     EXPECT_EQ(ended[0].turnAfter, kNobody);
     // Two players: both colours done give two endings, each sounding over a shown screen.
@@ -248,8 +251,8 @@ TEST(MatchRulesStandings, RulesApplyAgainAndTwoPlayersAlwaysSound) {
     ASSERT_EQ(both.size(), 2u);
     for (const Announcement& a : both)
         EXPECT_TRUE(a.winSounds == 1 && a.ends && a.line.empty() && !a.turnAfter);
-    EXPECT_EQ(both[0].screens, std::vector<C>{C::Red});
-    EXPECT_EQ(both[1].screens, std::vector<C>{C::Green});
+    EXPECT_EQ(list(both[0].screens), std::vector<C>{C::Red});
+    EXPECT_EQ(list(both[1].screens), std::vector<C>{C::Green});
 }
 
 } // namespace

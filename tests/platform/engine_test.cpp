@@ -49,11 +49,14 @@ public:
             journal.emplace_back("late");
             startRoutine("wait1");
         });
-        routine("wait1", 1.0f, [] { journal.emplace_back("wait1"); });
+        wait1_ = &routine("wait1", 1.0f, [] { journal.emplace_back("wait1"); });
         routine("wait2", 2.0f, [] { journal.emplace_back("wait2"); });
     }
     void start() override { journal.push_back("start " + owner().scene().name()); }
     void begin(std::string_view r) { startRoutine(r); }
+    // Launches wait1 by the entry its declaration returned.
+    void beginHeld() { startRoutine(*wait1_); }
+    const engine::RoutineEntry* wait1_ = nullptr;
 
     GameObject* target = nullptr;
     std::vector<GameObject*> others;
@@ -346,6 +349,23 @@ TEST_F(EngineFixture, OperationsByNameAndUnknownNames) {
     EXPECT_FALSE(e->invoke(at("Root"), "tick")) << "Root carries no script";
     EXPECT_EQ(Probe::journal.back(), "tick");
     EXPECT_EQ(Probe::journal.size(), 2u);
+
+    // A caller asks with the same string again and again, its characters changing in place:
+    // each call finds the operation its characters name now, and only those not for the view
+    // are reported.
+    std::vector<std::string> reported;
+    const engine::Subscription sub = e->afterOperation.subscribe(
+        [&reported](std::string_view op) { reported.emplace_back(op); });
+    std::string name = "tick";
+    const char* const kept = name.data();
+    for (const char* now : {"look", "tick", "late", "look", "gone"}) {
+        name.replace(0, name.size(), now);
+        ASSERT_EQ(name.data(), kept);
+        EXPECT_EQ(e->invoke(at("Controller"), name), name != "gone") << name;
+    }
+    EXPECT_EQ(Probe::journal,
+              (std::vector<std::string>{"start Basic", "tick", "look", "tick", "late", "look"}));
+    EXPECT_EQ(reported, (std::vector<std::string>{"tick", "late"}));
 }
 
 TEST_F(EngineFixture, RoutinesRunOnceAfterTheirWaitInOrder) {
@@ -353,17 +373,22 @@ TEST_F(EngineFixture, RoutinesRunOnceAfterTheirWaitInOrder) {
     p.begin("wait2");
     p.begin("wait1");
     p.begin("wait1"); // a second launch is a second, separate wait
+    p.beginHeld();    // launched by its entry: the same wait, reported by the same name
     p.begin("no such routine");
-    EXPECT_EQ(e->routineCount(), 3u);
+    EXPECT_EQ(e->routineCount(), 4u);
+    std::vector<std::string> reported;
+    const engine::Subscription sub = e->afterOperation.subscribe(
+        [&reported](std::string_view op) { reported.emplace_back(op); });
     for (int i = 0; i < 29; ++i)
         e->frame(1.0 / 30);
     EXPECT_EQ(Probe::journal.size(), 1u) << "0.97 s: nothing due yet";
     e->frame(1.0 / 30 + 0.001);
-    EXPECT_EQ(Probe::journal, (std::vector<std::string>{"start Basic", "wait1", "wait1"}));
+    EXPECT_EQ(Probe::journal, (std::vector<std::string>{"start Basic", "wait1", "wait1", "wait1"}));
+    EXPECT_EQ(reported, (std::vector<std::string>{"wait1", "wait1", "wait1"}));
     for (int i = 0; i < 60; ++i)
         e->frame(1.0 / 30);
     EXPECT_EQ(Probe::journal.back(), "wait2");
-    EXPECT_EQ(Probe::journal.size(), 4u);
+    EXPECT_EQ(Probe::journal.size(), 5u);
     EXPECT_EQ(e->routineCount(), 0u);
 }
 

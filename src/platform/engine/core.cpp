@@ -62,10 +62,13 @@ bool Core::invoke(GameObject& target, std::string_view op) {
     if (pendingLoad_) return false;
     // Over the components themselves, no list made: the loop ends at the call, which may add some.
     for (const auto& c : target.components()) {
-        Script* s = componentAs<Script>(c.get());
-        if (!s || !s->call(op)) continue; // one look-up: it ran if the script has it
+        const Script* s = componentAs<Script>(c.get());
+        const Operation* o = s ? s->operationNamed(op) : nullptr;
+        if (!o) continue;
+        const bool view = o->view;
+        o->run();
         ++changes_;
-        if (!s->isViewOperation(op)) operationDone(op);
+        if (!view) operationDone(op);
         return true;
     }
     return false;
@@ -91,9 +94,13 @@ double Core::effectsUntil() const {
 }
 
 void Core::startRoutine(Script& script, std::string_view name) {
-    const auto* r = script.routineEntry(name);
-    if (!r || pendingLoad_) return;
-    routines_.push_back({time_ + r->second.wait, routineSeq_++, r->first, &r->second});
+    if (const auto* r = script.routineEntry(name)) startRoutine(*r);
+}
+
+void Core::startRoutine(const std::pair<const std::string, RoutineDesc>& routine) {
+    if (pendingLoad_) return;
+    routines_.push_back(
+        {time_ + routine.second.wait, routineSeq_++, routine.first, &routine.second});
 }
 
 std::optional<double> Core::nextRoutineDue() const {

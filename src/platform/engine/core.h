@@ -61,6 +61,8 @@ public:
     // tells afterOperation (unless it is a view operation); an unknown name does nothing.
     bool invoke(GameObject& target, std::string_view op);
     void startRoutine(Script& script, std::string_view name);
+    // The same with the routine as its script keeps it (Script::routineEntry): no look-up.
+    void startRoutine(const std::pair<const std::string, RoutineDesc>& routine);
     size_t routineCount() const { return routines_.size(); }
     std::optional<double> nextRoutineDue() const;
 

@@ -1,9 +1,9 @@
 #pragma once
 #include "object.h"
 
+#include <array>
 #include <functional>
 #include <map>
-#include <set>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -32,11 +32,21 @@ struct FieldDesc {
     bool required = true;
 };
 
+// An operation callable by name. A view operation only changes what is seen or heard (a
+// help card, the sound switched off): it runs like any other, but the engine reports it to
+// nobody, so it makes no record line and no observer sees it.
+struct Operation {
+    std::function<void()> run;
+    bool view = false;
+};
+
 // A routine started by operation name: waits `wait` seconds of game time, then runs once.
 struct RoutineDesc {
     float wait = 0;
     std::function<void()> body;
 };
+// A routine with its name, as its script keeps it for the script's life.
+using RoutineEntry = std::pair<const std::string, RoutineDesc>;
 
 // A scene script: hooks the engine calls, a table of operations callable by name, the
 // timed routines it can launch, and the table of public fields the scene file assigns.
@@ -50,19 +60,20 @@ public:
     // Checks the bound fields before start; an empty string means the data is sound.
     virtual std::string validate() const { return {}; }
 
-    bool hasOperation(std::string_view name) const { return ops_.find(name) != ops_.end(); }
-    // An operation that only changes what is seen or heard (a help card, the sound switched
-    // off): it runs like any other, but the engine reports it to nobody, so it makes no record
-    // line and no observer sees it.
+    // The operation by this name, or null: one look-up finds it, runs it and tells whether
+    // it is a view operation.
+    const Operation* operationNamed(std::string_view name) const;
+    bool hasOperation(std::string_view name) const { return operationNamed(name) != nullptr; }
     bool isViewOperation(std::string_view name) const {
-        return viewOps_.find(name) != viewOps_.end();
+        const Operation* op = operationNamed(name);
+        return op && op->view;
     }
     // Runs the operation directly (no record line); false when there is no such name.
     bool call(std::string_view name);
     const RoutineDesc* routine(std::string_view name) const;
     // The same with the name as this script keeps it, valid for the script's life: a launch
     // holds both and looks nothing up again when it falls due.
-    const std::pair<const std::string, RoutineDesc>* routineEntry(std::string_view name) const;
+    const RoutineEntry* routineEntry(std::string_view name) const;
     const std::vector<FieldDesc>& fields() const { return fields_; }
 
     Core& engine() const { return owner().engine(); }
@@ -70,10 +81,12 @@ public:
 protected:
     void operation(std::string name, std::function<void()> fn);
     void viewOperation(std::string name, std::function<void()> fn);
-    void routine(std::string name, float wait, std::function<void()> body);
+    // The entry it returns launches the routine with no look-up by name (a roll launches one).
+    const RoutineEntry& routine(std::string name, float wait, std::function<void()> body);
     void field(std::string name, FieldTarget target, bool required = true);
     // Launches one of this script's routines through the engine; each launch is separate.
     void startRoutine(std::string_view name);
+    void startRoutine(const RoutineEntry& routine);
 
 private:
     // Names ordered by length first: a look-up (every press, routine and callback) then
@@ -84,8 +97,13 @@ private:
             return a.size() != b.size() ? a.size() < b.size() : a < b;
         }
     };
-    std::map<std::string, std::function<void()>, ShortFirst> ops_;
-    std::set<std::string, ShortFirst> viewOps_;
+    using Operations = std::map<std::string, Operation, ShortFirst>;
+    Operations ops_;
+    // The operations found last, by where the caller keeps the name: a button or a walk's
+    // callback asks with the same string every time, and a hit compares the characters with
+    // one name instead of walking the table. The address only picks the slot; the characters
+    // decide. Entries of a map never move, and operations are never removed.
+    mutable std::array<const Operations::value_type*, 32> recent_{};
     std::map<std::string, RoutineDesc, ShortFirst> routines_;
     std::vector<FieldDesc> fields_;
 };
