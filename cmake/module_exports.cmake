@@ -19,7 +19,7 @@ set(script "LUDO_1 {\n  global:\n")
 set(required "")
 foreach(entry IN LISTS names)
   string(REGEX REPLACE "^\n?([^ ]+) ([Uw])$" "\\1" name "${entry}")
-    # The C++ names only: the C names are the module's own libraries' (SDL, FreeType) and the
+  # The C++ names only: the C names are the module's own libraries' (SDL, FreeType) and the
   # toolchain's weak hooks.
   if(NOT name MATCHES "^(_Z|__cxa_|__gxx_|__dynamic_cast$)")
     continue()
