@@ -26,10 +26,19 @@ TEST(JsonTree, ReadsWhatTheLibraryReadsToTheSameValues) {
         // Nineteen digits, read as they are scanned; a number that ends the text.
         "[9999999999999999999, -9999999999999999999, 1000000000000000000]", "7",
         "[1e-400, 4.9e-324, 1.7976931348623157e308]", // underflow reads as the library's 0
+        // Around where a number is one integer and a power of ten, both exact as doubles.
+        "[9007199254740992.0, 9007199254740993.0, 9007199254740992e1, 1e22, 1e23, 1.5e-22, 5e-23]",
+        "[0.1, 0.3, 26.6, -44.8, 2e4, 546e7, 1234567890123456789.0, 12345678901234567890e-5]",
+        "[-0.0e7, 0.000000000000000001, 0.0000000000000000001, 1.0000000000000000001, 0e999]",
+        "[2.2250738585072014e-308, 1E-0, 1234567890123456789e-3, 4503599627370497.5]",
+        // Containers of one depth side by side, their entries read in turn.
+        R"([[1, [2, 3]], {"a": [4, {"b": []}], "c": {}}, [[[]], 5], {"d": {"e": [6, 7]}}])",
         R"(["\"\\\/\b\f\n\r\t", "\u00e9\u4e2d", "\ud83d\ude00", "a\u0000b", ""])",
         "[\"\xc3\xa9\", \"\xe4\xb8\xad\", \"\xf0\x9f\x98\x80\", \"\x7f\"]",
         "\xEF\xBB\xBF {\"bom\": null}", " \t\r\n[ [ ] , { } , [[[\"deep\"]]] ] \n",
         R"({"a": 1, "\u0061": 2, "b": {"a": [], "\u0062": false}})", // the library keeps the last
+        R"({"x": [1, 2], "y": {"z": 0}, "\u0078": {"w": [3]}, "v": [4]})",
+        R"({"o": {"p": 1, "\u0070": [2]}, "\u006f": {"q": true}, "r": {"\u0070": 3}})",
         "\"a lone string\"", "false",
         std::string("{\"ends\": 1} \0 [what follows a NUL", 33), // the library stops there
     };
@@ -107,6 +116,10 @@ TEST(JsonTree, RefusesAKeyWrittenTwiceAndTextsBeyondTheLimits) {
         {R"({"a": 1, "b": {"a": 2}})", kValues, true},
         {R"({"a": 1, "b": 2, "a": 3})", kValues, false},
         {R"([{"k": 1}, {"x": {"k": 1, "k": 1}}])", kValues, false},
+        // Names before the first escape count as much as those after it.
+        {R"({"a": 1, "b": 2, "\u0063": 3, "a": 4})", kValues, false},
+        {R"({"\u0061": {"k": 1, "\u006b": 2}, "x": 1, "x": 2})", kValues, false},
+        {R"({"\u0061": {"x": 1}, "x": 2})", kValues, true},
         {nested64, kValues, true},
         {nested65, kValues, false},
         {"[1, 2, 3, 4, 5]", 5, true}, // a container and four commas

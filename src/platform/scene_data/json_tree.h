@@ -10,9 +10,9 @@
 
 namespace scene_data {
 
-// A JSON document read into two flat arrays, for a scene file: every process of one match
-// reads the board once, and a tree of maps and strings cost it 20 M instructions. It reads what
-// nlohmann::json reads, to the same values (integers, unsigned integers and floating point
+// A JSON document read into flat arrays, one a depth, for a scene file: every process of one
+// match reads the board once, and a tree of maps and strings cost it 20 M instructions. It reads
+// what nlohmann::json reads, to the same values (integers, unsigned integers and floating point
 // kept apart the same way, the last of two keys that differ only in their escapes), and takes
 // nothing more: a text it refuses goes to that library, which says what is wrong.
 //
@@ -22,22 +22,23 @@ public:
     enum class Type : uint8_t { Null, Boolean, Integer, Unsigned, Float, String, Array, Object };
 
 private:
+    // A value, with its name when it is an object's member. Trivial, so that a level grows
+    // by a copy of its bytes; a new one is all zeros.
     struct Node {
-        Type type = Type::Null;
-        uint32_t count = 0; // entries of a container, bytes of a string
+        const char* key;
         union {
-            uint32_t first = 0; // a container's first entry
+            uint32_t first;      // a container's first entry in the level below, as it reads
+            const Node* entries; // and once the document is read
             const char* chars;
             bool boolean;
             int64_t integer;
             uint64_t unsignedInteger;
             double floating;
         };
-    };
-    struct Entry {
-        const char* key = nullptr; // an object's member's name
-        uint32_t keySize = 0;
-        uint32_t node = 0;
+        uint32_t keySize;
+        uint32_t count; // entries of a container, bytes of a string
+        Type type;
+        uint32_t id; // the value's place in the text, the root's 0
         std::string_view name() const { return {key, keySize}; }
         // Names are short: compared a word at a time in place (the first and the last word,
         // which overlap for most), not through a call.
@@ -67,7 +68,7 @@ public:
     // One value of the tree; a view, valid while the tree is.
     class Value {
     public:
-        Type type() const { return node().type; }
+        Type type() const { return n_->type; }
         bool isNull() const { return type() == Type::Null; }
         bool isBoolean() const { return type() == Type::Boolean; }
         bool isNumber() const { return isInteger() || type() == Type::Float; }
@@ -80,40 +81,37 @@ public:
         const char* typeName() const;
 
         // Entries of an array or an object: an element, or a member's value and key.
-        size_t size() const { return isArray() || isObject() ? node().count : 0; }
-        Value operator[](size_t i) const { return {tree_, tree_->entries_[node().first + i].node}; }
-        std::string_view key(size_t i) const { return entry(i).name(); }
-        bool keyIs(size_t i, std::string_view key) const { return entry(i).is(key); }
+        size_t size() const { return isArray() || isObject() ? n_->count : 0; }
+        Value operator[](size_t i) const { return Value(n_->entries + i); }
+        std::string_view key(size_t i) const { return n_->entries[i].name(); }
+        bool keyIs(size_t i, std::string_view key) const { return n_->entries[i].is(key); }
         std::optional<Value> find(std::string_view key) const;
         // The member of this name, or size() if there is none; the search starts at member
         // `from` (where the caller expects it) and goes round.
         size_t indexOf(std::string_view key, size_t from = 0) const;
 
-        std::string_view string() const { return {node().chars, node().count}; }
-        bool boolean() const { return node().boolean; }
+        std::string_view string() const { return {n_->chars, n_->count}; }
+        bool boolean() const { return n_->boolean; }
         double number() const { // any number
             switch (type()) {
             case Type::Unsigned:
-                return static_cast<double>(node().unsignedInteger);
+                return static_cast<double>(n_->unsignedInteger);
             case Type::Integer:
-                return static_cast<double>(node().integer);
+                return static_cast<double>(n_->integer);
             default:
-                return node().floating;
+                return n_->floating;
             }
         }
         int64_t integer() const { // an integer, an unsigned one as the same bits
-            return isUnsigned() ? static_cast<int64_t>(node().unsignedInteger) : node().integer;
+            return isUnsigned() ? static_cast<int64_t>(n_->unsignedInteger) : n_->integer;
         }
         // Tells values apart: one number a value of the tree.
-        uint32_t id() const { return index_; }
+        uint32_t id() const { return n_->id; }
 
     private:
         friend class JsonTree;
-        Value(const JsonTree* tree, uint32_t index) : tree_(tree), index_(index) {}
-        const Node& node() const { return tree_->nodes_[index_]; }
-        const Entry& entry(size_t i) const { return tree_->entries_[node().first + i]; }
-        const JsonTree* tree_;
-        uint32_t index_;
+        explicit Value(const Node* n) : n_(n) {}
+        const Node* n_;
     };
 
     JsonTree() = default;
@@ -125,15 +123,17 @@ public:
     // than `maxDepth` or holds more than `maxValues` containers and commas, or if one object has
     // a key written twice the same way (json_keys.h): what a scene file may not be.
     bool parse(std::string text, int maxDepth, size_t maxValues);
-    Value root() const { return {this, 0}; }
+    Value root() const { return Value(root_); }
     // What was read last (to say what is wrong with a text it refused).
     std::string_view text() const { return text_; }
 
 private:
     class Reader;
-    std::string text_;            // what the nodes point into
-    std::vector<Node> nodes_;     // the root first
-    std::vector<Entry> entries_;  // each container's together
+    std::string text_; // what the nodes point into
+    // The values at each depth, the root alone at the first: a container's entries stand
+    // together in the level below its own.
+    std::vector<std::vector<Node>> levels_;
+    const Node* root_ = nullptr;
     std::deque<std::string> own_; // strings with escapes, as they read
 };
 
