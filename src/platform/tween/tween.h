@@ -98,12 +98,16 @@ public:
 
 private:
     struct Tween;
+    struct Completion;
+    struct Room;
     size_t liveCount() const;
+    void retire(std::unique_ptr<Tween> tw);
+    void dropDead(); // erases the dead tweens, their storage kept in the room
     engine::Core& engine_;
     // The warning for the last unknown ease name, made once: the game asks for the same one
     // on every walk.
     std::string unknownEase_, unknownEaseLine_;
-    Curve::Room room_; // a finished walk's curve tables, for the next walk (outlives tweens_)
+    std::unique_ptr<Room> room_; // what finished tweens leave for the next ones
     std::vector<std::unique_ptr<Tween>> tweens_;
     std::vector<Tween*> coasting_; // the walks being coasted, from canCoast() to settle()
     bool stepping_ = false;        // inside step(): mark tweens dead instead of erasing them
