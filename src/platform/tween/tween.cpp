@@ -147,6 +147,7 @@ struct TweenSystem::Room {
     std::vector<double> lineAt;
     std::vector<Completion> completions;
     std::vector<std::unique_ptr<Tween>> spare;
+    std::vector<Value> request; // the last request's list
 };
 
 struct TweenSystem::Tween {
@@ -386,6 +387,17 @@ void TweenSystem::moveTo(GameObject& target, const Hashtable& args) {
         }
     if (!stepping_) dropDead();
     tweens_.push_back(std::move(tw));
+}
+
+void TweenSystem::moveTo(GameObject& target, Hashtable&& args) {
+    moveTo(target, std::as_const(args));
+    room_->request = std::move(args).release();
+}
+
+std::vector<Value> TweenSystem::requestRoom() {
+    std::vector<Value> list = std::move(room_->request);
+    list.clear();
+    return list;
 }
 
 void TweenSystem::step(float dt) {
