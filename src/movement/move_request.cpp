@@ -7,9 +7,9 @@
 
 namespace ludo {
 
-std::vector<tween::Value> moveRequestList(std::vector<engine::Vec3> points,
-                                          engine::GameObject& controller) {
-    std::vector<tween::Value> list;
+void moveRequestList(std::vector<tween::Value>& list, std::vector<engine::Vec3> points,
+                     engine::GameObject& controller) {
+    list.clear();
     list.reserve(14);
     // Each string made in its place in the list, not made and moved in.
     auto text = [&list](const char* chars) {
@@ -35,14 +35,15 @@ std::vector<tween::Value> moveRequestList(std::vector<engine::Vec3> points,
     text("InitializeDice");
     text("oncompletetarget");
     list.emplace_back(&controller);
-    return list;
 }
 
 void requestMove(engine::GameObject& piece, std::vector<engine::Vec3> points,
                  engine::GameObject& controller) {
     if (points.empty()) return;
-    runtime::of(piece).tweens().moveTo(piece,
-                                       tween::Hash(moveRequestList(std::move(points), controller)));
+    tween::TweenSystem& tweens = runtime::of(piece).tweens();
+    std::vector<tween::Value> list = tweens.requestRoom();
+    moveRequestList(list, std::move(points), controller);
+    tweens.moveTo(piece, tween::Hash(std::move(list)));
 }
 
 } // namespace ludo

@@ -254,7 +254,8 @@ TEST_F(MovementCommand, AMoveTouchesOnlyItsOwnColoursBordersAndButtons) {
     EXPECT_EQ(snapshot(*g, Colour::Red), (ColourSnapshot{{}, {true, true, true, true}, {}}));
 }
 
-// The request the move commands hand to the tweening library.
+// The request the move commands hand to the tweening library, made in a fresh list and in
+// one left holding a longer list of other kinds.
 TEST(MovementRequest, ListsThePointsThenTheSameSixSettingsInOrder) {
     Game game;
     GameScript& g = game.board(4);
@@ -267,28 +268,31 @@ TEST(MovementRequest, ListsThePointsThenTheSameSixSettingsInOrder) {
     };
     const Case cases[] = {
         {{{-228, 38, 0}}, "position"}, {{{1, 2, 0}, {3, 4, 0}}, "path"}, {six, "path"}};
-    for (const Case& c : cases) {
-        SCOPED_TRACE(std::to_string(c.points.size()) + " points");
-        const std::vector<tween::Value> list = moveRequestList(c.points, controller);
-        ASSERT_EQ(list.size(), 14u);
-        EXPECT_EQ(std::get<std::string>(list[0]), c.firstKey);
-        if (c.points.size() == 1)
-            EXPECT_EQ(std::get<engine::Vec3>(list[1]), c.points[0]);
-        else
-            EXPECT_EQ(std::get<tween::Path>(list[1]), c.points);
-        EXPECT_EQ(std::get<std::string>(list[2]), "speed");
-        EXPECT_EQ(std::get<int>(list[3]), 125);
-        EXPECT_EQ(std::get<std::string>(list[4]), "time");
-        EXPECT_EQ(std::get<float>(list[5]), 2.0f);
-        EXPECT_EQ(std::get<std::string>(list[6]), "easetype");
-        EXPECT_EQ(std::get<std::string>(list[7]), "elastic");
-        EXPECT_EQ(std::get<std::string>(list[8]), "looptype");
-        EXPECT_EQ(std::get<std::string>(list[9]), "none");
-        EXPECT_EQ(std::get<std::string>(list[10]), "oncomplete");
-        EXPECT_EQ(std::get<std::string>(list[11]), "InitializeDice");
-        EXPECT_EQ(std::get<std::string>(list[12]), "oncompletetarget");
-        EXPECT_EQ(std::get<engine::GameObject*>(list[13]), &controller);
-    }
+    std::vector<tween::Value> list;
+    for (const bool used : {false, true})
+        for (const Case& c : cases) {
+            if (used) list.assign(20, tween::Value{std::string("an entry of another kind")});
+            SCOPED_TRACE(std::to_string(c.points.size()) + " points");
+            moveRequestList(list, c.points, controller);
+            ASSERT_EQ(list.size(), 14u);
+            EXPECT_EQ(std::get<std::string>(list[0]), c.firstKey);
+            if (c.points.size() == 1)
+                EXPECT_EQ(std::get<engine::Vec3>(list[1]), c.points[0]);
+            else
+                EXPECT_EQ(std::get<tween::Path>(list[1]), c.points);
+            EXPECT_EQ(std::get<std::string>(list[2]), "speed");
+            EXPECT_EQ(std::get<int>(list[3]), 125);
+            EXPECT_EQ(std::get<std::string>(list[4]), "time");
+            EXPECT_EQ(std::get<float>(list[5]), 2.0f);
+            EXPECT_EQ(std::get<std::string>(list[6]), "easetype");
+            EXPECT_EQ(std::get<std::string>(list[7]), "elastic");
+            EXPECT_EQ(std::get<std::string>(list[8]), "looptype");
+            EXPECT_EQ(std::get<std::string>(list[9]), "none");
+            EXPECT_EQ(std::get<std::string>(list[10]), "oncomplete");
+            EXPECT_EQ(std::get<std::string>(list[11]), "InitializeDice");
+            EXPECT_EQ(std::get<std::string>(list[12]), "oncompletetarget");
+            EXPECT_EQ(std::get<engine::GameObject*>(list[13]), &controller);
+        }
 }
 
 } // namespace

@@ -13,6 +13,8 @@
 using engine::Vec3;
 using tween::Hash;
 using tween::Path;
+using tween_fixture::box;
+using tween_fixture::circle;
 using tween_fixture::Event;
 using tween_fixture::object;
 using tween_fixture::recorder;
@@ -245,11 +247,10 @@ TEST(TweenMotion, AWalkPlansItsContactsAlongShortPiecesOfItsWholeWay) {
             EXPECT_EQ(how, engine::Motion::Walked) << "a walk's steps are its plan's";
             ++steps;
         }
-        engine::WalkContacts planWalk(engine::GameObject&, const std::vector<Vec3>& p,
-                                      const std::vector<double>& at) override {
+        void planWalk(engine::GameObject&, const std::vector<Vec3>& p,
+                      const std::vector<double>& at, engine::WalkContacts&) override {
             ++plans;
             points = p, progress = at;
-            return {};
         }
         void walked(engine::GameObject&, engine::WalkContacts&, double at) override {
             EXPECT_GE(at, heard);
@@ -365,6 +366,76 @@ TEST(TweenCallback, ANewRequestReplacesTheRunningOneWithoutItsCallback) {
     ASSERT_EQ(w.named("done").size(), 1u);
     EXPECT_EQ(walker.position(), (Vec3{0, 100, 0}));
     EXPECT_GT(mid.x, 0) << "the first tween did move before it was replaced";
+}
+
+// A walk takes its storage from the walks before it (finished, replaced or dropped with the
+// scene): it must move, touch and call back as the same walk on a system that never walked.
+TEST(TweenReuse, AWalkAfterOthersGoesAsOnAFreshSystem) {
+    const nlohmann::json scene = nlohmann::json::array(
+        {object("Walker", {0, 0, 0}, {recorder(), circle(4, true)}), object("Other", {500, 500, 0}),
+         object("A", {60, 0, 0}, {box(10, 10)}), object("B", {120, 40, 0}, {box(10, 10)}),
+         object("C", {40, 90, 0}, {circle(8)})});
+    struct Request {
+        tween::Hashtable args;
+        int framesBeforeNext; // the next request replaces it after so many; 0: run to its end
+    };
+    auto walks = [] {
+        std::vector<Request> r;
+        r.push_back({Hash({"path", Path{{60, 0, 0}, {120, 40, 0}, {40, 90, 0}}, "speed", 125,
+                           "oncomplete", "done"}),
+                     0});
+        r.push_back({Hash({"position", Vec3{0, 0, 0}, "time", 0.7f, "oncomplete", "done"}), 0});
+        r.push_back({Hash({"path", Path{{120, 40, 0}, {60, 0, 0}}, "time", 1, "easetype",
+                           "easeinoutcubic", "oncomplete", "chain"}),
+                     8});
+        r.push_back({Hash({"path", Path{{40, 90, 0}, {60, 0, 0}, {0, 0, 0}, {120, 40, 0}}, "speed",
+                           300, "easetype", "linear", "oncomplete", "done"}),
+                     0});
+        r.push_back({Hash({"position", Vec3{40, 90, 0}, "speed", 90}), 12});
+        r.push_back({Hash({"path", Path{{0, 0, 0}, {60, 0, 0}}, "time", 0.5f}), 0});
+        return r;
+    };
+    // Each frame's position and what was heard, from the request to the walk's end.
+    struct Trace {
+        std::vector<Vec3> at;
+        std::vector<std::string> heard;
+    };
+    auto run = [](World& w, const Request& r) {
+        Trace t;
+        const size_t seen = w.events.size();
+        w.engine->tweens().moveTo(w.obj("Walker"), r.args);
+        for (int i = 0; i < (r.framesBeforeNext ? r.framesBeforeNext : 300); ++i) {
+            w.engine->frame(kFrame);
+            t.at.push_back(w.obj("Walker").position());
+        }
+        for (size_t k = seen; k < w.events.size(); ++k)
+            t.heard.push_back(w.events[k].what + " " + w.events[k].other);
+        return t;
+    };
+    World shared;
+    shared.load("walk", scene);
+    std::vector<Request> rs = walks();
+    for (size_t i = 0; i < rs.size(); ++i) {
+        SCOPED_TRACE("walk " + std::to_string(i));
+        const Vec3 from = shared.obj("Walker").position();
+        const Trace after = run(shared, rs[i]);
+        World fresh;
+        fresh.load("walk", scene);
+        fresh.obj("Walker").setPosition(from);
+        const Trace alone = run(fresh, rs[i]);
+        EXPECT_EQ(after.at, alone.at);
+        EXPECT_EQ(after.heard, alone.heard);
+        if (i == 0) {
+            EXPECT_THAT(after.heard, testing::IsSupersetOf({"touch A", "touch B", "done "}));
+        }
+    }
+    // And after the scene is loaded again, dropping a walk half way.
+    shared.engine->tweens().moveTo(shared.obj("Walker"), rs[0].args);
+    shared.engine->frame(kFrame);
+    shared.load("walk", scene);
+    World fresh;
+    fresh.load("walk", scene);
+    EXPECT_EQ(run(shared, rs[0]).at, run(fresh, rs[0]).at);
 }
 
 TEST(TweenCallback, LoadingAnotherSceneMidWalkMeansNoCallbackEver) {

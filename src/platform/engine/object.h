@@ -140,11 +140,11 @@ public:
     }
     // `object` is about to walk from where it is along the polyline `points`, reaching
     // points[i] at progress[i] (growing to 1). Its own contacts on the way are worked out
-    // now; its steps (Motion::Walked) then begin nothing themselves.
-    virtual WalkContacts planWalk(GameObject& object, const std::vector<Vec3>& points,
-                                  const std::vector<double>& progress) {
-        (void)object, (void)points, (void)progress;
-        return {};
+    // now, into `walk` (given empty, in the room an earlier walk's begins left); its steps
+    // (Motion::Walked) then begin nothing themselves.
+    virtual void planWalk(GameObject& object, const std::vector<Vec3>& points,
+                          const std::vector<double>& progress, WalkContacts& walk) {
+        (void)object, (void)points, (void)progress, (void)walk;
     }
     // The walk has come to `progress`: delivers the begins reached since the last call, in
     // order, before returning.

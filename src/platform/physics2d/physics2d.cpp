@@ -338,13 +338,12 @@ void PhysicsWorld::sweep(BodyRange bodies, Vec3 from, Vec3 to, bool placed, Begi
     });
 }
 
-engine::WalkContacts PhysicsWorld::planWalk(GameObject& object, const std::vector<Vec3>& points,
-                                            const std::vector<double>& progress) {
-    engine::WalkContacts walk;
+void PhysicsWorld::planWalk(GameObject& object, const std::vector<Vec3>& points,
+                            const std::vector<double>& progress, engine::WalkContacts& walk) {
     engine::Scene* scene = engine_.scene();
-    if (!scene || &object.scene() != scene) return walk;
+    if (!scene || &object.scene() != scene) return;
     gather(*scene);
-    if (!(roleOf(object) & kBody) || !object.showing()) return walk;
+    if (!(roleOf(object) & kBody) || !object.showing()) return;
     // The polyline cut into the pieces swept as a step would be, the pieces that go on along
     // one straight line as one (a convex area is met once on a line however it is cut), and
     // the walk's bounds taken on the same pass over its points.
@@ -432,7 +431,6 @@ engine::WalkContacts PhysicsWorld::planWalk(GameObject& object, const std::vecto
         from = &to;
         fromClear = clearAt(to);
     }
-    return walk;
 }
 
 void PhysicsWorld::walked(GameObject& object, engine::WalkContacts& walk, double progress) {

@@ -45,9 +45,8 @@ public:
     void moved(engine::GameObject& object, engine::Vec3 from, engine::Vec3 to,
                engine::Motion how) override;
     bool follows(const engine::GameObject& object) override;
-    engine::WalkContacts planWalk(engine::GameObject& object,
-                                  const std::vector<engine::Vec3>& points,
-                                  const std::vector<double>& progress) override;
+    void planWalk(engine::GameObject& object, const std::vector<engine::Vec3>& points,
+                  const std::vector<double>& progress, engine::WalkContacts& walk) override;
     void walked(engine::GameObject& object, engine::WalkContacts& walk, double progress) override;
     // The scene is going away: forget every pair that was touching.
     void clear();

@@ -202,16 +202,24 @@ Vec3 Curve::at(double p) {
     const double s = p * total;
     // The first sample beyond s. A walk asks for a growing parameter, so the search starts
     // where the last one ended, and gives what a binary search over the table would. Forward it
-    // steps eight samples at a time while the eighth is not beyond: the table never falls and
-    // holds no NaN (one would reach its last entry, and the length would not be above zero).
+    // steps eight samples at a time while the eighth is not beyond, then halves those eight
+    // (without a branch): the table never falls and holds no NaN (one would reach its last
+    // entry, and the length would not be above zero).
+    const double* arc = arc_.data();
     const size_t size = arc_.size();
     size_t k = std::min(hint_, size);
-    while (k > 0 && arc_[k - 1] > s)
+    while (k > 0 && arc[k - 1] > s)
         --k;
-    while (k + 8 <= size && !(arc_[k + 7] > s))
+    while (k + 8 <= size && !(arc[k + 7] > s))
         k += 8;
-    while (k < size && !(arc_[k] > s))
-        ++k;
+    if (k + 8 <= size) {
+        k += size_t(!(arc[k + 3] > s)) * 4;
+        k += size_t(!(arc[k + 1] > s)) * 2;
+        k += size_t(!(arc[k] > s));
+    } else {
+        while (k < size && !(arc[k] > s))
+            ++k;
+    }
     hint_ = k;
     if (k == size) return atUniform(1);
     const double span = arc_[k] - arc_[k - 1]; // arc_[k-1] <= s < arc_[k]

@@ -132,6 +132,24 @@ std::optional<float> number(const Value& v) {
 
 // ---- the running tweens --------------------------------------------------------------------
 
+struct TweenSystem::Completion {
+    GameObject* target;
+    std::string op;
+};
+
+// The storage finished tweens leave for the next ones: capacity only, never values (a tween
+// taken from the spares is made afresh in its place, the tables and lists are emptied before
+// they are filled).
+struct TweenSystem::Room {
+    Curve::Room curve;
+    std::vector<engine::WalkContacts::Begin> begins;
+    std::vector<Vec3> line; // a straight walk's polyline, as it is planned
+    std::vector<double> lineAt;
+    std::vector<Completion> completions;
+    std::vector<std::unique_ptr<Tween>> spare;
+    std::vector<Value> request; // the last request's list
+};
+
 struct TweenSystem::Tween {
     GameObject* target = nullptr;
     engine::Scene* scene = nullptr; // the scene the request came from
@@ -153,43 +171,61 @@ struct TweenSystem::Tween {
     double coasted = 0;            // its elapsed time after the frames it can coast
     size_t coastedFrames = 0;      // and how many those are
 
-    Curve::Room* room = nullptr; // where its curve's tables go once it is done
-
-    ~Tween() {
-        if (curve && room) *room = std::move(*curve).release();
-    }
     Vec3 positionAt(float p) {
         return curve ? curve->at(std::clamp(p, 0.0f, 1.0f)) : start + (point - start) * p;
     }
 
     // Its contacts are worked out once, from where it stands as it starts, along the
     // polyline it follows, and handed out as it reaches them: each heard with the walker at
-    // the end of the piece of the walk it begins on (or of the step, if sooner).
-    void plan(engine::MotionListener* listener) {
+    // the end of the piece of the walk it begins on (or of the step, if sooner). The begins
+    // and a straight walk's polyline are made in the room finished walks left.
+    void plan(engine::MotionListener* listener, Room& room) {
         if (!planned && listener) {
+            contacts.begins = std::move(room.begins);
+            contacts.begins.clear();
             if (curve) {
-                contacts = listener->planWalk(*target, curve->polyline(), curve->polylineAt());
+                listener->planWalk(*target, curve->polyline(), curve->polylineAt(), contacts);
             } else {
                 // The straight line in pieces as short as the curve's.
                 const double length = distance(start, point);
                 const int n = int(std::clamp(std::ceil(length / kPiece), 1.0, double(kMaxPieces)));
-                std::vector<Vec3> points;
-                std::vector<double> at;
+                std::vector<Vec3>& points = room.line;
+                std::vector<double>& at = room.lineAt;
+                points.clear(), at.clear();
                 points.reserve(size_t(n)), at.reserve(size_t(n));
                 for (int k = 1; k <= n; ++k) {
                     at.push_back(double(k) / n);
                     points.push_back(k == n ? point : positionAt(float(k) / float(n)));
                 }
-                contacts = listener->planWalk(*target, points, at);
+                listener->planWalk(*target, points, at, contacts);
             }
         }
         planned = true;
     }
 };
 
-TweenSystem::TweenSystem(engine::Core& engine) : engine_(engine) {
+TweenSystem::TweenSystem(engine::Core& engine) : engine_(engine), room_(std::make_unique<Room>()) {
 }
 TweenSystem::~TweenSystem() = default;
+
+// A tween that is done: its storage goes to the room.
+void TweenSystem::retire(std::unique_ptr<Tween> tw) {
+    if (tw->curve) room_->curve = std::move(*tw->curve).release();
+    // A walk never planned (no contacts in its scene) took no room, and leaves what is there.
+    if (tw->contacts.begins.capacity() > room_->begins.capacity())
+        room_->begins = std::move(tw->contacts.begins);
+    room_->spare.push_back(std::move(tw));
+}
+
+void TweenSystem::dropDead() {
+    size_t kept = 0;
+    for (size_t i = 0; i < tweens_.size(); ++i)
+        if (tweens_[i]->dead)
+            retire(std::move(tweens_[i]));
+        else
+            tweens_[kept++] = std::move(tweens_[i]);
+    tweens_.resize(kept);
+}
 
 namespace {
 
@@ -300,7 +336,14 @@ struct Request {
 void TweenSystem::moveTo(GameObject& target, const Hashtable& args) {
     settle(); // a walk starts from where its object stands
     const Request r{args, engine_.log(), unknownEase_, unknownEaseLine_};
-    auto tw = std::make_unique<Tween>();
+    std::unique_ptr<Tween> tw;
+    if (room_->spare.empty()) {
+        tw = std::make_unique<Tween>();
+    } else {
+        tw = std::move(room_->spare.back());
+        room_->spare.pop_back();
+        *tw = Tween{};
+    }
     tw->target = &target;
     tw->scene = &target.scene();
     tw->frame = engine_.frameCount();
@@ -310,8 +353,7 @@ void TweenSystem::moveTo(GameObject& target, const Hashtable& args) {
 
     // A usable path wins over a position, which is then not even looked at.
     if (const Path* path = r.path()) {
-        tw->curve.emplace(tw->start, *path, std::move(room_));
-        tw->room = &room_;
+        tw->curve.emplace(tw->start, *path, std::move(room_->curve));
         tw->point = path->back();
     } else if (const std::optional<Vec3> p = r.position()) {
         tw->point = *p;
@@ -343,8 +385,19 @@ void TweenSystem::moveTo(GameObject& target, const Hashtable& args) {
             t->dead = true;
             t->contacts.next = t->contacts.begins.size(); // hands out no more
         }
-    if (!stepping_) std::erase_if(tweens_, [](auto& t) { return t->dead; });
+    if (!stepping_) dropDead();
     tweens_.push_back(std::move(tw));
+}
+
+void TweenSystem::moveTo(GameObject& target, Hashtable&& args) {
+    moveTo(target, std::as_const(args));
+    room_->request = std::move(args).release();
+}
+
+std::vector<Value> TweenSystem::requestRoom() {
+    std::vector<Value> list = std::move(room_->request);
+    list.clear();
+    return list;
 }
 
 void TweenSystem::step(float dt) {
@@ -355,11 +408,8 @@ void TweenSystem::step(float dt) {
     const uint64_t generation = generation_;
     stepping_ = true;
 
-    struct Completion {
-        GameObject* target;
-        std::string op;
-    };
-    std::vector<Completion> completions;
+    std::vector<Completion> completions = std::move(room_->completions);
+    completions.clear();
 
     // Moves first. Contacts fire as a walk reaches them, and the scripts they reach may
     // request new tweens (appended, not stepped now) or replace any running one (marked dead).
@@ -378,7 +428,7 @@ void TweenSystem::step(float dt) {
         float target = evaluate(tw->ease, u);
         if (done && !tw->curve) target = 1; // the one-point form lands on its point
         engine::MotionListener* contacts = tw->scene->motionListener();
-        tw->plan(contacts);
+        tw->plan(contacts, *room_);
         engine::WalkContacts& c = tw->contacts;
         while (contacts && c.next < c.begins.size() && c.begins[c.next].at <= target && !tw->dead &&
                generation == generation_) {
@@ -395,17 +445,18 @@ void TweenSystem::step(float dt) {
         if (done && !tw->dead && generation == generation_) {
             tw->dead = true;
             if (!tw->onComplete.empty())
-                completions.push_back({tw->completeTarget, tw->onComplete});
+                completions.push_back({tw->completeTarget, std::move(tw->onComplete)});
         }
     }
     stepping_ = false;
-    std::erase_if(tweens_, [](auto& t) { return t->dead; });
+    dropDead();
 
     // Then the callbacks, in request order. Any of them may end the scene.
     for (const Completion& c : completions) {
         if (generation != generation_ || engine_.loadPending()) break;
         engine_.invoke(*c.target, c.op);
     }
+    room_->completions = std::move(completions);
 }
 
 namespace {
@@ -503,7 +554,7 @@ bool TweenSystem::canCoast() {
                 coasting_.clear();
                 return false;
             }
-            tw->plan(tw->scene->motionListener());
+            tw->plan(tw->scene->motionListener(), *room_);
         }
     return !coasting_.empty();
 }
@@ -546,13 +597,11 @@ void TweenSystem::settle() {
 void TweenSystem::clear() {
     ++generation_;
     coasting_.clear();
-    if (stepping_)
-        for (auto& t : tweens_) {
-            t->dead = true;
-            t->contacts.next = t->contacts.begins.size();
-        }
-    else
-        tweens_.clear();
+    for (auto& t : tweens_) {
+        t->dead = true;
+        t->contacts.next = t->contacts.begins.size();
+    }
+    if (!stepping_) dropDead();
 }
 
 size_t TweenSystem::liveCount() const {

@@ -32,6 +32,8 @@ public:
     static Hashtable fromList(std::vector<Value> list);
     const Value* find(std::string_view key) const;
     size_t size() const; // the pairs kept
+    // Gives its list back, entries and all; the table is then empty.
+    std::vector<Value> release() && { return std::move(list_); }
 
 private:
     // The list itself, read pair by pair: a request is looked up a few times and dropped, so
@@ -72,6 +74,11 @@ public:
     // "easetype", "looptype", "oncomplete", "oncompletetarget"). Returns at once: nothing
     // moves before the next step, and the completion callback never runs inside this call.
     void moveTo(engine::GameObject& target, const Hashtable& args);
+    // The same, keeping the table's list for requestRoom() once it is read.
+    void moveTo(engine::GameObject& target, Hashtable&& args);
+    // The last request's list, emptied, for the next request to be made in without making
+    // the list again.
+    std::vector<Value> requestRoom();
 
     // Advances every running tween by dt seconds of game time: all moves first (a walk's
     // contacts, worked out along its whole path when it starts, handed out as it reaches
@@ -98,12 +105,16 @@ public:
 
 private:
     struct Tween;
+    struct Completion;
+    struct Room;
     size_t liveCount() const;
+    void retire(std::unique_ptr<Tween> tw);
+    void dropDead(); // erases the dead tweens, their storage kept in the room
     engine::Core& engine_;
     // The warning for the last unknown ease name, made once: the game asks for the same one
     // on every walk.
     std::string unknownEase_, unknownEaseLine_;
-    Curve::Room room_; // a finished walk's curve tables, for the next walk (outlives tweens_)
+    std::unique_ptr<Room> room_; // what finished tweens leave for the next ones
     std::vector<std::unique_ptr<Tween>> tweens_;
     std::vector<Tween*> coasting_; // the walks being coasted, from canCoast() to settle()
     bool stepping_ = false;        // inside step(): mark tweens dead instead of erasing them
