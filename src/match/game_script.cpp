@@ -15,34 +15,74 @@
 
 namespace ludo {
 
+namespace {
+// The names the board's data binds, made once a process, back to back in one string: every
+// board build declares the same fields, and a field keeps its name without a copy.
+class FieldNames {
+public:
+    FieldNames() {
+        std::vector<std::string> names;
+        for (Colour c : kAllColours) {
+            const std::string lower(lowerName(c)), capital(capitalName(c));
+            names.insert(names.end(), {"frame" + capital, lower + "Screen", lower + "RankText",
+                                       lower + "DiceRollPos", lower + "MovementBlocks"});
+        }
+        for (int p = 0; p < kPieces; ++p) {
+            const std::string stem = pieceStem(p);
+            names.insert(names.end(), {stem, stem + "_Border", pieceCapitalStem(p) + "_Button",
+                                       stem + "_Pos", stem + "_UI"});
+        }
+        for (int k = 0; k < 6; ++k)
+            names.push_back("dice" + std::to_string(k + 1) + "_Roll_Animation");
+        size_t total = 0;
+        for (const std::string& n : names)
+            total += n.size();
+        text_.reserve(total); // the views stay where they point
+        for (const std::string& n : names) {
+            views_.emplace_back(text_.data() + text_.size(), n.size());
+            text_ += n;
+        }
+    }
+    // frameRed, redScreen, redRankText, redDiceRollPos, redMovementBlocks ...
+    std::string_view colour(Colour c, int k) const { return views_[index(c) * 5 + k]; }
+    // redPlayerI, redPlayerI_Border, RedPlayerI_Button, redPlayerI_Pos, redPlayerI_UI ...
+    std::string_view piece(int p, int k) const { return views_[(kColours + p) * 5 + k]; }
+    // dice1_Roll_Animation ...
+    std::string_view diceFace(int k) const { return views_[(kColours + kPieces) * 5 + k]; }
+
+private:
+    std::string text_;
+    std::vector<std::string_view> views_;
+};
+} // namespace
+
 GameScript::GameScript() {
     // Construction defaults: RED to move, nobody moved yet, currentPlayer "none", empty
     // movement paths, every int 0.
     setSide(Colour::Red);
     setMover(std::nullopt);
+    static const FieldNames names;
     for (Colour c : kAllColours) {
-        const std::string lower(lowerName(c)), capital(capitalName(c));
         ColourState& s = colour(c);
-        field("frame" + capital, &s.frame);
-        field(lower + "Screen", &s.screen);
-        field(lower + "RankText", &s.rankText);
-        field(lower + "DiceRollPos", &s.diceRollPos);
-        field(lower + "MovementBlocks", &s.movementBlocks);
+        field(names.colour(c, 0), &s.frame);
+        field(names.colour(c, 1), &s.screen);
+        field(names.colour(c, 2), &s.rankText);
+        field(names.colour(c, 3), &s.diceRollPos);
+        field(names.colour(c, 4), &s.movementBlocks);
     }
     for (int p = 0; p < kPieces; ++p) {
         PieceState& s = pieces[p];
-        const std::string stem = pieceStem(p);
-        field(stem, &s.object);
-        field(stem + "_Border", &s.border);
-        field(pieceCapitalStem(p) + "_Button", &s.button);
+        field(names.piece(p, 0), &s.object);
+        field(names.piece(p, 1), &s.border);
+        field(names.piece(p, 2), &s.button);
         // Public, but the set-up overwrites it with where the piece stands.
-        field(stem + "_Pos", &s.startPos, false);
-        operation(stem + "_UI", [this, p] { movePiece(p); });
+        field(names.piece(p, 3), &s.startPos, false);
+        operation(std::string(names.piece(p, 4)), [this, p] { movePiece(p); });
     }
     field("diceRoll", &diceRoll);
     field("DiceRollButton", &DiceRollButton);
     for (int k = 0; k < 6; ++k)
-        field("dice" + std::to_string(k + 1) + "_Roll_Animation", &diceFaces[k]);
+        field(names.diceFace(k), &diceFaces[k]);
     field("confirmScreen", &confirmScreen);
     field("gameCompletedScreen", &gameCompletedScreen);
 

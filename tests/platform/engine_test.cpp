@@ -40,6 +40,11 @@ public:
         for (const char* op : {"hit", "cover", "tick"})
             operation(op, [op] { journal.emplace_back(op); });
         viewOperation("look", [] { journal.emplace_back("look"); });
+        // A press that presses: what it queues runs in the same input phase.
+        operation("relay", [this] {
+            journal.emplace_back("relay");
+            runtime::of(*this).pressObject("Root/Child/Leaf");
+        });
         operation("load", [this] {
             journal.emplace_back("load");
             engine().loadScene("Second");
@@ -340,6 +345,47 @@ TEST_F(EngineFixture, AHeldButtonPressesWhatItsPathReaches) {
         EXPECT_EQ(Probe::journal, twice);
         EXPECT_EQ(heard, (std::vector<std::string>{"Root/Child/Leaf", "Root/Child/Leaf"}))
             << "listeners hear the path, as for a press by path";
+    }
+}
+
+// Queued inputs run in the order they came, each in the next frame's input phase, whatever
+// the earlier inputs of other kinds and lengths left behind; a press may queue another.
+TEST_F(EngineFixture, QueuedInputsRunInOrderFrameAfterFrame) {
+    GameObject& relay = e->scene()->create("Relay");
+    relay.setPosition({-50, -50, 0});
+    auto& b = relay.add<ui::Button>();
+    b.target = &at("Controller");
+    b.operation = "relay";
+    b.key = "r";
+    using Press = std::function<void(Runtime&)>;
+    const Press leaf = [](Runtime& r) { r.pressObject("Root/Child/Leaf"); };
+    const Press cover = [](Runtime& r) { r.pressObject("Cover"); };
+    const Press tap = [](Runtime& r) { r.pressAt({16, 26}); };
+    const Press key = [](Runtime& r) { r.pressKey("r"); };
+    const Press nobody = [](Runtime& r) { r.pressObject("No/Such/Object/Anywhere/In/It"); };
+    const Press held = [](Runtime& r) {
+        r.pressButton(*r.scene()->find("Cover")->get<ui::Button>());
+    };
+    struct Frame {
+        std::vector<Press> presses;
+        std::vector<std::string> ran;
+    } frames[] = {
+        {{leaf, cover}, {"hit", "cover"}},
+        {{cover, nobody, leaf}, {"cover", "hit"}},
+        {{key, tap}, {"relay", "cover", "hit"}},
+        {{}, {}},
+        {{nobody, nobody, nobody, held, key}, {"cover", "relay", "hit"}},
+        {{tap, leaf, held}, {"cover", "hit", "cover"}},
+    };
+    for (size_t f = 0; f < std::size(frames); ++f) {
+        SCOPED_TRACE(f);
+        for (const Press& p : frames[f].presses)
+            p(*e);
+        EXPECT_EQ(e->inputPending(), !frames[f].presses.empty());
+        Probe::journal.clear();
+        e->frame(0.01);
+        EXPECT_EQ(Probe::journal, frames[f].ran);
+        EXPECT_FALSE(e->inputPending());
     }
 }
 

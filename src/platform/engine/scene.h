@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 #include <typeinfo>
-#include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace engine {
@@ -51,9 +51,10 @@ public:
     // per-frame and per-press lookups (covers over a button) then cost no scan of the scene.
     // The list is the scene's: do not hold it across anything that may add to the scene.
     template <class T> const std::vector<T*>& each() const {
-        auto& slot = byType_[&typeid(T)];
-        if (!slot) slot = std::make_unique<Typed<T>>(all<T>());
-        return static_cast<const Typed<T>&>(*slot).items;
+        for (const auto& [type, list] : byType_)
+            if (type == &typeid(T)) return static_cast<const Typed<T>&>(*list).items;
+        byType_.emplace_back(&typeid(T), std::make_unique<Typed<T>>(all<T>()));
+        return static_cast<const Typed<T>&>(*byType_.back().second).items;
     }
     // Drops what each() kept; called whenever an object or a component is added.
     void contentsChanged() {
@@ -94,10 +95,12 @@ private:
         explicit Typed(std::vector<T*> v) : items(std::move(v)) {}
         std::vector<T*> items;
     };
-    // Keyed by the type's address, not std::type_index: that hashes the type's name, and
-    // each() runs every frame. A type with two addresses (one in the window module) only
-    // gets two lists of the same components.
-    mutable std::unordered_map<const std::type_info*, std::unique_ptr<AnyTyped>> byType_;
+    // By the type's address, not std::type_index: that compares the type's name, and each()
+    // runs every frame and press. A type with two addresses (one in the window module) only
+    // gets two lists of the same components. A scene is asked for a handful of types (covers,
+    // buttons, cameras), so a short list searched in order beats a hash table, and emptying it
+    // costs nothing while a load adds hundreds of objects.
+    mutable std::vector<std::pair<const std::type_info*, std::unique_ptr<AnyTyped>>> byType_;
     uint64_t contentsVersion_ = 0;
 };
 

@@ -47,8 +47,8 @@ const RoutineEntry& Script::routine(std::string name, float wait, std::function<
     return *routines_.insert_or_assign(std::move(name), RoutineDesc{wait, std::move(body)}).first;
 }
 
-void Script::field(std::string name, FieldTarget target, bool required) {
-    fields_.push_back(FieldDesc{std::move(name), target, required});
+void Script::field(std::string_view name, FieldTarget target, bool required) {
+    fields_.push_back(FieldDesc{name, target, required});
 }
 
 void Script::startRoutine(std::string_view name) {

@@ -27,7 +27,7 @@ using FieldTarget =
                  Vec3*, float*, int*, bool*, std::string*, audio::AudioClip**>;
 
 struct FieldDesc {
-    std::string name;
+    std::string_view name; // a literal, or a name kept for the process (Script::field)
     FieldTarget target;
     bool required = true;
 };
@@ -83,7 +83,8 @@ protected:
     void viewOperation(std::string name, std::function<void()> fn);
     // The entry it returns launches the routine with no look-up by name (a roll launches one).
     const RoutineEntry& routine(std::string name, float wait, std::function<void()> body);
-    void field(std::string name, FieldTarget target, bool required = true);
+    // `name` is not copied: a literal, or characters that outlive every script of the class.
+    void field(std::string_view name, FieldTarget target, bool required = true);
     // Launches one of this script's routines through the engine; each launch is separate.
     void startRoutine(std::string_view name);
     void startRoutine(const RoutineEntry& routine);

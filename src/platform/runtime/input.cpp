@@ -7,21 +7,36 @@
 
 namespace runtime {
 
-void Runtime::queue(Input input) {
-    onInput(input);
-    presses_.push_back(std::move(input));
+void Runtime::queue(const Input& input) {
+    queue(input.kind, input.text, input.world, input.minHalf, input.button, input.generation,
+          input.contents);
+}
+
+void Runtime::queue(Input::Kind kind, std::string_view text, engine::Vec2 world, float minHalf,
+                    const ui::Button* button, uint64_t generation, uint64_t contents) {
+    if (pressCount_ == presses_.size()) presses_.emplace_back();
+    Input& in = presses_[pressCount_];
+    in.kind = kind;
+    in.text.assign(text); // into the slot's own room
+    in.world = world;
+    in.minHalf = minHalf;
+    in.button = button;
+    in.generation = generation;
+    in.contents = contents;
+    onInput(in);
+    ++pressCount_;
 }
 
 void Runtime::pressAt(engine::Vec2 world, float minHalf) {
-    queue({Input::At, {}, world, minHalf});
+    queue(Input::At, {}, world, minHalf);
 }
 
-void Runtime::pressObject(std::string path) {
-    queue({Input::Path, std::move(path), {}, 0});
+void Runtime::pressObject(std::string_view path) {
+    queue(Input::Path, path, {}, 0);
 }
 
-void Runtime::pressKey(std::string key) {
-    queue({Input::Key, std::move(key), {}, 0});
+void Runtime::pressKey(std::string_view key) {
+    queue(Input::Key, key, {}, 0);
 }
 
 void Runtime::pressButton(const ui::Button& b) {
@@ -29,7 +44,7 @@ void Runtime::pressButton(const ui::Button& b) {
         pressObject(b.owner().path());
         return;
     }
-    queue({Input::Path, b.owner().path(), {}, 0, &b, sceneGeneration_, scene_->contentsVersion()});
+    queue(Input::Path, b.owner().path(), {}, 0, &b, sceneGeneration_, scene_->contentsVersion());
 }
 
 bool Runtime::pathReaches(const ui::Button& b) {

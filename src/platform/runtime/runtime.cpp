@@ -67,12 +67,13 @@ void Runtime::frame(double dt) {
 
     // Input. Once the game quits, nothing more runs: not a press queued behind the Quit
     // button, nor the scene load it would have started.
-    while (!presses_.empty() && !pendingLoad_ && !quit_) {
-        Input p = std::move(presses_.front());
-        presses_.pop_front();
-        runPress(p);
+    // A press may queue another, which runs in this phase too; the slot it ran from is free
+    // again, its text's room kept.
+    while (pressNext_ < pressCount_ && !pendingLoad_ && !quit_) {
+        std::swap(pressRunning_, presses_[pressNext_++]);
+        runPress(pressRunning_);
     }
-    if (!presses_.empty()) presses_.clear();
+    pressNext_ = pressCount_ = 0;
     if (quit_) {
         pendingLoad_.reset();
         return;
@@ -93,7 +94,7 @@ void Runtime::frame(double dt) {
 
 size_t Runtime::coast(double dt, double until) {
     const double step = std::min(std::max(dt, 0.0), config_.maxFrameDelta);
-    if (!(step > 0) || !presses_.empty() || pendingLoad_ || quit_ || ads_->interstitialShowing() ||
+    if (!(step > 0) || inputPending() || pendingLoad_ || quit_ || ads_->interstitialShowing() ||
         tweens_->count() == 0)
         return 0;
     // The frames that end before `until` with a frame to spare, and before anything falls due

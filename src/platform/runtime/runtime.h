@@ -5,7 +5,6 @@
 #include "../scene_data/scene_loader.h"
 
 #include <cstdint>
-#include <deque>
 #include <map>
 #include <memory>
 #include <optional>
@@ -73,21 +72,21 @@ public:
         const ui::Button* button = nullptr;
         uint64_t generation = 0, contents = 0;
     };
-    void queue(Input input);
+    void queue(const Input& input);
     void pressAt(engine::Vec2 world, float minHalf = 0);
     // Presses the button on the object at `path` as a finger would, if it is pressable and
     // no dialog's cover lies over it.
-    void pressObject(std::string path);
+    void pressObject(std::string_view path);
     // Runs the press at once (tests); true when a pressable button took it.
     bool pressObjectNow(std::string_view path);
     // The same as pressObject(b's object's path), by a presser that holds the button.
     void pressButton(const ui::Button& b);
     // A keyboard shortcut: presses the topmost pressable button bound to `key` ("space",
     // "return", "escape", "1" to "4", a letter), queued like any press.
-    void pressKey(std::string key);
-    bool inputPending() const { return !presses_.empty(); }
+    void pressKey(std::string_view key);
+    bool inputPending() const { return pressNext_ < pressCount_; }
     // Closes the full-screen advert as its close button does (queued like a press).
-    void closeAd() { queue({Input::CloseAd, {}, {}, 0}); }
+    void closeAd() { queue(Input::CloseAd, {}, {}, 0); }
 
     // The next moment something is due without input: a routine or an ad notification.
     std::optional<double> nextDue() const;
@@ -113,7 +112,8 @@ public:
 
     // For every input as it is queued, and at the start of every frame with the frame's
     // delta as given: together they are everything a replay needs. A listener stays until
-    // its subscription goes, across scene loads. A frame listener only takes note: coasted
+    // its subscription goes, across scene loads. An input listener only takes note: it queues
+    // nothing. A frame listener only takes note: coasted
     // frames (coast()) are heard one by one, but what a listener would change in the game
     // (a press, a load, a move) is not looked at until the stretch ends.
     engine::Hook<const Input&> onInput;
@@ -122,6 +122,8 @@ public:
     engine::Hook<const audio::AudioClip&> onSound;
 
 private:
+    void queue(Input::Kind kind, std::string_view text, engine::Vec2 world, float minHalf,
+               const ui::Button* button = nullptr, uint64_t generation = 0, uint64_t contents = 0);
     void runPress(const Input& p);
     bool pressNow(const ui::Button& b);
     // Whether `b`'s object's path reaches `b` alone: the one object with that path, holding
@@ -140,7 +142,12 @@ private:
     RuntimeConfig config_;
     std::unique_ptr<audio::Mixer> ownMixer_;
     audio::Output output_;
-    std::deque<Input> presses_;
+    // The inputs queued, presses_[pressNext_] to presses_[pressCount_ - 1]; the input phase
+    // runs each from pressRunning_. The slots stay from frame to frame, so a press allocates
+    // nothing once their texts have grown to the paths they hold.
+    std::vector<Input> presses_;
+    size_t pressNext_ = 0, pressCount_ = 0;
+    Input pressRunning_{};
     std::map<std::string, std::unique_ptr<audio::AudioClip>, std::less<>> clips_;
     std::unique_ptr<tween::TweenSystem> tweens_;
     std::unique_ptr<physics2d::PhysicsWorld> physics_;

@@ -10,7 +10,7 @@ namespace runtime {
 void Runtime::destroyScene() {
     // Routines and tweens die with their scene, before its objects do.
     forgetSceneRoutines();
-    presses_.clear();
+    pressNext_ = pressCount_ = 0;
     tweens_->clear();
     physics_->clear();
     dropScene();

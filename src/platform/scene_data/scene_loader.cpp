@@ -493,7 +493,8 @@ private:
             const engine::FieldDesc& f = table[i];
             const size_t k = fields ? fields->indexOf(f.name, next) : 0;
             if (!fields || k == fields->size()) {
-                if (f.required) fail(where, "missing required field \"" + f.name + "\"");
+                if (f.required)
+                    fail(where, "missing required field \"" + std::string(f.name) + "\"");
                 continue;
             }
             ++found, next = k + 1;
