@@ -389,6 +389,24 @@ TEST_F(EngineFixture, QueuedInputsRunInOrderFrameAfterFrame) {
     }
 }
 
+// A listener that queues while it hears an input (it should only take note) puts its press
+// after the one it heard, and both run: the slots being filled never move under it.
+TEST_F(EngineFixture, AnInputQueuedWhileOneIsHeardRunsAfterIt) {
+    int nested = 0;
+    const engine::Subscription sub = e->onInput.subscribe([&](const Runtime::Input& in) {
+        if (in.text == "Cover" && nested++ < 40) e->pressObject("Root/Child/Leaf");
+    });
+    std::vector<std::string> ran;
+    for (int i = 0; i < 40; ++i) {
+        e->pressObject("Cover");
+        ran.insert(ran.end(), {"cover", "hit"});
+    }
+    Probe::journal.clear();
+    e->frame(0.01);
+    EXPECT_EQ(Probe::journal, ran);
+    EXPECT_FALSE(e->inputPending());
+}
+
 TEST_F(EngineFixture, OperationsByNameAndUnknownNames) {
     EXPECT_TRUE(e->invoke(at("Controller"), "tick"));
     EXPECT_FALSE(e->invoke(at("Controller"), "no such operation"));

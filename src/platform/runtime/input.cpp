@@ -15,7 +15,9 @@ void Runtime::queue(const Input& input) {
 void Runtime::queue(Input::Kind kind, std::string_view text, engine::Vec2 world, float minHalf,
                     const ui::Button* button, uint64_t generation, uint64_t contents) {
     if (pressCount_ == presses_.size()) presses_.emplace_back();
-    Input& in = presses_[pressCount_];
+    // Counted before the listeners hear it: one that queued anyway would take the next slot,
+    // and the slots never move (a deque grown at its end), so `in` stays sound.
+    Input& in = presses_[pressCount_++];
     in.kind = kind;
     in.text.assign(text); // into the slot's own room
     in.world = world;
@@ -24,7 +26,6 @@ void Runtime::queue(Input::Kind kind, std::string_view text, engine::Vec2 world,
     in.generation = generation;
     in.contents = contents;
     onInput(in);
-    ++pressCount_;
 }
 
 void Runtime::pressAt(engine::Vec2 world, float minHalf) {

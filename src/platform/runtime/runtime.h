@@ -5,6 +5,7 @@
 #include "../scene_data/scene_loader.h"
 
 #include <cstdint>
+#include <deque>
 #include <map>
 #include <memory>
 #include <optional>
@@ -112,10 +113,10 @@ public:
 
     // For every input as it is queued, and at the start of every frame with the frame's
     // delta as given: together they are everything a replay needs. A listener stays until
-    // its subscription goes, across scene loads. An input listener only takes note: it queues
-    // nothing. A frame listener only takes note: coasted
-    // frames (coast()) are heard one by one, but what a listener would change in the game
-    // (a press, a load, a move) is not looked at until the stretch ends.
+    // its subscription goes, across scene loads. An input listener only takes note (one that
+    // queued would put its press after the one it hears). A frame listener only takes note:
+    // coasted frames (coast()) are heard one by one, but what a listener would change in the
+    // game (a press, a load, a move) is not looked at until the stretch ends.
     engine::Hook<const Input&> onInput;
     engine::Hook<double> onFrame;
     // For every sound played, in the frame it plays (muted or not): the record keeps them.
@@ -144,8 +145,9 @@ private:
     audio::Output output_;
     // The inputs queued, presses_[pressNext_] to presses_[pressCount_ - 1]; the input phase
     // runs each from pressRunning_. The slots stay from frame to frame, so a press allocates
-    // nothing once their texts have grown to the paths they hold.
-    std::vector<Input> presses_;
+    // nothing once their texts have grown to the paths they hold; a deque, so that a slot stays
+    // where it is while more are added.
+    std::deque<Input> presses_;
     size_t pressNext_ = 0, pressCount_ = 0;
     Input pressRunning_{};
     std::map<std::string, std::unique_ptr<audio::AudioClip>, std::less<>> clips_;
