@@ -2,6 +2,7 @@
 #include "object.h"
 
 #include <array>
+#include <concepts>
 #include <functional>
 #include <map>
 #include <string>
@@ -85,6 +86,10 @@ protected:
     const RoutineEntry& routine(std::string name, float wait, std::function<void()> body);
     // `name` is not copied: a literal, or characters that outlive every script of the class.
     void field(std::string_view name, FieldTarget target, bool required = true);
+    // A string made on the spot would be gone before the name is read.
+    template <class S>
+    requires std::same_as<S, std::string>
+    void field(S&& name, FieldTarget target, bool required = true) = delete;
     // Launches one of this script's routines through the engine; each launch is separate.
     void startRoutine(std::string_view name);
     void startRoutine(const RoutineEntry& routine);
