@@ -39,6 +39,9 @@ TEST(Options, PlainLinesReadAsCli11ReadsThem) {
         {{"--headless", "--match", "abc", "--record", "x"}, true},
         {{}, true},
         {{"--headless", "--games", "3"}, true}, // refused by the checks after either reading
+        {{"--headless", "--seed", " 1"}, true},
+        {{"--headless", "--players", "2", "--autoplay", "--record", " r b.jsonl "}, true},
+        {{"--headless", "--window", "600x900 "}, true},
         // Left to CLI11: a name twice, a value with '=', a list, a word no option takes, a
         // value that begins like a name, numbers spelt another way or out of range.
         {{"--headless", "--headless", "--players", "2"}, false},
