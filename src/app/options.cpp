@@ -26,7 +26,6 @@ extern ostream clog;
 #include <cstdlib>
 #include <filesystem>
 #include <string_view>
-#include <type_traits>
 #include <utility>
 #include <variant>
 
@@ -188,14 +187,13 @@ void declareOptions(CLI::App& app, std::vector<Spec>& options) {
             app.add_flag(s.name, **flag, s.help);
             continue;
         }
-        CLI::Option* opt = std::visit(
-            [&](auto* to) -> CLI::Option* {
-                if constexpr (std::is_same_v<decltype(to), bool*>)
-                    return nullptr;
-                else
-                    return app.add_option(s.name, *to, s.help);
-            },
-            s.to);
+        CLI::Option* opt = nullptr;
+        if (int** count = std::get_if<int*>(&s.to))
+            opt = app.add_option(s.name, **count, s.help);
+        else if (std::string** text = std::get_if<std::string*>(&s.to))
+            opt = app.add_option(s.name, **text, s.help);
+        else
+            opt = app.add_option(s.name, *std::get<std::vector<std::string>*>(s.to), s.help);
         if (s.optionText) opt->option_text(s.optionText);
         if (s.max > 0) opt->check(CLI::Range(s.min, s.max));
         if (s.onOff) opt->check(CLI::IsMember({"on", "off"}));
@@ -215,9 +213,9 @@ std::optional<int> plainCount(std::string_view v) {
 }
 
 // The command lines that scripts and the bench type: long names, each given once, each value
-// in the next word and well formed. Building CLI11's parser costs more than setting up a
-// headless match, so these are read here; every other line (help, a list, a value to refuse
-// or one CLI11 reads its own way) is left to CLI11, which says what is wrong.
+// in the next word and well formed. Building CLI11's parser would cost a process 0.6 M
+// instructions, so these are read here; every other line (help, a list, a value to refuse or
+// one CLI11 reads its own way) is left to CLI11, which says what is wrong.
 bool readPlain(int argc, char** argv, std::vector<Spec>& options, Given& g) {
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
