@@ -1,5 +1,20 @@
 #include "options.h"
 
+// CLI11 includes <iostream>, whose static object sets up the standard streams before main in
+// every process, locales and all, for output CLI11 gives only in ways this game never uses (its
+// warnings on retired options, App::exit). With libstdc++ the streams are declared here alone,
+// and the parser sets them up while it runs (readByCli11).
+#if defined(__GLIBCXX__) && !defined(_GLIBCXX_IOSTREAM)
+#define _GLIBCXX_IOSTREAM 1
+#include <istream>
+#include <ostream>
+namespace std {
+extern istream cin;
+extern ostream cout;
+extern ostream cerr;
+extern ostream clog;
+} // namespace std
+#endif
 #include <CLI/CLI.hpp>
 #include <nlohmann/json.hpp>
 
@@ -12,6 +27,7 @@
 #include <filesystem>
 #include <string_view>
 #include <utility>
+#include <variant>
 
 namespace ludo {
 
@@ -95,72 +111,148 @@ struct RawValues {
     std::string seed, at, maxSeconds, window, ads = "on";
 };
 
-void declareOptions(CLI::App& app, Options& o, RawValues& raw) {
-    app.set_version_flag("--version", std::string("ludo ") + LUDO_VERSION);
-    app.add_flag("--headless", o.headless, "Run without a window or sound (virtual clock)");
-    app.add_option("--players", o.players,
-                   "Press the menu's choice for N players (2, 3 or 4; default: wait on the menu)")
-        ->check(CLI::Range(2, 4));
-    app.add_option("--seed", raw.seed, "Seed for the dice and autoplay (default: from the system)");
-    app.add_flag("--autoplay", o.autoplay,
-                 "Roll, pick a highlighted piece and close adverts automatically");
-    app.add_option("--games", o.games, "With --autoplay: matches to play, answering play again")
-        ->check(CLI::Range(1, 1000000))
-        ->capture_default_str();
-    app.add_flag("--stats", o.stats,
-                 "With --headless --autoplay: after the matches print how often each face came "
-                 "up, the chi-square test of a fair die, each seat's share of wins and the mean "
-                 "match length in rolls");
-    app.add_option("--record", o.record, "Write the match record (JSON lines) to FILE")
-        ->option_text("FILE");
-    app.add_option("--screenshot", o.screenshot,
-                   "Render the moment given by --at to a PNG and exit");
-    app.add_option("--press", o.presses,
-                   "With --screenshot: press the button on the object at PATH just before it")
-        ->option_text("PATH");
-    app.add_option("--at", raw.at,
-                   "Game time in seconds for --screenshot (default 0): the headless match as "
-                   "its last frame at or before it left it, effects drawn at that time");
-    app.add_option("--max-seconds", raw.maxSeconds,
-                   "Stop after this much game time (default: no limit)");
-    app.add_option("--window", raw.window, "Window size WxH (default 540x960)")->option_text("WxH");
-    app.add_flag("--fullscreen", o.fullscreen, "Start in full screen");
-    app.add_option("--ads", raw.ads, "Serve test advertisements: on or off")
-        ->check(CLI::IsMember({"on", "off"}))
-        ->capture_default_str();
-    app.add_option("--assets", o.assets,
-                   "Folder with scenes, sounds and fonts (default: found beside the binary)")
-        ->option_text("DIR");
-    app.add_flag("--quiet", o.quiet, "Do not copy the engine log to stderr (errors still show)");
-    app.add_flag("--verbose", o.verbose, "Copy every log line to stderr, per-move ones too");
-    app.add_option("--monkey", o.monkey,
-                   "Soak test: N sessions of seeded random input (from --seed), checking the rules")
-        ->option_text("N")
-        ->check(CLI::Range(1, 100000000));
-    app.add_flag("--announce", o.announce, "Say what happens on stdout, one sentence a line");
-    app.add_flag("--high-contrast", o.highContrast, "Draw the board in high contrast");
-    app.add_option("--replay", o.replay,
-                   "Play a match record's inputs back and check every line matches")
-        ->option_text("FILE");
-    app.add_flag("--watch", o.watch,
-                 "With --replay: watch it in the window at its pace (Space pauses, Right jumps "
-                 "to the next change of the board, 1 2 4 8 set the speed, Escape quits)");
-    app.add_option("--share", o.share, "Print the match of a record as a share code and link")
-        ->option_text("FILE");
-    app.add_option("--match", o.match,
-                   "Watch the match of a share code (with --headless: play it, for --record)")
-        ->option_text("CODE");
+// What a command line gave, before the checks that no parser makes.
+struct Given {
+    Options o;
+    RawValues raw;
+    std::vector<std::string> named; // the long names given
+};
+
+// One option: its name, its line of --help, and where its value goes. A count's value is a
+// whole number from `min` to `max`.
+struct Spec {
+    const char* name;
+    const char* help;
+    std::variant<bool*, int*, std::string*, std::vector<std::string>*> to;
+    const char* optionText = nullptr;
+    int min = 0, max = 0;
+    bool showDefault = false;
+    bool onOff = false; // the value is "on" or "off"
+};
+
+// In the order --help lists them.
+std::vector<Spec> specs(Options& o, RawValues& raw) {
+    return {
+        {"--headless", "Run without a window or sound (virtual clock)", &o.headless},
+        {"--players",
+         "Press the menu's choice for N players (2, 3 or 4; default: wait on the menu)", &o.players,
+         nullptr, 2, 4},
+        {"--seed", "Seed for the dice and autoplay (default: from the system)", &raw.seed},
+        {"--autoplay", "Roll, pick a highlighted piece and close adverts automatically",
+         &o.autoplay},
+        {"--games", "With --autoplay: matches to play, answering play again", &o.games, nullptr, 1,
+         1000000, true},
+        {"--stats",
+         "With --headless --autoplay: after the matches print how often each face came up, the "
+         "chi-square test of a fair die, each seat's share of wins and the mean match length in "
+         "rolls",
+         &o.stats},
+        {"--record", "Write the match record (JSON lines) to FILE", &o.record, "FILE"},
+        {"--screenshot", "Render the moment given by --at to a PNG and exit", &o.screenshot},
+        {"--press", "With --screenshot: press the button on the object at PATH just before it",
+         &o.presses, "PATH"},
+        {"--at",
+         "Game time in seconds for --screenshot (default 0): the headless match as its last "
+         "frame at or before it left it, effects drawn at that time",
+         &raw.at},
+        {"--max-seconds", "Stop after this much game time (default: no limit)", &raw.maxSeconds},
+        {"--window", "Window size WxH (default 540x960)", &raw.window, "WxH"},
+        {"--fullscreen", "Start in full screen", &o.fullscreen},
+        {"--ads", "Serve test advertisements: on or off", &raw.ads, nullptr, 0, 0, true, true},
+        {"--assets", "Folder with scenes, sounds and fonts (default: found beside the binary)",
+         &o.assets, "DIR"},
+        {"--quiet", "Do not copy the engine log to stderr (errors still show)", &o.quiet},
+        {"--verbose", "Copy every log line to stderr, per-move ones too", &o.verbose},
+        {"--monkey",
+         "Soak test: N sessions of seeded random input (from --seed), checking the rules",
+         &o.monkey, "N", 1, 100000000},
+        {"--announce", "Say what happens on stdout, one sentence a line", &o.announce},
+        {"--high-contrast", "Draw the board in high contrast", &o.highContrast},
+        {"--replay", "Play a match record's inputs back and check every line matches", &o.replay,
+         "FILE"},
+        {"--watch",
+         "With --replay: watch it in the window at its pace (Space pauses, Right jumps to the "
+         "next change of the board, 1 2 4 8 set the speed, Escape quits)",
+         &o.watch},
+        {"--share", "Print the match of a record as a share code and link", &o.share, "FILE"},
+        {"--match", "Watch the match of a share code (with --headless: play it, for --record)",
+         &o.match, "CODE"},
+    };
 }
 
-// The values CLI11 takes as text, read and checked: empty when every one is well, else the
-// line saying which is not.
-std::string readValues(const CLI::App& app, Options& o, const RawValues& raw) {
-    auto given = [&](const char* name) { return app.count(name) > 0; };
-    for (const char* name :
-         {"--seed", "--record", "--screenshot", "--press", "--at", "--max-seconds", "--window",
-          "--assets", "--replay", "--share", "--match"})
-        if (given(name) && app.get_option(name)->as<std::string>().empty())
-            return std::string(name) + ": expected a value, got an empty one";
+void declareOptions(CLI::App& app, std::vector<Spec>& options) {
+    app.set_version_flag("--version", std::string("ludo ") + LUDO_VERSION);
+    for (Spec& s : options) {
+        if (bool** flag = std::get_if<bool*>(&s.to)) {
+            app.add_flag(s.name, **flag, s.help);
+            continue;
+        }
+        CLI::Option* opt = nullptr;
+        if (int** count = std::get_if<int*>(&s.to))
+            opt = app.add_option(s.name, **count, s.help);
+        else if (std::string** text = std::get_if<std::string*>(&s.to))
+            opt = app.add_option(s.name, **text, s.help);
+        else
+            opt = app.add_option(s.name, *std::get<std::vector<std::string>*>(s.to), s.help);
+        if (s.optionText) opt->option_text(s.optionText);
+        if (s.max > 0) opt->check(CLI::Range(s.min, s.max));
+        if (s.onOff) opt->check(CLI::IsMember({"on", "off"}));
+        if (s.showDefault) opt->capture_default_str();
+    }
+}
+
+// "1" to "999999999": the spellings of a whole number that every parser reads alike.
+std::optional<int> plainCount(std::string_view v) {
+    if (v.empty() || v.size() > 9 || v[0] == '0') return std::nullopt;
+    int n = 0;
+    for (const char c : v) {
+        if (c < '0' || c > '9') return std::nullopt;
+        n = n * 10 + (c - '0');
+    }
+    return n;
+}
+
+// The command lines that scripts and the bench type: long names, each given once, each value
+// in the next word and well formed. Building CLI11's parser would cost a process 0.6 M
+// instructions, so these are read here; every other line (help, a list, a value to refuse or
+// one CLI11 reads its own way) is left to CLI11, which says what is wrong.
+bool readPlain(int argc, char** argv, std::vector<Spec>& options, Given& g) {
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view arg = argv[i];
+        Spec* s = nullptr;
+        for (Spec& each : options)
+            if (arg == each.name) s = &each;
+        if (!s || std::find(g.named.begin(), g.named.end(), arg) != g.named.end()) return false;
+        g.named.emplace_back(arg);
+        if (bool** flag = std::get_if<bool*>(&s->to)) {
+            **flag = true;
+            continue;
+        }
+        if (i + 1 == argc) return false;
+        const std::string_view v = argv[++i];
+        if (v.empty() || v[0] == '-') return false;
+        if (int** count = std::get_if<int*>(&s->to)) {
+            const std::optional<int> n = plainCount(v);
+            if (!n || *n < s->min || *n > s->max) return false;
+            **count = *n;
+        } else if (std::string** text = std::get_if<std::string*>(&s->to)) {
+            if (s->onOff && v != "on" && v != "off") return false;
+            **text = v;
+        } else {
+            return false;
+        }
+    }
+    return true;
+}
+
+// The values taken as text, read and checked: empty when every one is well, else the line
+// saying which is not.
+std::string readValues(Given& g) {
+    Options& o = g.o;
+    const RawValues& raw = g.raw;
+    auto given = [&](const char* name) {
+        return std::find(g.named.begin(), g.named.end(), name) != g.named.end();
+    };
     for (const std::string& p : o.presses)
         if (p.empty() || !validUtf8(p))
             return "--press: expected an object path in UTF-8, got " +
@@ -197,16 +289,10 @@ std::string readValues(const CLI::App& app, Options& o, const RawValues& raw) {
 }
 
 // Options that make no sense together: empty when none clash, else the line saying which.
-std::string clashes(const CLI::App& app, const Options& o) {
-    // The long names given, found once: asking the parser for each name looks through every
-    // option it knows.
-    std::vector<std::string> named;
-    for (const CLI::Option* opt : app.get_options())
-        if (opt->count() > 0)
-            for (const std::string& n : opt->get_lnames())
-                named.push_back("--" + n);
+std::string clashes(const Given& g) {
+    const Options& o = g.o;
     auto given = [&](const char* name) {
-        return std::find(named.begin(), named.end(), name) != named.end();
+        return std::find(g.named.begin(), g.named.end(), name) != g.named.end();
     };
     if (given("--replay"))
         for (const char* other : {"--monkey", "--record", "--screenshot", "--autoplay", "--players",
@@ -243,39 +329,86 @@ std::string clashes(const CLI::App& app, const Options& o) {
     return {};
 }
 
-} // namespace
+// The line a bad command line ends on.
+std::nullopt_t refuse(const std::string& problem, int& exitCode) {
+    std::fprintf(stderr, "ludo: %s (see --help)\n", problem.c_str());
+    exitCode = 2;
+    return std::nullopt;
+}
 
-std::optional<Options> parseOptions(int argc, char** argv, int& exitCode) {
-    Options o;
-    RawValues raw;
+// The line read by CLI11, with the checks of what it takes as text that only it can make.
+bool readByCli11(int argc, char** argv, Given& g, int& exitCode) {
+    const std::ios_base::Init streams;
+    std::vector<Spec> options = specs(g.o, g.raw);
     CLI::App app{"Ludo: a race game for two, three or four people on one device.", "ludo"};
-    declareOptions(app, o, raw);
+    declareOptions(app, options);
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp&) {
         std::fputs(app.help().c_str(), stdout);
         exitCode = 0;
-        return std::nullopt;
+        return false;
     } catch (const CLI::CallForVersion&) {
         std::printf("ludo %s\n", LUDO_VERSION);
         exitCode = 0;
-        return std::nullopt;
+        return false;
     } catch (const CLI::ParseError& e) {
-        std::fprintf(stderr, "ludo: %s (see --help)\n", e.what());
-        exitCode = 2;
-        return std::nullopt;
+        refuse(e.what(), exitCode);
+        return false;
     }
-    // Everything CLI11 cannot check alone: values it would accept silently, and options
+    // The long names given, found once: asking the parser for each name looks through every
+    // option it knows.
+    for (const CLI::Option* opt : app.get_options())
+        if (opt->count() > 0)
+            for (const std::string& n : opt->get_lnames())
+                g.named.push_back("--" + n);
+    for (const char* name :
+         {"--seed", "--record", "--screenshot", "--press", "--at", "--max-seconds", "--window",
+          "--assets", "--replay", "--share", "--match"})
+        if (app.count(name) > 0 && app.get_option(name)->as<std::string>().empty()) {
+            refuse(std::string(name) + ": expected a value, got an empty one", exitCode);
+            return false;
+        }
+    return true;
+}
+
+std::optional<Options> parse(int argc, char** argv, int& exitCode, bool plainFirst) {
+    Given g;
+    bool read = false;
+    if (plainFirst) {
+        if (argc == 2 && std::string_view(argv[1]) == "--version") {
+            std::printf("ludo %s\n", LUDO_VERSION);
+            exitCode = 0;
+            return std::nullopt;
+        }
+        std::vector<Spec> options = specs(g.o, g.raw);
+        read = readPlain(argc, argv, options, g);
+        if (!read) g = Given{};
+    }
+    if (!read && !readByCli11(argc, argv, g, exitCode)) return std::nullopt;
+    // Everything a parser cannot check alone: values it would accept silently, and options
     // that make no sense together.
-    std::string problem = readValues(app, o, raw);
-    if (problem.empty()) problem = clashes(app, o);
-    if (!problem.empty()) {
-        std::fprintf(stderr, "ludo: %s (see --help)\n", problem.c_str());
-        exitCode = 2;
-        return std::nullopt;
-    }
-    o.ads = raw.ads == "on";
-    return o;
+    std::string problem = readValues(g);
+    if (problem.empty()) problem = clashes(g);
+    if (!problem.empty()) return refuse(problem, exitCode);
+    g.o.ads = g.raw.ads == "on";
+    return g.o;
+}
+
+} // namespace
+
+std::optional<Options> parseOptions(int argc, char** argv, int& exitCode) {
+    return parse(argc, argv, exitCode, true);
+}
+
+std::optional<Options> parseOptionsByCli11(int argc, char** argv, int& exitCode) {
+    return parse(argc, argv, exitCode, false);
+}
+
+bool plainCommandLine(int argc, char** argv) {
+    Given g;
+    std::vector<Spec> options = specs(g.o, g.raw);
+    return readPlain(argc, argv, options, g);
 }
 
 } // namespace ludo

@@ -32,10 +32,19 @@ struct Options {
     int monkey = 0;            // sessions of random input, 0 for none
     bool announce = false;     // say what happens on stdout, one sentence a line
     bool highContrast = false; // draw the board in the high-contrast theme
+
+    bool operator==(const Options&) const = default;
 };
 
 // Parses the command line. Returns nullopt when the process should exit with `exitCode`
 // (0 after --help or --version, 2 after a bad option, with its one-line message printed).
+// The plain command lines (long names, each once, each value in the next word and well formed)
+// are read without building CLI11's parser; every other goes through it.
 std::optional<Options> parseOptions(int argc, char** argv, int& exitCode);
+
+// The same with CLI11 reading every line, and whether a line is a plain one: for the test that
+// both ways read a line alike.
+std::optional<Options> parseOptionsByCli11(int argc, char** argv, int& exitCode);
+bool plainCommandLine(int argc, char** argv);
 
 } // namespace ludo
