@@ -1,20 +1,5 @@
 #include "options.h"
 
-// CLI11 includes <iostream>, whose static object sets up the standard streams before main in
-// every process, locales and all, for output CLI11 gives only in ways this game never uses (its
-// warnings on retired options, App::exit). With libstdc++ the streams are declared here alone,
-// and the parser sets them up while it runs (readByCli11).
-#if defined(__GLIBCXX__) && !defined(_GLIBCXX_IOSTREAM)
-#define _GLIBCXX_IOSTREAM 1
-#include <istream>
-#include <ostream>
-namespace std {
-extern istream cin;
-extern ostream cout;
-extern ostream cerr;
-extern ostream clog;
-} // namespace std
-#endif
 #include <CLI/CLI.hpp>
 #include <nlohmann/json.hpp>
 
@@ -338,7 +323,6 @@ std::nullopt_t refuse(const std::string& problem, int& exitCode) {
 
 // The line read by CLI11, with the checks of what it takes as text that only it can make.
 bool readByCli11(int argc, char** argv, Given& g, int& exitCode) {
-    const std::ios_base::Init streams;
     std::vector<Spec> options = specs(g.o, g.raw);
     CLI::App app{"Ludo: a race game for two, three or four people on one device.", "ludo"};
     declareOptions(app, options);
