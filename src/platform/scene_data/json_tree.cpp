@@ -120,7 +120,7 @@ public:
                 }
                 const auto self = static_cast<uint32_t>(s - stack_.data());
                 ++s; // its entries are counted when it closes
-                open_.push_back({self, self + 1, object, false, 0, 0, 0});
+                open_.push_back({0, self, self + 1, object, false, 0, 0});
                 open = &open_.back();
                 if (object) {
                     p = member(*open, p, s, name);
@@ -188,15 +188,16 @@ public:
 
 private:
     struct Open {
-        uint32_t self;  // the container's node on the stack
-        uint32_t first; // its first entry there
-        bool object;
-        bool escaped;  // a member's name: its members' names as written are in raws_
-        uint32_t raws; // where its names start in raws_, once escaped
         // A bit of each name as written, from its length and first byte: two names that
         // differ there are not the same, so most objects compare no two names in full.
         uint64_t seen;
-        uint64_t alike; // the bits of `seen` that two names share
+        uint32_t self;  // the container's node on the stack
+        uint32_t first; // its first entry there
+        bool object;
+        bool escaped;   // a member's name: its members' names as written are in raws_
+        uint32_t raws;  // where its names start in raws_, once escaped
+        uint64_t alike; // the bits of `seen` that two names share (apart from it: the two are
+                        // not worth one vector instruction)
     };
 
     [[gnu::noinline]] Node* grow(Node* s) {
@@ -509,44 +510,66 @@ private:
 
     // A number into `n`, to where it ends. Past the text's end stands its NUL, which no test
     // here takes.
-    static const char* number(const char* p, Node& n) {
+    [[gnu::always_inline]] static const char* number(const char* p, Node& n) {
         const char* start = p;
         const bool negative = *p == '-';
         if (negative) ++p;
-        if (!isDigit(*p)) return nullptr;
         // The integer part's value as it is read: nineteen digits always fit in 64 bits.
-        uint64_t value = 0;
         const char* digits = p;
-        if (*p == '0') {
-            ++p;
-        } else {
-            while (isDigit(*p))
-                value = value * 10 + static_cast<uint64_t>(*p++ - '0');
-        }
-        if (*p != '.' && *p != 'e' && *p != 'E') {
-            // As strtoull / strtoll read it; beyond 64 bits it is read as floating point.
-            uint64_t v = value;
-            bool fits = true;
-            if (p - digits > 19) {
-                v = 0;
-                for (const char* d = digits; d < p && fits; ++d) {
-                    const auto digit = static_cast<uint64_t>(*d - '0');
-                    fits = v <= (UINT64_MAX - digit) / 10;
-                    v = v * 10 + digit;
-                }
+        auto digit = static_cast<unsigned>(static_cast<unsigned char>(*p) - '0');
+        if (digit > 9) return nullptr;
+        uint64_t value = digit;
+        ++p;
+        if (value != 0) // no digit follows a leading 0
+            while ((digit = static_cast<unsigned>(static_cast<unsigned char>(*p) - '0')) <= 9) {
+                value = value * 10 + digit;
+                ++p;
             }
-            if (fits && !negative) {
+        if (*p != '.' && (*p | 0x20) != 'e') {
+            if (p - digits > 19) return longInteger(start, digits, p, negative, n);
+            if (!negative) {
                 n.keyType |= static_cast<uint32_t>(Type::Unsigned);
-                n.unsignedInteger = v;
+                n.unsignedInteger = value;
                 return p;
             }
-            if (fits && v <= static_cast<uint64_t>(INT64_MAX) + 1) {
+            if (value <= static_cast<uint64_t>(INT64_MAX) + 1) {
                 n.keyType |= static_cast<uint32_t>(Type::Integer);
-                n.integer = static_cast<int64_t>(0 - v);
+                n.integer = static_cast<int64_t>(0 - value);
                 return p;
             }
             return floating(start, p, n);
         }
+        return decimal(start, digits, p, value, negative, n);
+    }
+
+    // An integer of more than nineteen digits, as strtoull / strtoll read it; beyond 64 bits
+    // it is read as floating point.
+    [[gnu::noinline]] static const char* longInteger(const char* start, const char* digits,
+                                                     const char* p, bool negative, Node& n) {
+        uint64_t v = 0;
+        bool fits = true;
+        for (const char* d = digits; d < p && fits; ++d) {
+            const auto digit = static_cast<uint64_t>(*d - '0');
+            fits = v <= (UINT64_MAX - digit) / 10;
+            v = v * 10 + digit;
+        }
+        if (fits && !negative) {
+            n.keyType |= static_cast<uint32_t>(Type::Unsigned);
+            n.unsignedInteger = v;
+            return p;
+        }
+        if (fits && v <= static_cast<uint64_t>(INT64_MAX) + 1) {
+            n.keyType |= static_cast<uint32_t>(Type::Integer);
+            n.integer = static_cast<int64_t>(0 - v);
+            return p;
+        }
+        return floating(start, p, n);
+    }
+
+    // A number with a fraction or an exponent, its integer part read.
+    [[gnu::noinline]] static const char* decimal(const char* start, const char* digits,
+                                                 const char* p, uint64_t value, bool negative,
+                                                 Node& n) {
         // The digits as one integer and a power of ten, while both are small enough.
         uint64_t mantissa = value;
         auto significant = p - digits;
