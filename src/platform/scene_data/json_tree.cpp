@@ -639,35 +639,27 @@ private:
 };
 
 bool JsonTree::parse(std::string text, int maxDepth, size_t maxValues) {
-    bytes_.reset();
-    own_ = std::move(text);
-    chars_ = own_.c_str();
-    size_ = own_.size();
-    return read(maxDepth, maxValues);
+    return parse(Text(std::move(text)), maxDepth, maxValues);
 }
 
-bool JsonTree::parse(std::unique_ptr<char[]> text, size_t size, int maxDepth, size_t maxValues) {
-    own_ = std::string();
-    bytes_ = std::move(text);
-    chars_ = bytes_.get();
-    size_ = size;
-    return read(maxDepth, maxValues);
-}
-
-bool JsonTree::read(int maxDepth, size_t maxValues) {
+bool JsonTree::parse(Text text, int maxDepth, size_t maxValues) {
+    text_ = std::move(text);
+    chars_ = text_.bytes_ ? text_.bytes_.get() : text_.string_.c_str();
+    size_ = text_.size_;
     nodes_.reset();
     if (size_ >= (size_t{1} << 29)) return false; // a name's size in Node::keyType
     Reader reader(chars_, size_, maxDepth, maxValues);
     if (!reader.document()) return false;
     nodes_ = reader.nodes();
     if (const std::string& decoded = reader.decoded(); !decoded.empty()) {
-        if (bytes_) {
-            own_.assign(bytes_.get(), size_);
-            bytes_.reset();
+        std::string& all = text_.string_;
+        if (text_.bytes_) {
+            all.assign(chars_, size_);
+            text_.bytes_.reset();
         }
-        own_ += '\0';
-        own_ += decoded;
-        chars_ = own_.c_str();
+        all += '\0';
+        all += decoded;
+        chars_ = all.c_str();
     }
     return true;
 }

@@ -99,22 +99,34 @@ public:
     JsonTree(const JsonTree&) = delete;
     JsonTree& operator=(const JsonTree&) = delete;
 
+    // A text for the tree to keep: a string's, or `size` bytes followed by a NUL (a file read
+    // into storage of its own, not zeroed first).
+    class Text {
+    public:
+        Text(std::string text) : string_(std::move(text)), size_(string_.size()) {}
+        Text(std::unique_ptr<char[]> bytes, size_t size) : bytes_(std::move(bytes)), size_(size) {}
+        size_t size() const { return size_; }
+
+    private:
+        friend class JsonTree;
+        std::string string_;
+        std::unique_ptr<char[]> bytes_;
+        size_t size_;
+    };
+
     // Reads `text`, which the tree keeps, as one JSON value (which, as for the library, a NUL
     // byte may end). False, keeping no value but the text, if it is not JSON, if it nests deeper
     // than `maxDepth` or holds more than `maxValues` containers and commas, or if one object has
     // a key written twice the same way (json_keys.h): what a scene file may not be. A text of
     // 512 MB or more, beyond what a node can count, is refused too.
     bool parse(std::string text, int maxDepth, size_t maxValues);
-    // The same from `size` bytes followed by a NUL (a file read into storage of its own, not
-    // zeroed first).
-    bool parse(std::unique_ptr<char[]> text, size_t size, int maxDepth, size_t maxValues);
+    bool parse(Text text, int maxDepth, size_t maxValues);
     Value root() const { return Value(nodes_.get(), this); }
     // What was read last (to say what is wrong with a text it refused).
     std::string_view text() const { return {chars_, size_}; }
 
 private:
     class Reader;
-    bool read(int maxDepth, size_t maxValues);
     std::string_view name(const Node& n) const { return {chars_ + n.key, n.keySize()}; }
     // Names are short: compared a word at a time in place (the first and the last word,
     // which overlap for most), not through a call.
@@ -139,10 +151,8 @@ private:
         return true;
     }
 
-    // The text, in one of two kinds of storage; strings with escapes are written, as they
-    // read, after its NUL.
-    std::string own_;
-    std::unique_ptr<char[]> bytes_;
+    // The text; strings with escapes are written, as they read, after its NUL.
+    Text text_{std::string()};
     const char* chars_ = "";
     size_t size_ = 0;
     // The root first; a container's entries stand together, in the order they are written.
