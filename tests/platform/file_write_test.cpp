@@ -149,6 +149,33 @@ TEST(FileRead, AFifoOrAFolderIsRefusedWithoutWaiting) {
     EXPECT_EQ(why, "not a regular file");
     EXPECT_EQ(engine::openRegular(dir, 1024, &why), -1);
     EXPECT_EQ(why, "not a regular file");
+    EXPECT_FALSE(engine::readFileBytes(fifo, 1024, &why));
+    EXPECT_EQ(why, "not a regular file");
+}
+
+// Storage not zeroed holds the same bytes as a string, a NUL after them, whatever the size
+// (none, a byte, nearly a page, many pages), and the same limits refuse it.
+TEST(FileRead, BytesReadAsTheStringIs) {
+    const std::string dir = freshDir("bytes");
+    for (const size_t size : {size_t{0}, size_t{1}, size_t{4095}, size_t{200000}}) {
+        SCOPED_TRACE(size);
+        std::string text(size, 'a');
+        for (size_t i = 0; i < size; ++i)
+            text[i] = static_cast<char>('a' + i % 26);
+        const std::string file = dir + "/f" + std::to_string(size);
+        std::ofstream(file, std::ios::binary) << text;
+        std::string why;
+        const std::optional<engine::FileBytes> bytes = engine::readFileBytes(file, 1 << 20, &why);
+        ASSERT_TRUE(bytes) << why;
+        ASSERT_EQ(bytes->size, size);
+        EXPECT_EQ(std::string(bytes->bytes.get(), bytes->size), text);
+        EXPECT_EQ(bytes->bytes[size], '\0');
+        EXPECT_EQ(engine::readFile(file, 1 << 20, &why), text);
+        if (size > 1) {
+            EXPECT_FALSE(engine::readFileBytes(file, size - 1, &why));
+            EXPECT_NE(why.find("larger than"), std::string::npos) << why;
+        }
+    }
 }
 
 } // namespace

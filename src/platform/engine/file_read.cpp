@@ -1,6 +1,8 @@
 #include "file_read.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <cstring>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -37,20 +39,21 @@ std::string checkReadable(const std::string& path, std::uintmax_t maxBytes) {
     return why;
 }
 
-std::optional<std::string> readFile(const std::string& path, std::uintmax_t maxBytes,
-                                    std::string* why) {
-    const int fd = openRegular(path, maxBytes, why);
-    if (fd < 0) return std::nullopt;
-    // Read into the string itself, sized for the file as it was measured and one more byte
-    // (to see the end): a scene is read in one call, with no buffer and no copy.
+namespace {
+
+// Reads the whole of `fd` into `buffer` (a `resize` to grow it) from its start, sized first
+// for the file as it was measured and one more byte (to see the end): a scene is read in one
+// call, with no copy. Returns the bytes read, or nullopt with `why` set; closes `fd`.
+template <typename Buffer>
+std::optional<size_t> readAll(int fd, std::uintmax_t maxBytes, Buffer& buffer, std::string* why) {
     struct stat st {};
     const size_t measured = ::fstat(fd, &st) == 0 ? static_cast<size_t>(st.st_size) : 0;
-    std::string text(measured + 1, '\0');
+    buffer.resize(measured + 1);
     size_t used = 0;
     std::string problem;
     for (;;) {
-        if (used == text.size()) text.resize(text.size() * 2);
-        const ssize_t n = ::read(fd, text.data() + used, text.size() - used);
+        if (used == buffer.size()) buffer.resize(buffer.size() * 2);
+        const ssize_t n = ::read(fd, buffer.data() + used, buffer.size() - used);
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) {
             problem = "cannot read the file";
@@ -69,8 +72,46 @@ std::optional<std::string> readFile(const std::string& path, std::uintmax_t maxB
         if (why) *why = problem;
         return std::nullopt;
     }
-    text.resize(used);
+    return used;
+}
+
+// Bytes not zeroed when they are made, a copy of those before when they grow.
+struct RawBuffer {
+    std::unique_ptr<char[]> bytes;
+    size_t length = 0;
+    char* data() { return bytes.get(); }
+    size_t size() const { return length; }
+    void resize(size_t n) {
+        std::unique_ptr<char[]> more(new char[n]);
+        if (length) std::memcpy(more.get(), bytes.get(), std::min(length, n));
+        bytes = std::move(more);
+        length = n;
+    }
+};
+
+} // namespace
+
+std::optional<std::string> readFile(const std::string& path, std::uintmax_t maxBytes,
+                                    std::string* why) {
+    const int fd = openRegular(path, maxBytes, why);
+    if (fd < 0) return std::nullopt;
+    std::string text;
+    const std::optional<size_t> used = readAll(fd, maxBytes, text, why);
+    if (!used) return std::nullopt;
+    text.resize(*used);
     return text;
+}
+
+std::optional<FileBytes> readFileBytes(const std::string& path, std::uintmax_t maxBytes,
+                                       std::string* why) {
+    const int fd = openRegular(path, maxBytes, why);
+    if (fd < 0) return std::nullopt;
+    RawBuffer buffer;
+    const std::optional<size_t> used = readAll(fd, maxBytes, buffer, why);
+    if (!used) return std::nullopt;
+    // The buffer holds at least one byte more than was read: the file's end was seen there.
+    buffer.bytes[*used] = '\0';
+    return FileBytes{std::move(buffer.bytes), *used};
 }
 
 } // namespace engine

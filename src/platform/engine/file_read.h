@@ -1,5 +1,7 @@
 #pragma once
+#include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -18,5 +20,14 @@ std::string checkReadable(const std::string& path, std::uintmax_t maxBytes);
 // The whole file, or nullopt with `why` set (one phrase, no path).
 std::optional<std::string> readFile(const std::string& path, std::uintmax_t maxBytes,
                                     std::string* why);
+
+// The same into storage that is not zeroed first (a string's would be, and the read then
+// writes each page again): `size` bytes followed by a NUL.
+struct FileBytes {
+    std::unique_ptr<char[]> bytes;
+    size_t size = 0;
+};
+std::optional<FileBytes> readFileBytes(const std::string& path, std::uintmax_t maxBytes,
+                                       std::string* why);
 
 } // namespace engine

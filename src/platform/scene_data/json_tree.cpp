@@ -9,6 +9,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <type_traits>
+#include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace scene_data {
 
@@ -52,92 +57,103 @@ void appendUtf8(std::string& out, uint32_t cp) {
 
 } // namespace
 
-// Reads without recursion: the entries of the containers at one depth go to that depth's level,
-// where each container's stand together as they are read (one container at a depth is open at a
-// time), so that none is copied when it closes.
+// Reads without recursion. The entries of the containers open stand on a stack, each
+// container's together after its own node; when one closes, its entries move to the tree's
+// array, side by side, so that each node of the tree is written once, in pages no other
+// value of the text touched.
 //
-// The text it reads is a std::string's, followed by a NUL: a scan for bytes of one kind
-// stops there without a check of the end. (The reading walks a local pointer: through a
-// member, every byte written could be the pointer itself.)
+// The text it reads is followed by a NUL: a scan for bytes of one kind stops there without a
+// check of the end. (The reading walks a local pointer: through a member, every byte written
+// could be the pointer itself.)
 class JsonTree::Reader {
-    static_assert(std::is_trivial_v<Node>);
+    static_assert(std::is_trivial_v<Node> && sizeof(Node) == 16);
 
 public:
-    Reader(JsonTree& tree, int maxDepth, size_t maxValues)
-        : tree_(tree), text_(tree.text_), end_(text_.data() + text_.size()), maxDepth_(maxDepth),
-          maxValues_(maxValues), levels_(tree.levels_) {
-        levels_.reserve(16);
-        levels_.emplace_back().reserve(1); // the root's
-        // Sized for a scene file, where a value takes about 14 bytes and a third of them are
-        // at one depth, so that no level grows (a copy of all it holds).
-        levelSize_ = std::max<size_t>(64, text_.size() / 40);
+    Reader(const char* text, size_t size, int maxDepth, size_t maxValues)
+        : text_(text), end_(text + size), size_(size), maxDepth_(maxDepth), maxValues_(maxValues) {
+        stack_.resize(256);
+        open_.reserve(16);
+        // A value of a scene file takes about 15 bytes of its text. Room for more costs only
+        // address space: a page of the array is touched when a node is first written there.
+        capacity_ = size / 8 + 16;
+        nodes_.reset(new Node[capacity_]);
     }
 
+    // Each step reads from a local pointer and hands back where it stopped (null for a fault):
+    // a pointer passed by address to a function not inlined would live in memory.
     bool document() {
-        const char* p = text_.data();
+        const char* p = text_;
         if (end_ - p >= 3 && std::memcmp(p, "\xEF\xBB\xBF", 3) == 0) p += 3; // a BOM
         p = space(p);
         // Counted in locals: a store into a node could be a store into a member.
         size_t values = 0;
         const size_t maxValues = maxValues_;
-        uint32_t id = 0;
-        std::vector<Node>* entries = &levels_[0]; // where the next value goes
-        Open* open = nullptr;                     // the innermost container open
+        const auto maxDepth = static_cast<size_t>(std::max(maxDepth_, 0));
+        Node* s = stack_.data(); // where the next value goes
+        Node* full = s + stack_.size();
+        Open* open = nullptr;  // the innermost container open
+        Node::Span name{0, 0}; // the next value's, in an object
         for (;;) {
-            const char* key = nullptr; // the value's name, in an object
-            uint32_t keySize = 0;
-            if (open && open->object && !member(*open, p, key, keySize)) return false;
-            Node& n = entries->emplace_back();
-            n.key = key;
-            n.keySize = keySize;
-            n.id = id++;
+            if (s == full) {
+                s = grow(s);
+                full = stack_.data() + stack_.size();
+            }
+            Node& n = *s;
+            n.key = name.at;
+            n.keyType = name.size << 3;
             switch (*p) {
+            case '"':
+                p = string(p, n.span);
+                if (!p) return false;
+                n.keyType |= static_cast<uint32_t>(Type::String);
+                break;
             case '{':
             case '[': {
                 const bool object = *p == '{';
-                const size_t depth = open_.size() + 1;
-                if (static_cast<int>(depth) > maxDepth_ || ++values > maxValues) return false;
-                n.type = object ? Type::Object : Type::Array;
-                const auto self = static_cast<uint32_t>(entries->size() - 1);
-                const auto first = static_cast<uint32_t>(level(depth).size());
+                if (open_.size() >= maxDepth || ++values > maxValues) return false;
+                n.keyType |= static_cast<uint32_t>(object ? Type::Object : Type::Array);
                 p = space(p + 1);
                 if (*p == (object ? '}' : ']')) { // empty: nothing to check
                     ++p;
-                    n.first = first;
-                    entries = &levels_[depth - 1]; // where level() may have moved it
+                    n.span = {0, 0};
                     break;
                 }
-                open_.push_back(
-                    {static_cast<uint32_t>(depth - 1), self, first, object, false, 0, 0, 0});
+                const auto self = static_cast<uint32_t>(s - stack_.data());
+                ++s; // its entries are counted when it closes
+                open_.push_back({0, self, self + 1, object, false, 0, 0});
                 open = &open_.back();
-                entries = &levels_[depth];
+                if (object) {
+                    p = member(*open, p, s, name);
+                    if (!p) return false;
+                } else {
+                    name = {0, 0};
+                }
                 continue; // to its first entry
             }
-            case '"': {
-                std::string_view raw, s;
-                bool escaped = false;
-                if (!string(p, raw, s, escaped)) return false;
-                n.type = Type::String;
-                n.chars = s.data();
-                n.count = static_cast<uint32_t>(s.size());
-                break;
-            }
             case 't':
-                if (!literal(p, "true")) return false;
-                n.type = Type::Boolean;
+                p = literal(p, "true");
+                if (!p) return false;
+                n.integer = 0;
                 n.boolean = true;
+                n.keyType |= static_cast<uint32_t>(Type::Boolean);
                 break;
             case 'f':
-                if (!literal(p, "false")) return false;
-                n.type = Type::Boolean;
+                p = literal(p, "false");
+                if (!p) return false;
+                n.integer = 0;
                 n.boolean = false;
+                n.keyType |= static_cast<uint32_t>(Type::Boolean);
                 break;
             case 'n':
-                if (!literal(p, "null")) return false;
+                p = literal(p, "null");
+                if (!p) return false;
+                n.integer = 0;
                 break;
             default:
-                if (!number(p, n)) return false;
+                p = number(p, n);
+                if (!p) return false;
             }
+            ++s;
             // What follows a value: the next entry, or the end of containers.
             for (;;) {
                 if (!open) return end(p);
@@ -145,119 +161,165 @@ public:
                 if (*p == ',') {
                     if (++values > maxValues) return false;
                     p = space(p + 1);
+                    if (open->object) {
+                        p = member(*open, p, s, name);
+                        if (!p) return false;
+                    }
                     break;
                 }
                 if (*p != (open->object ? '}' : ']')) return false;
                 ++p;
-                if (!close(entries)) return false;
+                s = close(s);
+                if (!s) return false;
                 open = open_.empty() ? nullptr : &open_.back();
+                // The entries of an array have no names; after an object's, the next name is read.
+                name = {0, 0};
             }
         }
     }
 
-    // Each container pointing at its entries, now that no level grows.
-    void lay() {
-        for (size_t i = 0; i + 1 < levels_.size(); ++i) {
-            const Node* below = levels_[i + 1].data();
-            for (Node& n : levels_[i])
-                if (n.type == Type::Array || n.type == Type::Object) n.entries = below + n.first;
-        }
+    // The tree's nodes, the root first, once the document is read.
+    std::unique_ptr<Node[]> nodes() {
+        nodes_[0] = stack_[0];
+        return std::move(nodes_);
     }
+    // Strings with escapes as they read, to stand after the text's NUL.
+    const std::string& decoded() const { return decoded_; }
 
 private:
     struct Open {
-        uint32_t level; // of the container's node
-        uint32_t self;  // its node there
-        uint32_t first; // its first entry, in the level below
-        bool object;
-        bool escaped;  // a member's name: its members' names as written are in raws_
-        uint32_t raws; // where its names start in raws_, once escaped
         // A bit of each name as written, from its length and first byte: two names that
         // differ there are not the same, so most objects compare no two names in full.
         uint64_t seen;
-        uint64_t alike; // the bits of `seen` that two names share
+        uint32_t self;  // the container's node on the stack
+        uint32_t first; // its first entry there
+        bool object;
+        bool escaped;   // a member's name: its members' names as written are in raws_
+        uint32_t raws;  // where its names start in raws_, once escaped
+        uint64_t alike; // the bits of `seen` that two names share (apart from it: the two are
+                        // not worth one vector instruction)
     };
 
-    std::vector<Node>& level(size_t depth) {
-        if (depth == levels_.size()) levels_.emplace_back().reserve(levelSize_);
-        return levels_[depth];
+    [[gnu::noinline]] Node* grow(Node* s) {
+        const auto used = static_cast<size_t>(s - stack_.data());
+        stack_.resize(stack_.size() * 2);
+        return stack_.data() + used;
     }
 
-    static const char* space(const char* p) {
+    static uint32_t ctz(unsigned bits) { return static_cast<uint32_t>(__builtin_ctz(bits)); }
+
+    // Most runs of white space are none or one space, after a colon or a comma.
+    const char* space(const char* p) const {
+        if (static_cast<unsigned char>(*p) > ' ') return p;
+        if (*p == ' ' && static_cast<unsigned char>(p[1]) > ' ') return p + 1;
+        return spaces(p);
+    }
+
+    [[gnu::noinline]] const char* spaces(const char* p) const {
+#if defined(__SSE2__)
+        for (; end_ - p >= 16; p += 16) {
+            const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+            const __m128i blank =
+                _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(x, _mm_set1_epi8(' ')),
+                                          _mm_cmpeq_epi8(x, _mm_set1_epi8('\n'))),
+                             _mm_or_si128(_mm_cmpeq_epi8(x, _mm_set1_epi8('\r')),
+                                          _mm_cmpeq_epi8(x, _mm_set1_epi8('\t'))));
+            const unsigned other = ~static_cast<unsigned>(_mm_movemask_epi8(blank)) & 0xFFFFu;
+            if (other) return p + ctz(other);
+        }
+#endif
         while (kSpace[static_cast<unsigned char>(*p)]) // the NUL after the text stops it
             ++p;
         return p;
     }
 
     // After the root value: the end of the text, or a NUL there.
-    bool end(const char* p) {
+    bool end(const char* p) const {
         p = space(p);
         if (p == end_) return true;
         // The library takes a NUL byte after the value for the end of the text; the checks of
         // the whole text (the limits, a key written twice) still read what follows it.
-        return *p == '\0' && beyondLimits(text_, maxDepth_, maxValues_).empty() &&
-               !repeatedKey(text_);
+        const std::string_view text(text_, size_);
+        return *p == '\0' && beyondLimits(text, maxDepth_, maxValues_).empty() &&
+               !repeatedKey(text);
     }
 
-    template <size_t N> bool literal(const char*& p, const char (&word)[N]) {
-        if (static_cast<size_t>(end_ - p) < N - 1 || std::memcmp(p, word, N - 1) != 0) return false;
-        p += N - 1;
-        return true;
+    template <size_t N> const char* literal(const char* p, const char (&word)[N]) const {
+        if (static_cast<size_t>(end_ - p) < N - 1 || std::memcmp(p, word, N - 1) != 0)
+            return nullptr;
+        return p + N - 1;
     }
 
-    // A member's name, its colon and the spaces around, from the opening quote.
-    [[gnu::always_inline]] bool member(Open& o, const char*& p, const char*& key,
-                                       uint32_t& keySize) {
-        std::string_view raw, name;
-        bool escaped = false;
-        if (*p != '"' || !string(p, raw, name, escaped)) return false;
-        key = name.data();
-        keySize = static_cast<uint32_t>(name.size());
-        if (escaped && !o.escaped) {
+    // A member's name, its colon and the spaces around, from the opening quote; `s` follows
+    // the container's entries so far.
+    [[gnu::always_inline]] const char* member(Open& o, const char* p, const Node* s,
+                                              Node::Span& name) {
+        if (*p != '"') return nullptr;
+        const char* start = p + 1;
+        p = string(p, name);
+        if (!p) return nullptr;
+        const std::string_view raw(start, static_cast<size_t>(p - 1 - start));
+        if (name.at > size_ && !o.escaped) {
             // From here a name as written may differ from the name; those before read as written.
             o.escaped = true;
             o.raws = static_cast<uint32_t>(raws_.size());
-            const std::vector<Node>& entries = levels_[o.level + 1];
-            for (size_t i = o.first; i < entries.size(); ++i)
-                raws_.push_back(entries[i].name());
+            for (const Node* e = stack_.data() + o.first; e < s; ++e)
+                raws_.push_back({text_ + e->key, e->keySize()});
         }
         if (o.escaped) raws_.push_back(raw);
         const uint64_t bit = nameBit(raw);
         o.alike |= o.seen & bit;
         o.seen |= bit;
-        p = space(p);
-        if (*p != ':') return false;
-        p = space(p + 1);
-        return true;
+        if (*p != ':') {
+            p = space(p);
+            if (*p != ':') return nullptr;
+        }
+        return space(p + 1);
     }
 
-    // The innermost container is read to its end, its entries the last of `entries`, which
-    // then points at the level of the container.
-    [[gnu::always_inline]] bool close(std::vector<Node>*& entries) {
+    // The innermost container is read to its end, its entries the last on the stack below
+    // `s`: they move to the tree, and the stack ends where they stood (null for a fault).
+    [[gnu::always_inline]] Node* close(Node* s) {
         const Open o = open_.back();
         open_.pop_back();
-        if (o.object) {
-            if (o.escaped) {
-                if (o.alike && writtenTwice(raws_.data() + o.raws, raws_.size() - o.raws))
-                    return false;
-                raws_.resize(o.raws);
-                keepLastOfEachKey(*entries, o.first);
-            } else if (o.alike) {
-                // Only names that share a bit with another can be the same.
-                std::vector<std::string_view>& names = names_;
-                names.clear();
-                for (size_t i = o.first; i < entries->size(); ++i)
-                    if (nameBit((*entries)[i].name()) & o.alike)
-                        names.push_back((*entries)[i].name());
-                if (writtenTwice(names.data(), names.size())) return false;
-            }
+        Node* first = stack_.data() + o.first;
+        if ((o.alike || o.escaped) && !distinct(o, first, s)) return nullptr;
+        if (o.escaped) s = keepLastOfEachKey(first, s);
+        const auto count = static_cast<uint32_t>(s - first);
+        stack_[o.self].span = {static_cast<uint32_t>(used_), count};
+        place(first, count);
+        return first;
+    }
+
+    // No two members of an object spelled the same way (what repeatedKey rejects).
+    [[gnu::noinline]] bool distinct(const Open& o, const Node* first, const Node* end) {
+        if (o.escaped) {
+            const bool twice =
+                o.alike && writtenTwice(raws_.data() + o.raws, raws_.size() - o.raws);
+            raws_.resize(o.raws);
+            return !twice;
         }
-        const auto count = static_cast<uint32_t>(entries->size() - o.first);
-        entries = &levels_[o.level];
-        Node& n = (*entries)[o.self];
-        n.first = o.first;
-        n.count = count;
-        return true;
+        // Only names that share a bit with another can be the same.
+        std::vector<std::string_view>& names = names_;
+        names.clear();
+        for (const Node* e = first; e < end; ++e) {
+            const std::string_view name(text_ + e->key, e->keySize());
+            if (nameBit(name) & o.alike) names.push_back(name);
+        }
+        return !writtenTwice(names.data(), names.size());
+    }
+
+    // A container's entries, to the tree's array.
+    void place(const Node* from, size_t count) {
+        if (used_ + count > capacity_) {
+            const size_t capacity = std::max(capacity_ * 2, used_ + count);
+            std::unique_ptr<Node[]> bigger(new Node[capacity]);
+            std::memcpy(bigger.get(), nodes_.get(), used_ * sizeof(Node));
+            nodes_ = std::move(bigger);
+            capacity_ = capacity;
+        }
+        std::memcpy(nodes_.get() + used_, from, count * sizeof(Node));
+        used_ += count;
     }
 
     // A name's bit of Open::seen. (The byte after an empty name is its closing quote.)
@@ -265,7 +327,7 @@ private:
         return uint64_t{1} << ((raw.size() * 7 + uint8_t(raw.data()[0])) & 63);
     }
 
-    // Two members spelled the same way (what repeatedKey rejects).
+    // Two members spelled the same way.
     static bool writtenTwice(const std::string_view* raws, size_t n) {
         if (n <= 32) {
             for (size_t i = 1; i < n; ++i)
@@ -278,71 +340,82 @@ private:
         return std::adjacent_find(sorted.begin(), sorted.end()) != sorted.end();
     }
 
+    // A name as it reads, in the text or among the strings decoded.
+    std::string_view name(const Node& n) const {
+        if (n.key > size_) return {decoded_.data() + (n.key - size_ - 1), n.keySize()};
+        return {text_ + n.key, n.keySize()};
+    }
+
     // Two spellings of one name ("a" and "\u0061"): the library keeps the value written last.
-    static void keepLastOfEachKey(std::vector<Node>& entries, size_t start) {
-        const auto from = entries.begin() + static_cast<std::ptrdiff_t>(start);
-        std::stable_sort(from, entries.end(),
-                         [](const Node& a, const Node& b) { return a.name() < b.name(); });
-        auto out = from;
-        for (auto it = from; it != entries.end(); ++it) {
-            if (out != from && std::prev(out)->name() == it->name())
-                *std::prev(out) = *it;
+    [[gnu::noinline]] Node* keepLastOfEachKey(Node* from, Node* to) const {
+        std::stable_sort(from, to,
+                         [this](const Node& a, const Node& b) { return name(a) < name(b); });
+        Node* out = from;
+        for (Node* it = from; it != to; ++it) {
+            if (out != from && name(out[-1]) == name(*it))
+                out[-1] = *it;
             else
                 *out++ = *it;
         }
-        entries.erase(out, entries.end());
+        return out;
     }
 
-    // The first byte from `q` on that a string does not hold as it is.
-    static const char* plain(const char* q) {
+    // The first byte from `q` on that a string does not hold as it is: a quote, a backslash,
+    // a control character or a byte of a longer UTF-8 sequence.
+    const char* plain(const char* q) const {
+#if defined(__SSE2__)
+        for (; end_ - q >= 16; q += 16) {
+            const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q));
+            const __m128i stop =
+                _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(x, _mm_set1_epi8('"')),
+                                          _mm_cmpeq_epi8(x, _mm_set1_epi8('\\'))),
+                             _mm_cmplt_epi8(x, _mm_set1_epi8(0x20))); // signed: 0x80 and above too
+            const auto at = static_cast<unsigned>(_mm_movemask_epi8(stop));
+            if (at) return q + ctz(at);
+        }
+#endif
         while (kPlain[static_cast<unsigned char>(*q)]) // the NUL after the text stops it
             ++q;
         return q;
     }
 
-    // From the opening quote: `raw` is what stands between the quotes, `s` what it spells.
+    // From the opening quote to past the closing one; `s` is where what it spells stands.
     // Most strings are plain ASCII to the quote and read in one scan.
-    bool string(const char*& p, std::string_view& raw, std::string_view& s, bool& escaped) {
+    const char* string(const char* p, Node::Span& s) {
         const char* start = p + 1;
         const char* q = plain(start);
         if (*q == '"') {
-            raw = s = {start, static_cast<size_t>(q - start)};
-            escaped = false;
-            p = q + 1;
-            return true;
+            s = {static_cast<uint32_t>(start - text_), static_cast<uint32_t>(q - start)};
+            return q + 1;
         }
-        return stringWithEscapes(p, start, raw, s, escaped);
+        return stringWithEscapes(start, q, s);
     }
 
-    bool stringWithEscapes(const char*& at, const char* start, std::string_view& raw,
-                           std::string_view& s, bool& escaped) {
-        const char* p = start;
-        const char* copied = start; // the text before this is in `decoded`
-        std::string* decoded = nullptr;
-        for (;;) {
-            p = plain(p);
-            if (p == end_) return false;
+    [[gnu::noinline]] const char* stringWithEscapes(const char* start, const char* p,
+                                                    Node::Span& s) {
+        const char* copied = start;      // the text before this is in `decoded_`
+        size_t from = std::string::npos; // where this string starts in `decoded_`
+        for (;; p = plain(p)) {
+            if (p == end_) return nullptr;
             const auto c = static_cast<unsigned char>(*p);
             if (c == '"') break;
             if (c == '\\') {
-                if (!decoded) decoded = &tree_.own_.emplace_back();
-                decoded->append(copied, p);
-                if (!escape(p, *decoded)) return false;
+                if (from == std::string::npos) from = decoded_.size();
+                decoded_.append(copied, p);
+                if (!escape(p, decoded_)) return nullptr;
                 copied = p;
             } else if (c < 0x20 || !utf8(p)) {
-                return false;
+                return nullptr;
             }
         }
-        raw = {start, static_cast<size_t>(p - start)};
-        if (decoded) {
-            decoded->append(copied, p);
-            s = *decoded;
+        if (from != std::string::npos) {
+            decoded_.append(copied, p);
+            s = {static_cast<uint32_t>(size_ + 1 + from),
+                 static_cast<uint32_t>(decoded_.size() - from)};
         } else {
-            s = raw;
+            s = {static_cast<uint32_t>(start - text_), static_cast<uint32_t>(p - start)};
         }
-        escaped = decoded != nullptr;
-        at = p + 1;
-        return true;
+        return p + 1;
     }
 
     // One well-formed UTF-8 sequence of two to four bytes.
@@ -435,53 +508,74 @@ private:
         }
     }
 
-    // A number into `n`. Past the text's end stands its NUL, which no test here takes.
-    bool number(const char*& at, Node& n) const {
-        const char* p = at;
+    // A number into `n`, to where it ends. Past the text's end stands its NUL, which no test
+    // here takes.
+    [[gnu::always_inline]] static const char* number(const char* p, Node& n) {
         const char* start = p;
         const bool negative = *p == '-';
         if (negative) ++p;
-        if (!isDigit(*p)) return false;
         // The integer part's value as it is read: nineteen digits always fit in 64 bits.
-        uint64_t value = 0;
         const char* digits = p;
-        if (*p == '0') {
-            ++p;
-        } else {
-            while (isDigit(*p))
-                value = value * 10 + static_cast<uint64_t>(*p++ - '0');
-        }
-        if (*p != '.' && *p != 'e' && *p != 'E') {
-            at = p;
-            // As strtoull / strtoll read it; beyond 64 bits it is read as floating point.
-            uint64_t v = value;
-            bool fits = true;
-            if (p - digits > 19) {
-                v = 0;
-                for (const char* d = digits; d < p && fits; ++d) {
-                    const auto digit = static_cast<uint64_t>(*d - '0');
-                    fits = v <= (UINT64_MAX - digit) / 10;
-                    v = v * 10 + digit;
-                }
+        auto digit = static_cast<unsigned>(static_cast<unsigned char>(*p) - '0');
+        if (digit > 9) return nullptr;
+        uint64_t value = digit;
+        ++p;
+        if (value != 0) // no digit follows a leading 0
+            while ((digit = static_cast<unsigned>(static_cast<unsigned char>(*p) - '0')) <= 9) {
+                value = value * 10 + digit;
+                ++p;
             }
-            if (fits && !negative) {
-                n.type = Type::Unsigned;
-                n.unsignedInteger = v;
-                return true;
+        if (*p != '.' && (*p | 0x20) != 'e') {
+            if (p - digits > 19) return longInteger(start, digits, p, negative, n);
+            if (!negative) {
+                n.keyType |= static_cast<uint32_t>(Type::Unsigned);
+                n.unsignedInteger = value;
+                return p;
             }
-            if (fits && v <= static_cast<uint64_t>(INT64_MAX) + 1) {
-                n.type = Type::Integer;
-                n.integer = static_cast<int64_t>(0 - v);
-                return true;
+            if (value <= static_cast<uint64_t>(INT64_MAX) + 1) {
+                n.keyType |= static_cast<uint32_t>(Type::Integer);
+                n.integer = static_cast<int64_t>(0 - value);
+                return p;
             }
             return floating(start, p, n);
         }
+        return decimal(start, digits, p, value, negative, n);
+    }
+
+    // An integer of more than nineteen digits, as strtoull / strtoll read it; beyond 64 bits
+    // it is read as floating point.
+    [[gnu::noinline]] static const char* longInteger(const char* start, const char* digits,
+                                                     const char* p, bool negative, Node& n) {
+        uint64_t v = 0;
+        bool fits = true;
+        for (const char* d = digits; d < p && fits; ++d) {
+            const auto digit = static_cast<uint64_t>(*d - '0');
+            fits = v <= (UINT64_MAX - digit) / 10;
+            v = v * 10 + digit;
+        }
+        if (fits && !negative) {
+            n.keyType |= static_cast<uint32_t>(Type::Unsigned);
+            n.unsignedInteger = v;
+            return p;
+        }
+        if (fits && v <= static_cast<uint64_t>(INT64_MAX) + 1) {
+            n.keyType |= static_cast<uint32_t>(Type::Integer);
+            n.integer = static_cast<int64_t>(0 - v);
+            return p;
+        }
+        return floating(start, p, n);
+    }
+
+    // A number with a fraction or an exponent, its integer part read.
+    [[gnu::noinline]] static const char* decimal(const char* start, const char* digits,
+                                                 const char* p, uint64_t value, bool negative,
+                                                 Node& n) {
         // The digits as one integer and a power of ten, while both are small enough.
         uint64_t mantissa = value;
         auto significant = p - digits;
         int scale = 0;
         if (*p == '.') {
-            if (!isDigit(*++p)) return false;
+            if (!isDigit(*++p)) return nullptr;
             const char* fraction = p;
             while (isDigit(*p))
                 mantissa = mantissa * 10 + static_cast<uint64_t>(*p++ - '0');
@@ -492,7 +586,7 @@ private:
             ++p;
             const bool down = *p == '-';
             if (*p == '+' || *p == '-') ++p;
-            if (!isDigit(*p)) return false;
+            if (!isDigit(*p)) return nullptr;
             int e = 0;
             while (isDigit(*p)) {
                 if (e < 100000) e = e * 10 + (*p - '0');
@@ -500,14 +594,13 @@ private:
             }
             scale += down ? -e : e;
         }
-        at = p;
         if (significant <= 19 && mantissa <= (uint64_t{1} << 53) && scale >= -22 && scale <= 22) {
             // Both exact as doubles: one rounding, as strtod's.
             double d = static_cast<double>(mantissa);
             d = scale < 0 ? d / kTens[-scale] : d * kTens[scale];
-            n.type = Type::Float;
+            n.keyType |= static_cast<uint32_t>(Type::Float);
             n.floating = negative ? -d : d;
-            return true;
+            return p;
         }
         return floating(start, p, n);
     }
@@ -517,45 +610,58 @@ private:
                                        1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
 
     // strtod of the number with the locale's decimal point, as the library reads one.
-    static bool floating(const char* from, const char* to, Node& n) {
+    [[gnu::noinline]] static const char* floating(const char* from, const char* to, Node& n) {
         const lconv* loc = std::localeconv();
         const char point =
             loc && loc->decimal_point && *loc->decimal_point ? *loc->decimal_point : '.';
         std::string s(from, to);
         std::replace(s.begin(), s.end(), '.', point);
         const double d = std::strtod(s.c_str(), nullptr);
-        if (!std::isfinite(d)) return false; // the library calls it out of range
-        n.type = Type::Float;
+        if (!std::isfinite(d)) return nullptr; // the library calls it out of range
+        n.keyType |= static_cast<uint32_t>(Type::Float);
         n.floating = d;
-        return true;
+        return to;
     }
 
-    JsonTree& tree_;
-    const std::string_view text_;
-    const char* end_;
+    const char* const text_;
+    const char* const end_;
+    const size_t size_;
     const int maxDepth_;
     const size_t maxValues_;
-    size_t levelSize_;
-    std::vector<std::vector<Node>>& levels_;
-    std::vector<Open> open_;             // the containers open, the outermost first
+    std::vector<Node> stack_;       // the entries of the containers open
+    std::vector<Open> open_;        // the containers open, the outermost first
+    std::unique_ptr<Node[]> nodes_; // the tree's, the root's place kept
+    size_t used_ = 1;
+    size_t capacity_ = 0;
+    std::string decoded_;                // strings with escapes, as they read
     std::vector<std::string_view> raws_; // the names as written of open objects' members
     std::vector<std::string_view> names_;
 };
 
 bool JsonTree::parse(std::string text, int maxDepth, size_t maxValues) {
-    levels_.clear();
-    root_ = nullptr;
-    own_.clear();
+    return parse(Text(std::move(text)), maxDepth, maxValues);
+}
+
+bool JsonTree::parse(Text text, int maxDepth, size_t maxValues) {
     text_ = std::move(text);
-    Reader reader(*this, maxDepth, maxValues);
-    if (reader.document()) {
-        reader.lay();
-        root_ = levels_[0].data();
-        return true;
+    chars_ = text_.bytes_ ? text_.bytes_.get() : text_.string_.c_str();
+    size_ = text_.size_;
+    nodes_.reset();
+    if (size_ >= (size_t{1} << 29)) return false; // a name's size in Node::keyType
+    Reader reader(chars_, size_, maxDepth, maxValues);
+    if (!reader.document()) return false;
+    nodes_ = reader.nodes();
+    if (const std::string& decoded = reader.decoded(); !decoded.empty()) {
+        std::string& all = text_.string_;
+        if (text_.bytes_) {
+            all.assign(chars_, size_);
+            text_.bytes_.reset();
+        }
+        all += '\0';
+        all += decoded;
+        chars_ = all.c_str();
     }
-    levels_.clear();
-    own_.clear();
-    return false;
+    return true;
 }
 
 const char* JsonTree::Value::typeName() const {
@@ -577,12 +683,12 @@ const char* JsonTree::Value::typeName() const {
 
 size_t JsonTree::Value::indexOf(std::string_view key, size_t from) const {
     if (!isObject()) return size(); // an array's elements have no names
-    const Node* e = n_->entries;
-    const size_t count = n_->count;
+    const Node* e = entries();
+    const size_t count = n_->span.size;
     for (size_t i = from; i < count; ++i)
-        if (e[i].is(key)) return i;
+        if (t_->is(e[i], key)) return i;
     for (size_t i = 0; i < from && i < count; ++i)
-        if (e[i].is(key)) return i;
+        if (t_->is(e[i], key)) return i;
     return count;
 }
 

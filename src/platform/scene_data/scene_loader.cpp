@@ -28,11 +28,10 @@ namespace {
 using engine::GameObject;
 using Json = JsonTree::Value;
 
-// What a scene may hold. The board is about 130 KB, 500 objects and 8 levels deep. One far
-// beyond that is refused before it is built, and nesting deeper than any scene needs before
-// it costs a deep recursion; the count of values is the containers and the commas, near
-// enough for a limit.
-constexpr std::uintmax_t kMaxSceneBytes = 16 * 1024 * 1024;
+// What a scene may hold (its size in scene_loader.h). The board is about 130 KB, 500 objects
+// and 8 levels deep. One far beyond that is refused before it is built, and nesting deeper
+// than any scene needs before it costs a deep recursion; the count of values is the
+// containers and the commas, near enough for a limit.
 constexpr size_t kMaxObjects = 20000;
 constexpr size_t kMaxValues = 2000000;
 constexpr int kMaxDepth = 64;
@@ -783,7 +782,8 @@ std::string whyRefused(std::string_view text) {
 
 } // namespace
 
-bool parseSceneText(std::string text, const std::string& file, JsonTree& root, std::string* error) {
+bool parseSceneText(JsonTree::Text text, const std::string& file, JsonTree& root,
+                    std::string* error) {
     if (text.size() > kMaxSceneBytes) {
         if (error)
             *error = file + ": /: the file is larger than " +

@@ -1,4 +1,7 @@
 #pragma once
+#include "json_tree.h"
+
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -40,12 +43,15 @@ std::string sceneFile(const SceneContext& engine, const std::string& name);
 std::optional<std::string> readSceneText(const std::string& file, std::string* error);
 
 struct SceneRecipe;
-class JsonTree;
+
+// The largest scene file read.
+inline constexpr std::uintmax_t kMaxSceneBytes = 16 * 1024 * 1024;
 
 // The steps of loadSceneText: the JSON text to a tree (json_tree.h, which keeps it), the
 // tree checked and turned into a recipe (scene_recipe.h), and a recipe built into a new scene,
 // which holds the recipe (its objects' names are the recipe's).
-bool parseSceneText(std::string text, const std::string& file, JsonTree& root, std::string* error);
+bool parseSceneText(JsonTree::Text text, const std::string& file, JsonTree& root,
+                    std::string* error);
 std::shared_ptr<const SceneRecipe> compileScene(const SceneContext& engine, const JsonTree& root,
                                                 const std::string& file, std::string* error);
 std::unique_ptr<engine::Scene> buildScene(const SceneContext& engine,
