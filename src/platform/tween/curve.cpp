@@ -65,7 +65,7 @@ void sampleAxes(Vec3 w, Vec3 x, Vec3 y, Vec3 z, float* outX, float* outY) {
 
 } // namespace
 
-Vec3 Curve::Segment::at(float t) const {
+inline Vec3 Curve::Segment::at(float t) const {
     const float t2 = t * t, t3 = t2 * t;
     auto axis = [&](float w, float x, float y, float z) {
         return 0.5f * (w + x * t + y * t2 + z * t3);
@@ -200,38 +200,28 @@ Vec3 Curve::at(double p) {
     const double total = length();
     if (!(total > 0)) return atUniform(p);
     const double s = p * total;
-    // The first sample beyond s. A walk asks for a growing parameter, so the search starts
-    // where the last one ended, and gives what a binary search over the table would. Forward it
-    // steps eight samples at a time while the eighth is not beyond, then halves those eight
-    // (without a branch): the table never falls and holds no NaN (one would reach its last
-    // entry, and the length would not be above zero).
+    // The first sample beyond s, as a binary search over the table would give it: guessed
+    // where an even pace would put it, then stepped to. The table starts at 0 (never beyond s),
+    // never falls and holds no NaN (one would reach its last entry, and the length would not
+    // be above zero).
     const double* arc = arc_.data();
-    const size_t size = arc_.size();
-    size_t k = std::min(hint_, size);
-    while (k > 0 && arc[k - 1] > s)
+    const ptrdiff_t last = ptrdiff_t(arc_.size()) - 1;
+    ptrdiff_t k = p > 0 ? std::min(ptrdiff_t(p * double(last)) + 1, last) : 1;
+    while (arc[k - 1] > s)
         --k;
-    while (k + 8 <= size && !(arc[k + 7] > s))
-        k += 8;
-    if (k + 8 <= size) {
-        k += size_t(!(arc[k + 3] > s)) * 4;
-        k += size_t(!(arc[k + 1] > s)) * 2;
-        k += size_t(!(arc[k] > s));
-    } else {
-        while (k < size && !(arc[k] > s))
-            ++k;
-    }
-    hint_ = k;
-    if (k == size) return atUniform(1);
-    const double span = arc_[k] - arc_[k - 1]; // arc_[k-1] <= s < arc_[k]
-    const double f = span > 0 ? (s - arc_[k - 1]) / span : 0;
-    return atUniform((double(k - 1) + f) / double(size - 1));
+    while (k <= last && !(arc[k] > s))
+        ++k;
+    if (k > last) return atUniform(1);
+    const double span = arc[k] - arc[k - 1]; // arc[k-1] <= s < arc[k]
+    const double f = span > 0 ? (s - arc[k - 1]) / span : 0;
+    return atUniform((double(k - 1) + f) / double(last));
 }
 
 Vec3 Curve::atUniform(double u) const {
-    const size_t n = segments_.size();
+    const ptrdiff_t n = ptrdiff_t(segments_.size());
     const double x = std::clamp(u, 0.0, 1.0) * double(n);
-    const size_t i = std::min(size_t(x), n - 1);
-    return segments_[i].at(float(x - double(i)));
+    const ptrdiff_t i = std::min(ptrdiff_t(x), n - 1);
+    return segments_[size_t(i)].at(float(x - double(i)));
 }
 
 } // namespace tween
