@@ -17,7 +17,7 @@ double distance(Vec3 a, Vec3 b) {
 
 } // namespace
 
-Curve::Segment::Segment(Vec3 p0, Vec3 p1, Vec3 p2, Vec3 p3) {
+inline Curve::Segment::Segment(Vec3 p0, Vec3 p1, Vec3 p2, Vec3 p3) {
     auto set = [](float& w, float& x, float& y, float& z, float p, float q, float r, float s) {
         w = 2 * q;
         x = r - p;
@@ -65,7 +65,7 @@ void sampleAxes(Vec3 w, Vec3 x, Vec3 y, Vec3 z, float* outX, float* outY) {
 
 } // namespace
 
-inline Vec3 Curve::Segment::at(float t) const {
+Vec3 Curve::Segment::at(float t) const {
     const float t2 = t * t, t3 = t2 * t;
     auto axis = [&](float w, float x, float y, float z) {
         return 0.5f * (w + x * t + y * t2 + z * t3);
@@ -80,7 +80,7 @@ Curve::Curve(Vec3 start, const std::vector<Vec3>& points) {
 Curve::Curve(Vec3 start, const std::vector<Vec3>& points, Room&& room)
     : segments_(std::move(room.segments)), arc_(std::move(room.arc)),
       polyline_(std::move(room.polyline)), polylineAt_(std::move(room.polylineAt)) {
-    segments_.clear(), arc_.clear(), polyline_.clear(), polylineAt_.clear();
+    segments_.clear(), polyline_.clear(), polylineAt_.clear(); // every entry of arc_ is written
     build(start, points);
 }
 
@@ -91,16 +91,16 @@ Curve::Room Curve::release() && {
 void Curve::build(Vec3 start, const std::vector<Vec3>& points) {
     const size_t n = points.size();
     const Vec3 beforeLast = n >= 2 ? points[n - 2] : start;
-    // Control points: a phantom, the start, the points, a phantom.
-    auto ctrl = [&](size_t i) {
-        if (i == 0) return start - (points[0] - start);
-        if (i == 1) return start;
-        if (i < n + 2) return points[i - 2];
-        return points[n - 1] + (points[n - 1] - beforeLast);
-    };
+    // Control points: a phantom, the start, the points, a phantom; each segment takes four in
+    // a row.
+    const Vec3 end = points[n - 1] + (points[n - 1] - beforeLast);
     segments_.reserve(n);
-    for (size_t i = 0; i < n; ++i)
-        segments_.emplace_back(ctrl(i), ctrl(i + 1), ctrl(i + 2), ctrl(i + 3));
+    Vec3 p0 = start - (points[0] - start), p1 = start, p2 = points[0];
+    for (size_t i = 0; i < n; ++i) {
+        const Vec3 p3 = i + 1 < n ? points[i + 1] : end;
+        segments_.emplace_back(p0, p1, p2, p3);
+        p0 = p1, p1 = p2, p2 = p3;
+    }
 
     // The table samples the curve at atUniform(k / last), k = 1 .. last, and sums the
     // distances from one sample to the next. Sample k = 32 i + j is taken on segment i at
