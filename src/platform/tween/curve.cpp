@@ -63,6 +63,13 @@ void sampleAxes(Vec3 w, Vec3 x, Vec3 y, Vec3 z, float* outX, float* outY) {
     }
 }
 
+// One value at every sample of a segment.
+void fill(float* out, float v) {
+#pragma GCC unroll 32
+    for (int j = 0; j < kSamples; ++j)
+        out[j] = v;
+}
+
 } // namespace
 
 Vec3 Curve::Segment::at(float t) const {
@@ -129,13 +136,25 @@ void Curve::build(Vec3 start, const std::vector<Vec3>& points) {
     for (size_t i = 0; i < n; ++i) {
         px[0] = px[kSamples], py[0] = py[kSamples], pz[0] = pz[kSamples];
         const Segment& seg = segments_[i];
-        sampleAxes(seg.twoB, seg.a, seg.b, seg.c, px + 1, py + 1);
-        // A segment that keeps its height (as the board's walks do) has the same z at every
-        // t > 0, as the terms in t then are zeros of fixed signs.
-        bool level = seg.a.z == 0 && seg.b.z == 0 && seg.c.z == 0;
-        if (level)
-            std::fill(pz + 1, pz + kSamples + 1,
-                      0.5f * (seg.twoB.z + seg.a.z * 1.0f + seg.b.z * 1.0f + seg.c.z * 1.0f));
+        // An axis the segment does not move along (its terms in t all zeros, as z on the board,
+        // and x or y along a straight row of cells) has the same value at every t > 0, as those
+        // zeros are of fixed signs.
+        auto keeps = [](float x, float y, float z) { return x == 0 && y == 0 && z == 0; };
+        auto held = [](float w, float x, float y, float z) {
+            return 0.5f * (w + x * 1.0f + y * 1.0f + z * 1.0f);
+        };
+        bool keepsX = keeps(seg.a.x, seg.b.x, seg.c.x), keepsY = keeps(seg.a.y, seg.b.y, seg.c.y),
+             keepsZ = keeps(seg.a.z, seg.b.z, seg.c.z);
+        if (keepsX) fill(px + 1, held(seg.twoB.x, seg.a.x, seg.b.x, seg.c.x));
+        if (keepsY) fill(py + 1, held(seg.twoB.y, seg.a.y, seg.b.y, seg.c.y));
+        if (!keepsX && !keepsY)
+            sampleAxes(seg.twoB, seg.a, seg.b, seg.c, px + 1, py + 1);
+        else if (!keepsX)
+            sampleAxis(seg.twoB.x, seg.a.x, seg.b.x, seg.c.x, px + 1);
+        else if (!keepsY)
+            sampleAxis(seg.twoB.y, seg.a.y, seg.b.y, seg.c.y, py + 1);
+        if (keepsZ)
+            fill(pz + 1, held(seg.twoB.z, seg.a.z, seg.b.z, seg.c.z));
         else
             sampleAxis(seg.twoB.z, seg.a.z, seg.b.z, seg.c.z, pz + 1);
         for (int j = firstWorkedOut; j <= kSamples; ++j) {
@@ -144,12 +163,28 @@ void Curve::build(Vec3 start, const std::vector<Vec3>& points) {
             const float t = float(x - double(s));
             if (s == i && t == kPowers.t[j - 1]) continue;
             const Vec3 p = segments_[s].at(t);
-            level = level && p.z == pz[j];
+            keepsX = keepsX && p.x == px[j], keepsY = keepsY && p.y == py[j];
+            keepsZ = keepsZ && p.z == pz[j];
             px[j] = p.x, py[j] = p.y, pz[j] = p.z;
         }
-        // distance() from each sample to the next; where every sample is at one height (and
-        // the one before too), dz * dz adds nothing.
-        if (level && pz[0] == pz[1]) {
+        // distance() from each sample to the next. Along an axis where every sample has one
+        // finite value (and the one before too), the difference is +0, and its square adds
+        // nothing.
+        auto same = [](bool kept, const float* v) {
+            return kept && v[0] == v[1] && std::isfinite(v[1]);
+        };
+        const bool sameX = same(keepsX, px), sameY = same(keepsY, py), sameZ = same(keepsZ, pz);
+        if (sameZ && sameY) {
+            for (int j = 0; j < kSamples; ++j) {
+                const double dx = double(px[j]) - px[j + 1];
+                step[j] = std::sqrt(dx * dx);
+            }
+        } else if (sameZ && sameX) {
+            for (int j = 0; j < kSamples; ++j) {
+                const double dy = double(py[j]) - py[j + 1];
+                step[j] = std::sqrt(dy * dy);
+            }
+        } else if (sameZ) {
             for (int j = 0; j < kSamples; ++j) {
                 const double dx = double(px[j]) - px[j + 1], dy = double(py[j]) - py[j + 1];
                 step[j] = std::sqrt(dx * dx + dy * dy);
@@ -206,11 +241,22 @@ Vec3 Curve::at(double p) {
     // be above zero).
     const double* arc = arc_.data();
     const ptrdiff_t last = ptrdiff_t(arc_.size()) - 1;
+    // A few steps either way, or a binary search where the pace is far from even.
+    constexpr ptrdiff_t kFew = 8;
     ptrdiff_t k = p > 0 ? std::min(ptrdiff_t(p * double(last)) + 1, last) : 1;
-    while (arc[k - 1] > s)
-        --k;
-    while (k <= last && !(arc[k] > s))
-        ++k;
+    if (arc[k - 1] > s) {
+        if (k > kFew && arc[k - kFew] > s)
+            k = std::upper_bound(arc, arc + k - kFew, s) - arc;
+        else
+            while (arc[k - 1] > s)
+                --k;
+    } else if (k <= last && !(arc[k] > s)) {
+        if (k + kFew <= last && !(arc[k + kFew] > s))
+            k = std::upper_bound(arc + k + kFew + 1, arc + last + 1, s) - arc;
+        else
+            while (k <= last && !(arc[k] > s))
+                ++k;
+    }
     if (k > last) return atUniform(1);
     const double span = arc[k] - arc[k - 1]; // arc[k-1] <= s < arc[k]
     const double f = span > 0 ? (s - arc[k - 1]) / span : 0;
