@@ -25,7 +25,9 @@ function(ludo_sources out root)
   endforeach()
   set(${out} ${files} PARENT_SCOPE)
   # The curve's tables take a square root of a sum of squares, never negative: without errno
-  # to set, the compiler can take the roots of a segment's samples together.
+  # to set, the compiler can take the roots of a segment's samples together. Its loops over a
+  # segment's 32 samples are vectorized and unrolled at -O3 where -O2 leaves most of them one
+  # sample at a time (the same float operations in the same order: -O3 reorders none).
   set_source_files_properties(${root}/src/platform/tween/curve.cpp PROPERTIES COMPILE_OPTIONS
-                              -fno-math-errno)
+                              "-fno-math-errno;$<$<NOT:$<CONFIG:Debug>>:-O3>")
 endfunction()

@@ -149,21 +149,39 @@ std::vector<std::pair<Vec3, std::vector<Vec3>>> awkwardPaths() {
                 }
                 paths.emplace_back(start, points);
             }
-    // Standing still up to every segment end and then climbing: where the end rounds into the
-    // next segment (x just above an integer), its sample is that segment's at a tiny t, and
-    // moves in z from a standstill.
-    for (size_t n = 2; n <= 40; ++n)
-        for (size_t still = 1; still < n; ++still) {
-            std::vector<Vec3> points(still + 1, Vec3{});
-            for (size_t i = still + 1; i < n; ++i)
-                points.push_back({float(i), 0, float(i) / 2});
-            paths.push_back({Vec3{}, points});
-        }
+    // Standing still up to every segment end and then climbing, or setting off along one
+    // axis: where the end rounds into the next segment (x just above an integer), its sample
+    // is that segment's at a tiny t, and moves from a standstill along an axis the segment
+    // ending there kept.
+    for (const Vec3 away : {Vec3{1, 0, 0.5f}, Vec3{0, 1, 0}, Vec3{1, 0, 0}})
+        for (size_t n = 2; n <= 40; ++n)
+            for (size_t still = 1; still < n; ++still) {
+                std::vector<Vec3> points(still + 1, Vec3{});
+                for (size_t i = still + 1; i < n; ++i)
+                    points.push_back(away * float(i));
+                paths.push_back({Vec3{}, points});
+            }
     // Beyond what a float holds: coefficients that overflow, so every sample and length is NaN.
     for (const float far : {1e38f, 3e38f})
         paths.push_back({{-far, 0, 0}, {{far, far, 0}, {-far, far, 1}, {far, -far, -far}}});
-    // The board's own kind: cells 40 units apart turning a corner, z still.
-    paths.push_back({{-280, 40, 0}, {{-240, 40, 0}, {-200, 40, 0}, {-160, 40, 0}, {-160, 80, 0}}});
+    // The board's own kind: cells 40 units apart along a row, round a corner and up a column,
+    // z still, so that most segments keep x or y.
+    paths.push_back({{-280, 40, 0},
+                     {{-240, 40, 0},
+                      {-200, 40, 0},
+                      {-160, 40, 0},
+                      {-160, 80, 0},
+                      {-160, 120, 0},
+                      {-160, 160, 0},
+                      {-160, 200, 0}}});
+    // A row kept at a height or a side so far out that the segment's terms overflow: every
+    // sample along it is infinite.
+    for (const Vec3 far : {Vec3{0, 3e38f, 0}, Vec3{3e38f, 0, 0}, Vec3{0, 0, 3e38f}}) {
+        std::vector<Vec3> points;
+        for (float i = 1; i <= 5; ++i)
+            points.push_back(far + Vec3{far.x == 0 ? i : 0, far.x == 0 ? 0 : i, 0});
+        paths.push_back({far, points});
+    }
     return paths;
 }
 

@@ -17,7 +17,7 @@ double distance(Vec3 a, Vec3 b) {
 
 } // namespace
 
-Curve::Segment::Segment(Vec3 p0, Vec3 p1, Vec3 p2, Vec3 p3) {
+inline Curve::Segment::Segment(Vec3 p0, Vec3 p1, Vec3 p2, Vec3 p3) {
     auto set = [](float& w, float& x, float& y, float& z, float p, float q, float r, float s) {
         w = 2 * q;
         x = r - p;
@@ -63,6 +63,13 @@ void sampleAxes(Vec3 w, Vec3 x, Vec3 y, Vec3 z, float* outX, float* outY) {
     }
 }
 
+// One value at every sample of a segment.
+void fill(float* out, float v) {
+#pragma GCC unroll 32
+    for (int j = 0; j < kSamples; ++j)
+        out[j] = v;
+}
+
 } // namespace
 
 Vec3 Curve::Segment::at(float t) const {
@@ -80,7 +87,7 @@ Curve::Curve(Vec3 start, const std::vector<Vec3>& points) {
 Curve::Curve(Vec3 start, const std::vector<Vec3>& points, Room&& room)
     : segments_(std::move(room.segments)), arc_(std::move(room.arc)),
       polyline_(std::move(room.polyline)), polylineAt_(std::move(room.polylineAt)) {
-    segments_.clear(), arc_.clear(), polyline_.clear(), polylineAt_.clear();
+    segments_.clear(), polyline_.clear(), polylineAt_.clear(); // every entry of arc_ is written
     build(start, points);
 }
 
@@ -91,16 +98,16 @@ Curve::Room Curve::release() && {
 void Curve::build(Vec3 start, const std::vector<Vec3>& points) {
     const size_t n = points.size();
     const Vec3 beforeLast = n >= 2 ? points[n - 2] : start;
-    // Control points: a phantom, the start, the points, a phantom.
-    auto ctrl = [&](size_t i) {
-        if (i == 0) return start - (points[0] - start);
-        if (i == 1) return start;
-        if (i < n + 2) return points[i - 2];
-        return points[n - 1] + (points[n - 1] - beforeLast);
-    };
+    // Control points: a phantom, the start, the points, a phantom; each segment takes four in
+    // a row.
+    const Vec3 end = points[n - 1] + (points[n - 1] - beforeLast);
     segments_.reserve(n);
-    for (size_t i = 0; i < n; ++i)
-        segments_.emplace_back(ctrl(i), ctrl(i + 1), ctrl(i + 2), ctrl(i + 3));
+    Vec3 p0 = start - (points[0] - start), p1 = start, p2 = points[0];
+    for (size_t i = 0; i < n; ++i) {
+        const Vec3 p3 = i + 1 < n ? points[i + 1] : end;
+        segments_.emplace_back(p0, p1, p2, p3);
+        p0 = p1, p1 = p2, p2 = p3;
+    }
 
     // The table samples the curve at atUniform(k / last), k = 1 .. last, and sums the
     // distances from one sample to the next. Sample k = 32 i + j is taken on segment i at
@@ -129,13 +136,25 @@ void Curve::build(Vec3 start, const std::vector<Vec3>& points) {
     for (size_t i = 0; i < n; ++i) {
         px[0] = px[kSamples], py[0] = py[kSamples], pz[0] = pz[kSamples];
         const Segment& seg = segments_[i];
-        sampleAxes(seg.twoB, seg.a, seg.b, seg.c, px + 1, py + 1);
-        // A segment that keeps its height (as the board's walks do) has the same z at every
-        // t > 0, as the terms in t then are zeros of fixed signs.
-        bool level = seg.a.z == 0 && seg.b.z == 0 && seg.c.z == 0;
-        if (level)
-            std::fill(pz + 1, pz + kSamples + 1,
-                      0.5f * (seg.twoB.z + seg.a.z * 1.0f + seg.b.z * 1.0f + seg.c.z * 1.0f));
+        // An axis the segment does not move along (its terms in t all zeros, as z on the board,
+        // and x or y along a straight row of cells) has the same value at every t > 0, as those
+        // zeros are of fixed signs.
+        auto keeps = [](float x, float y, float z) { return x == 0 && y == 0 && z == 0; };
+        auto held = [](float w, float x, float y, float z) {
+            return 0.5f * (w + x * 1.0f + y * 1.0f + z * 1.0f);
+        };
+        bool keepsX = keeps(seg.a.x, seg.b.x, seg.c.x), keepsY = keeps(seg.a.y, seg.b.y, seg.c.y),
+             keepsZ = keeps(seg.a.z, seg.b.z, seg.c.z);
+        if (keepsX) fill(px + 1, held(seg.twoB.x, seg.a.x, seg.b.x, seg.c.x));
+        if (keepsY) fill(py + 1, held(seg.twoB.y, seg.a.y, seg.b.y, seg.c.y));
+        if (!keepsX && !keepsY)
+            sampleAxes(seg.twoB, seg.a, seg.b, seg.c, px + 1, py + 1);
+        else if (!keepsX)
+            sampleAxis(seg.twoB.x, seg.a.x, seg.b.x, seg.c.x, px + 1);
+        else if (!keepsY)
+            sampleAxis(seg.twoB.y, seg.a.y, seg.b.y, seg.c.y, py + 1);
+        if (keepsZ)
+            fill(pz + 1, held(seg.twoB.z, seg.a.z, seg.b.z, seg.c.z));
         else
             sampleAxis(seg.twoB.z, seg.a.z, seg.b.z, seg.c.z, pz + 1);
         for (int j = firstWorkedOut; j <= kSamples; ++j) {
@@ -144,12 +163,28 @@ void Curve::build(Vec3 start, const std::vector<Vec3>& points) {
             const float t = float(x - double(s));
             if (s == i && t == kPowers.t[j - 1]) continue;
             const Vec3 p = segments_[s].at(t);
-            level = level && p.z == pz[j];
+            keepsX = keepsX && p.x == px[j], keepsY = keepsY && p.y == py[j];
+            keepsZ = keepsZ && p.z == pz[j];
             px[j] = p.x, py[j] = p.y, pz[j] = p.z;
         }
-        // distance() from each sample to the next; where every sample is at one height (and
-        // the one before too), dz * dz adds nothing.
-        if (level && pz[0] == pz[1]) {
+        // distance() from each sample to the next. Along an axis where every sample has one
+        // finite value (and the one before too), the difference is +0, and its square adds
+        // nothing.
+        auto same = [](bool kept, const float* v) {
+            return kept && v[0] == v[1] && std::isfinite(v[1]);
+        };
+        const bool sameX = same(keepsX, px), sameY = same(keepsY, py), sameZ = same(keepsZ, pz);
+        if (sameZ && sameY) {
+            for (int j = 0; j < kSamples; ++j) {
+                const double dx = double(px[j]) - px[j + 1];
+                step[j] = std::sqrt(dx * dx);
+            }
+        } else if (sameZ && sameX) {
+            for (int j = 0; j < kSamples; ++j) {
+                const double dy = double(py[j]) - py[j + 1];
+                step[j] = std::sqrt(dy * dy);
+            }
+        } else if (sameZ) {
             for (int j = 0; j < kSamples; ++j) {
                 const double dx = double(px[j]) - px[j + 1], dy = double(py[j]) - py[j + 1];
                 step[j] = std::sqrt(dx * dx + dy * dy);
@@ -200,38 +235,39 @@ Vec3 Curve::at(double p) {
     const double total = length();
     if (!(total > 0)) return atUniform(p);
     const double s = p * total;
-    // The first sample beyond s. A walk asks for a growing parameter, so the search starts
-    // where the last one ended, and gives what a binary search over the table would. Forward it
-    // steps eight samples at a time while the eighth is not beyond, then halves those eight
-    // (without a branch): the table never falls and holds no NaN (one would reach its last
-    // entry, and the length would not be above zero).
+    // The first sample beyond s, as a binary search over the table would give it: guessed
+    // where an even pace would put it, then stepped to. The table starts at 0 (never beyond s),
+    // never falls and holds no NaN (one would reach its last entry, and the length would not
+    // be above zero).
     const double* arc = arc_.data();
-    const size_t size = arc_.size();
-    size_t k = std::min(hint_, size);
-    while (k > 0 && arc[k - 1] > s)
-        --k;
-    while (k + 8 <= size && !(arc[k + 7] > s))
-        k += 8;
-    if (k + 8 <= size) {
-        k += size_t(!(arc[k + 3] > s)) * 4;
-        k += size_t(!(arc[k + 1] > s)) * 2;
-        k += size_t(!(arc[k] > s));
-    } else {
-        while (k < size && !(arc[k] > s))
-            ++k;
+    const ptrdiff_t last = ptrdiff_t(arc_.size()) - 1;
+    // A few steps either way, or a binary search where the pace is far from even.
+    constexpr ptrdiff_t kFew = 8;
+    ptrdiff_t k = p > 0 ? std::min(ptrdiff_t(p * double(last)) + 1, last) : 1;
+    if (arc[k - 1] > s) {
+        if (k > kFew && arc[k - kFew] > s)
+            k = std::upper_bound(arc, arc + k - kFew, s) - arc;
+        else
+            while (arc[k - 1] > s)
+                --k;
+    } else if (k <= last && !(arc[k] > s)) {
+        if (k + kFew <= last && !(arc[k + kFew] > s))
+            k = std::upper_bound(arc + k + kFew + 1, arc + last + 1, s) - arc;
+        else
+            while (k <= last && !(arc[k] > s))
+                ++k;
     }
-    hint_ = k;
-    if (k == size) return atUniform(1);
-    const double span = arc_[k] - arc_[k - 1]; // arc_[k-1] <= s < arc_[k]
-    const double f = span > 0 ? (s - arc_[k - 1]) / span : 0;
-    return atUniform((double(k - 1) + f) / double(size - 1));
+    if (k > last) return atUniform(1);
+    const double span = arc[k] - arc[k - 1]; // arc[k-1] <= s < arc[k]
+    const double f = span > 0 ? (s - arc[k - 1]) / span : 0;
+    return atUniform((double(k - 1) + f) / double(last));
 }
 
 Vec3 Curve::atUniform(double u) const {
-    const size_t n = segments_.size();
+    const ptrdiff_t n = ptrdiff_t(segments_.size());
     const double x = std::clamp(u, 0.0, 1.0) * double(n);
-    const size_t i = std::min(size_t(x), n - 1);
-    return segments_[i].at(float(x - double(i)));
+    const ptrdiff_t i = std::min(ptrdiff_t(x), n - 1);
+    return segments_[size_t(i)].at(float(x - double(i)));
 }
 
 } // namespace tween

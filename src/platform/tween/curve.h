@@ -56,7 +56,6 @@ private:
     std::vector<engine::Vec3> polyline_;
     std::vector<double> polylineAt_;
     double firstLeg_ = 0, lastLeg_ = 0;
-    size_t hint_ = 0; // where the last search through arc_ ended
 };
 
 struct Curve::Room {
