@@ -18,6 +18,9 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <array>
+#include <bit>
+#include <cstring>
 #include <deque>
 #include <functional>
 #include <unordered_map>
@@ -101,69 +104,174 @@ std::string typeName(const Json& j) {
     return j.typeName();
 }
 
+// The property names a scene file uses. A key is told from the others by its length and its
+// first and last bytes, and then checked a word at a time: an object's keys are each read once
+// when its Props is made, and a property asked for then costs a bit test and an array read.
+constexpr std::string_view kPropNames[] = {
+    "objects", "name",   "tag",          "active",  "parent",     "position", "components",
+    "type",    "shape",  "size",         "color",   "color2",     "radius",   "width",
+    "points",  "symbol", "label",        "pips",    "order",      "text",     "align",
+    "bold",    "offset", "interactable", "enabled", "key",        "target",   "operation",
+    "class",   "fields", "keyDelay",     "main",    "background", "body"};
+constexpr size_t kPropCount = std::size(kPropNames);
+static_assert(kPropCount <= 64);
+constexpr uint8_t kNoProp = 255;
+
+constexpr size_t propHash(size_t size, char first, char last) {
+    return (size * 16 + uint8_t(first) * 6 + uint8_t(last)) & 127;
+}
+// By propHash(), the one name that may be there.
+constexpr std::array<uint8_t, 128> kPropByHash = [] {
+    std::array<uint8_t, 128> t{};
+    t.fill(kNoProp);
+    for (size_t i = 0; i < kPropCount; ++i) {
+        const std::string_view n = kPropNames[i];
+        uint8_t& slot = t[propHash(n.size(), n.front(), n.back())];
+        if (slot != kNoProp) throw "two property names share a hash"; // stops the build
+        slot = static_cast<uint8_t>(i);
+    }
+    return t;
+}();
+
+// Each name's first and last 8 bytes (4 below 8), as a load from a key reads them.
+struct PropWords {
+    uint64_t head = 0, tail = 0;
+};
+template <class W> constexpr W wordAt(std::string_view s, size_t at) {
+    std::array<char, sizeof(W)> bytes{};
+    for (size_t i = 0; i < sizeof(W); ++i)
+        bytes[i] = s[at + i];
+    return std::bit_cast<W>(bytes);
+}
+constexpr std::array<PropWords, kPropCount> kPropWords = [] {
+    std::array<PropWords, kPropCount> w{};
+    for (size_t i = 0; i < kPropCount; ++i) {
+        const std::string_view n = kPropNames[i];
+        if (n.size() >= 8) {
+            w[i] = {wordAt<uint64_t>(n, 0), wordAt<uint64_t>(n, n.size() - 8)};
+        } else if (n.size() >= 4) {
+            w[i] = {wordAt<uint32_t>(n, 0), wordAt<uint32_t>(n, n.size() - 4)};
+        } else {
+            for (size_t b = 0; b < n.size(); ++b)
+                w[i].head |= uint64_t(uint8_t(n[b])) << (8 * b);
+        }
+    }
+    return w;
+}();
+
+// The property a key names, or kNoProp.
+uint8_t propOf(std::string_view key) {
+    const size_t n = key.size();
+    if (n < 3 || n > 16) return kNoProp; // no name is shorter or longer
+    const uint8_t id = kPropByHash[propHash(n, key.front(), key.back())];
+    if (id == kNoProp || kPropNames[id].size() != n) return kNoProp;
+    const char* k = key.data();
+    const PropWords& w = kPropWords[id];
+    const auto load = [k](size_t at, auto word) {
+        std::memcpy(&word, k + at, sizeof word);
+        return uint64_t{word};
+    };
+    if (n >= 8)
+        return load(0, uint64_t{}) == w.head && load(n - 8, uint64_t{}) == w.tail ? id : kNoProp;
+    if (n >= 4)
+        return load(0, uint32_t{}) == w.head && load(n - 4, uint32_t{}) == w.tail ? id : kNoProp;
+    uint64_t h = 0;
+    for (size_t b = 0; b < n; ++b)
+        h |= uint64_t(uint8_t(k[b])) << (8 * b);
+    return h == w.head ? id : kNoProp;
+}
+
+// A property name written in the compiler: its number is worked out as it builds, and a name
+// that is not in kPropNames does not build.
+struct Prop {
+    template <size_t N> consteval Prop(const char (&s)[N]) : id(find(std::string_view(s, N - 1))) {}
+    std::string_view name() const { return kPropNames[id]; }
+    uint8_t id;
+
+private:
+    static consteval uint8_t find(std::string_view s) {
+        for (size_t i = 0; i < kPropCount; ++i)
+            if (kPropNames[i] == s) return static_cast<uint8_t>(i);
+        throw "not a property name";
+    }
+};
+
 // Reads the properties of one JSON object, rejecting any key that is not read.
 class Props {
 public:
     Props(const Json& j, const Place& where) : j_(j), where_(where) {
         if (!j_.isObject()) fail(where_, "expected an object, found " + typeName(j_));
         const size_t n = j_.size();
-        if (n > 64) many_.resize(n);
         uint64_t present = 0; // in a local: a store to a member could be a store into the tree
-        for (size_t i = 0; i < n; ++i)
-            present |= bit(j_.key(i));
+        bool strange = false;
+        for (size_t i = 0; i < n; ++i) {
+            const uint8_t id = propOf(j_.key(i));
+            if (id == kNoProp) {
+                strange = true;
+                continue;
+            }
+            // Keys are unique (json_tree.h), so a name is at one index.
+            present |= uint64_t{1} << id;
+            at_[id] = static_cast<uint32_t>(i);
+        }
         present_ = present;
+        strange_ = strange;
     }
     const Place& where() const { return where_; }
-    Place at(std::string_view key) const { return {where_, key}; }
-    std::optional<Json> get(std::string_view key) {
-        // Most properties a kind may have are absent: those cost no search, nor a call.
-        if (!(present_ & bit(key))) return std::nullopt;
-        return lookUp(key);
+    Place at(Prop key) const { return {where_, key.name()}; }
+    std::optional<Json> get(Prop key) {
+        const uint64_t b = uint64_t{1} << key.id;
+        if (!(present_ & b)) return std::nullopt;
+        read_ |= b;
+        return j_[at_[key.id]];
     }
-    Json need(std::string_view key) {
+    Json need(Prop key) {
         const std::optional<Json> v = get(key);
-        if (!v) fail(where_, "missing required property \"" + std::string(key) + "\"");
+        if (!v) fail(where_, "missing required property \"" + std::string(key.name()) + "\"");
         return *v;
     }
     // A string the caller only looks at; it points into the tree.
-    std::string_view word(std::string_view key, std::string_view def) {
+    std::string_view word(Prop key, std::string_view def) {
         const std::optional<Json> v = get(key);
         return v ? asWord(*v, at(key)) : def;
     }
-    std::string string(std::string_view key, std::string_view def) {
-        return std::string(word(key, def));
-    }
-    std::string needString(std::string_view key) {
+    std::string string(Prop key, std::string_view def) { return std::string(word(key, def)); }
+    std::string_view needWord(Prop key) {
         const Json v = need(key);
         if (!v.isString()) fail(at(key), "expected a string, found " + typeName(v));
-        return std::string(v.string());
+        return v.string();
     }
-    float number(std::string_view key, float def) {
+    std::string needString(Prop key) { return std::string(needWord(key)); }
+    float number(Prop key, float def) {
         const std::optional<Json> v = get(key);
         return v ? asNumber(*v, at(key)) : def;
     }
-    int integer(std::string_view key, int def) {
+    int integer(Prop key, int def) {
         const std::optional<Json> v = get(key);
         return v ? asInt(*v, at(key)) : def;
     }
-    bool boolean(std::string_view key, bool def) {
+    bool boolean(Prop key, bool def) {
         const std::optional<Json> v = get(key);
         return v ? asBoolean(*v, at(key)) : def;
     }
-    engine::Color color(std::string_view key, engine::Color def) {
+    engine::Color color(Prop key, engine::Color def) {
         const std::optional<Json> v = get(key);
         return v ? asColor(*v, at(key)) : def;
     }
-    engine::Vec2 vec2(std::string_view key, engine::Vec2 def) {
+    engine::Vec2 vec2(Prop key, engine::Vec2 def) {
         const std::optional<Json> v = get(key);
         return v ? asVec2(*v, at(key)) : def;
     }
     void rejectUnknown() const {
-        if (read_ == j_.size()) return;        // every property was read
-        std::optional<std::string_view> first; // the first unknown in the order of the bytes
-        for (size_t i = 0; i < j_.size(); ++i)
-            if (!wasRead(i) && (!first || j_.key(i) < *first)) first = j_.key(i);
-        if (first) fail(at(*first), "unknown property \"" + std::string(*first) + "\"");
+        if (!strange_ && read_ == present_) return; // every property was read
+        std::optional<std::string_view> first;      // the first unknown in the order of the bytes
+        for (size_t i = 0; i < j_.size(); ++i) {
+            const std::string_view k = j_.key(i);
+            const uint8_t id = propOf(k);
+            const bool read = id != kNoProp && (read_ >> id) & 1;
+            if (!read && (!first || k < *first)) first = k;
+        }
+        if (first) fail(Place(where_, *first), "unknown property \"" + std::string(*first) + "\"");
     }
 
     static float asNumber(const Json& v, const Place& where) {
@@ -205,41 +313,12 @@ public:
     }
 
 private:
-    std::optional<Json> lookUp(std::string_view key) {
-        // The compiler asks in about the order files are written: the member after the last
-        // one read is most often the one asked for, and is tried before any search.
-        size_t i = next_;
-        if (i >= j_.size() || !j_.keyIs(i, key)) {
-            i = j_.indexOf(key, next_);
-            if (i == j_.size()) return std::nullopt;
-        }
-        next_ = i + 1;
-        markRead(i);
-        return j_[i];
-    }
-    bool wasRead(size_t i) const { return i < 64 ? (few_ >> i) & 1 : many_[i]; }
-    void markRead(size_t i) {
-        if (wasRead(i)) return;
-        if (i < 64)
-            few_ |= uint64_t{1} << i;
-        else
-            many_[i] = true;
-        ++read_;
-    }
-    // One of 64 bits for a name, from its length and its last byte.
-    static uint64_t bit(std::string_view key) {
-        const size_t h = key.empty() ? 0 : key.size() * 9 + uint8_t(key.back());
-        return uint64_t{1} << (h & 63);
-    }
-
     Json j_;
     Place where_;
-    // The properties read so far, by their index in the object.
-    uint64_t few_ = 0;
-    std::vector<bool> many_; // of an object of more than 64
-    size_t read_ = 0;
-    size_t next_ = 0;      // after the property read last
-    uint64_t present_ = 0; // bit() of every member's name
+    uint64_t present_ = 0;    // a bit for each property the object has, by Prop::id
+    uint64_t read_ = 0;       // of those, the ones asked for
+    bool strange_ = false;    // a key that names no property
+    uint32_t at_[kPropCount]; // each present property's index in the object
 };
 
 engine::Shape parseShape(std::string_view s, const Place& where) {
@@ -274,10 +353,15 @@ public:
         byPath_.reserve(objects.size());
         size_t components = 0;
         // Room for what may be a component: a bad file must not reserve for its junk.
-        for (size_t i = 0; i < objects.size(); ++i)
-            if (const auto c = objects[i].find("components"); c && c->isArray())
-                for (size_t j = 0; j < c->size(); ++j)
-                    components += (*c)[j].isObject() ? 1 : 0;
+        for (size_t i = 0; i < objects.size(); ++i) {
+            // Files write the components last: the search starts there.
+            const Json o = objects[i];
+            const size_t at = o.indexOf("components", o.size() > 0 ? o.size() - 1 : 0);
+            if (at == o.size() || !o[at].isArray()) continue;
+            const Json c = o[at];
+            for (size_t j = 0; j < c.size(); ++j)
+                components += c[j].isObject() ? 1 : 0;
+        }
         recipe_.components.reserve(components);
         probes_.reserve(components);
         const Place list = top.at("objects");
