@@ -83,15 +83,31 @@ private:
     fail(where.spell(), std::move(what));
 }
 
-// A script field's place, for the checks of references that run once the whole file is read
-// (when the places of the tree's walk are gone): spelled only for a message.
+// A component's place as numbers, for the checks that run once the whole file is read (when
+// the places of the tree's walk are gone) and for those of a build: spelled only for a message.
+struct ComponentPlace {
+    size_t object, slot;
+    std::string spell() const {
+        return "/objects/" + std::to_string(object) + "/components/" + std::to_string(slot);
+    }
+};
+// One of its properties.
+struct PropertyPlace {
+    ComponentPlace component;
+    std::string_view key;
+    std::string spell() const { return component.spell() + "/" + std::string(key); }
+};
+[[noreturn]] void fail(const PropertyPlace& where, std::string what) {
+    fail(where.spell(), std::move(what));
+}
+// A script field's place.
 struct FieldPlace {
     static constexpr size_t kWhole = static_cast<size_t>(-1);
-    const std::string* script; // the script component's place, spelled
+    ComponentPlace script;
     std::string_view field;
     size_t element = kWhole; // of a list
     std::string spell() const {
-        std::string s = *script + "/fields/" + std::string(field);
+        std::string s = script.spell() + "/fields/" + std::string(field);
         if (element != kWhole) s += "/" + std::to_string(element);
         return s;
     }
@@ -349,8 +365,11 @@ public:
         if (!objects.isArray()) fail("/objects", "expected an array, found " + typeName(objects));
         if (objects.size() > kMaxObjects)
             fail("/objects", "more than " + std::to_string(kMaxObjects) + " objects");
-        recipe_.objects.reserve(objects.size());
-        byPath_.reserve(objects.size());
+        recipe_.objects.reserve(objects.size()); // never moves: a path's view stays good
+        size_t slots = 64;
+        while (slots < 2 * objects.size())
+            slots *= 2;
+        byPath_.assign(slots, 0);
         size_t components = 0;
         // Room for what may be a component: a bad file must not reserve for its junk.
         for (size_t i = 0; i < objects.size(); ++i) {
@@ -366,26 +385,30 @@ public:
         probes_.reserve(components);
         const Place list = top.at("objects");
         for (size_t i = 0; i < objects.size(); ++i)
-            compileObject(objects[i], Place(list, i));
+            compileObject(objects[i], Place(list, i), i);
         for (auto& f : deferred_)
             f();
-        for (size_t i = 0; i < paths_.size(); ++i)
-            recipe_.objects[i].path = std::move(paths_[i]);
     }
 
 private:
     // The index of the one object with this path among those read so far.
     template <class Where> int resolve(std::string_view path, const Where& where) const {
-        auto [lo, hi] = byPath_.equal_range(path);
-        const auto n = std::distance(lo, hi);
+        const size_t hash = engine::Scene::pathHash(path), mask = byPath_.size() - 1;
+        size_t n = 0;
+        int found = -1;
+        for (size_t slot = hash & mask; byPath_[slot] != 0; slot = (slot + 1) & mask) {
+            const ObjectDesc& o = recipe_.objects[byPath_[slot] - 1];
+            if (o.pathHash != hash || o.path != path) continue;
+            if (n++ == 0) found = static_cast<int>(byPath_[slot] - 1);
+        }
         if (n == 0) fail(where, "no object at path \"" + std::string(path) + "\"");
         if (n > 1)
             fail(where,
                  "path \"" + std::string(path) + "\" names " + std::to_string(n) + " objects");
-        return lo->second;
+        return found;
     }
 
-    void compileObject(const Json& j, const Place& where) {
+    void compileObject(const Json& j, const Place& where, size_t index) {
         Props p(j, where);
         ObjectDesc o;
         o.name = p.needString("name");
@@ -395,18 +418,21 @@ private:
         // but the parent checked before the tag and the flag: of an object wrong in several
         // places, the parent is told.
         const std::optional<Json> tag = p.get("tag"), active = p.get("active");
-        std::string path;
         if (const auto pj = p.get("parent"); pj && !pj->isNull()) {
             if (!pj->isString()) fail(p.at("parent"), "expected a path string");
             o.parent = resolve(pj->string(), p.at("parent"));
-            const std::string& above = paths_[o.parent];
-            path.reserve(above.size() + 1 + o.name.size());
-            path.append(above).append("/");
+            const std::string& above = recipe_.objects[o.parent].path;
+            o.path.reserve(above.size() + 1 + o.name.size());
+            o.path.append(above).append("/");
             ++recipe_.objects[o.parent].childCount;
         }
-        path.append(o.name);
-        const int index = static_cast<int>(recipe_.objects.size());
-        byPath_.emplace(paths_.emplace_back(std::move(path)), index);
+        o.path.append(o.name);
+        o.pathHash = engine::Scene::pathHash(o.path);
+        const size_t mask = byPath_.size() - 1;
+        size_t slot = o.pathHash & mask;
+        while (byPath_[slot] != 0)
+            slot = (slot + 1) & mask;
+        byPath_[slot] = static_cast<uint32_t>(index + 1);
         o.tag = tag ? Props::asWord(*tag, p.at("tag")) : "Untagged";
         o.active = active ? Props::asBoolean(*active, p.at("active")) : true;
         if (const auto pos = p.get("position")) {
@@ -419,7 +445,7 @@ private:
             const Place list = p.at("components");
             if (!comps->isArray()) fail(list, "expected an array");
             for (size_t i = 0; i < comps->size(); ++i)
-                compileComponent((*comps)[i], Place(list, i));
+                compileComponent((*comps)[i], Place(list, i), ComponentPlace{index, i});
         }
         recipe_.objects[index].componentCount =
             recipe_.components.size() - recipe_.objects[index].firstComponent;
@@ -471,7 +497,7 @@ private:
     }
 
     // The target and operation are checked once every object and script is known.
-    ButtonDesc compileButton(Props& p) {
+    ButtonDesc compileButton(Props& p, ComponentPlace place) {
         ButtonDesc b;
         b.size = Props::asVec2(p.need("size"), p.at("size"));
         b.offset = p.vec2("offset", {});
@@ -479,38 +505,38 @@ private:
         b.enabled = p.boolean("enabled", true);
         b.order = p.integer("order", 0);
         b.key = p.string("key", "");
-        std::string target = p.needString("target");
-        b.operation = p.needString("operation");
+        const std::string_view target = p.needWord("target"); // into the tree, which outlives
+        b.operation = p.needString("operation");              // the deferred checks
         const size_t self = recipe_.components.size();
-        deferred_.push_back([this, self, target = std::move(target),
-                             targetWhere = p.at("target").spell(),
-                             opWhere = p.at("operation").spell()] {
+        deferred_.push_back([this, self, target, place] {
             auto& button = std::get<ButtonDesc>(recipe_.components[self]);
-            button.target = resolve(target, targetWhere);
+            button.target = resolve(target, PropertyPlace{place, "target"});
             const ObjectDesc& o = recipe_.objects[button.target];
             bool found = false;
             for (size_t c = o.firstComponent; c < o.firstComponent + o.componentCount; ++c)
                 found = found || (probes_[c] && probes_[c]->hasOperation(button.operation));
             if (!found)
-                fail(opWhere, "no script on \"" + target + "\" has an operation \"" +
-                                  button.operation + "\"");
+                fail(PropertyPlace{place, "operation"}, "no script on \"" + std::string(target) +
+                                                            "\" has an operation \"" +
+                                                            button.operation + "\"");
         });
         return b;
     }
 
     // A probe instance of the class tells its fields and operations.
-    ScriptDesc compileScript(Props& p, std::unique_ptr<engine::Script>& probe) {
+    ScriptDesc compileScript(Props& p, ComponentPlace place,
+                             std::unique_ptr<engine::Script>& probe) {
         ScriptDesc s;
         s.className = p.needString("class");
-        s.where = p.where().spell();
-        s.classWhere = p.at("class").spell();
+        s.object = static_cast<uint32_t>(place.object);
+        s.slot = static_cast<uint32_t>(place.slot);
         probe = engine_.core.createScript(s.className);
-        if (!probe) fail(s.classWhere, "unknown script class \"" + s.className + "\"");
+        if (!probe) fail(p.at("class"), "unknown script class \"" + s.className + "\"");
         s.fieldCount = probe->fields().size();
         return s;
     }
 
-    void compileComponent(const Json& j, const Place& where) {
+    void compileComponent(const Json& j, const Place& where, ComponentPlace place) {
         Props p(j, where);
         const Json typeValue = p.need("type");
         if (!typeValue.isString())
@@ -523,7 +549,7 @@ private:
         } else if (type == "Text") {
             desc = compileText(p);
         } else if (type == "Button") {
-            desc = compileButton(p);
+            desc = compileButton(p, place);
         } else if (type == "Cover") {
             CoverDesc c;
             c.size = Props::asVec2(p.need("size"), p.at("size"));
@@ -549,7 +575,7 @@ private:
             t.body = p.boolean("body", false);
             desc = t;
         } else if (type == "Script") {
-            desc = compileScript(p, probe);
+            desc = compileScript(p, place, probe);
         } else {
             fail(p.at("type"), "unknown component type \"" + std::string(type) + "\"");
         }
@@ -610,8 +636,8 @@ private:
         auto& bindings = std::get<ScriptDesc>(recipe_.components[script]).fields;
         const std::string_view name = probes_[script]->fields()[field].name;
         const auto at = [this, script, name](size_t element = FieldPlace::kWhole) {
-            return FieldPlace{&std::get<ScriptDesc>(recipe_.components[script]).where, name,
-                              element};
+            const ScriptDesc& d = std::get<ScriptDesc>(recipe_.components[script]);
+            return FieldPlace{{d.object, d.slot}, name, element};
         };
         const size_t slot = bindings.size();
         auto later = [this, script, slot](auto value) {
@@ -684,8 +710,9 @@ private:
     const SceneContext& engine_;
     SceneRecipe& recipe_;
     std::vector<std::function<void()>> deferred_;
-    std::deque<std::string> paths_; // by object index; the keys of byPath_ point into them
-    std::unordered_multimap<std::string_view, int> byPath_;
+    // The objects read so far by path, open addressing: each slot holds 1 + an object's index,
+    // or 0. A path written twice is there twice, so that a reference can say how many it names.
+    std::vector<uint32_t> byPath_;
     std::vector<std::unique_ptr<engine::Script>> probes_; // by component index
 };
 
@@ -785,7 +812,7 @@ void instantiate(const SceneContext& engine, const SceneRecipe& recipe, engine::
     scene.reserve(recipe.objects.size());
     for (const ObjectDesc& od : recipe.objects) {
         GameObject* parent = od.parent >= 0 ? objects[od.parent] : nullptr;
-        GameObject& obj = scene.create(od.name, od.path, parent);
+        GameObject& obj = scene.create(od.name, od.path, od.pathHash, parent);
         objects.push_back(&obj);
         if (od.tag != obj.tag()) obj.setTag(od.tag); // most keep the tag a new object has
         obj.setActive(od.active);
@@ -807,7 +834,8 @@ void instantiate(const SceneContext& engine, const SceneRecipe& recipe, engine::
                         std::unique_ptr<engine::Script> script =
                             engine.core.createScript(d.className);
                         if (!script || script->fields().size() != d.fieldCount)
-                            fail(d.classWhere, "unknown script class \"" + d.className + "\"");
+                            fail(PropertyPlace{{d.object, d.slot}, "class"},
+                                 "unknown script class \"" + d.className + "\"");
                         engine::Script* s = script.get();
                         obj.attach(std::move(script));
                         scripts.emplace_back(s, &d);
@@ -825,7 +853,7 @@ void instantiate(const SceneContext& engine, const SceneRecipe& recipe, engine::
             bindField(engine, script->fields()[f.field].target, f.value, objects, components);
     for (auto& [script, desc] : scripts) {
         std::string problem = script->validate();
-        if (!problem.empty()) fail(desc->where, problem);
+        if (!problem.empty()) fail(ComponentPlace{desc->object, desc->slot}.spell(), problem);
     }
 }
 

@@ -84,15 +84,16 @@ struct ScriptDesc {
     std::string className;
     size_t fieldCount = 0; // the size of the class's field table when it was checked
     std::vector<FieldBinding> fields;
-    // Only for messages: where the component and its class name stand in the file.
-    std::string where, classWhere;
+    // Only for messages: the component is "/objects/<object>/components/<slot>" of the file.
+    uint32_t object = 0, slot = 0;
 };
 using ComponentDesc = std::variant<SpriteDesc, TextDesc, ButtonDesc, CoverDesc, CameraDesc,
                                    BoxTriggerDesc, CircleTriggerDesc, ScriptDesc>;
 
 struct ObjectDesc {
     std::string name, tag;
-    std::string path; // the parent's path, "/", the name
+    std::string path;    // the parent's path, "/", the name
+    size_t pathHash = 0; // engine::Scene::pathHash(path)
     int parent = -1;
     bool active = true;
     bool placed = false; // a position of its own, else its parent's
