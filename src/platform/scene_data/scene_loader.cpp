@@ -152,6 +152,7 @@ constexpr std::array<uint8_t, 128> kPropByHash = [] {
 // Each name's first and last 8 bytes (4 below 8), as a load from a key reads them.
 struct PropWords {
     uint64_t head = 0, tail = 0;
+    size_t size = 0;
 };
 template <class W> constexpr W wordAt(std::string_view s, size_t at) {
     std::array<char, sizeof(W)> bytes{};
@@ -163,10 +164,11 @@ constexpr std::array<PropWords, kPropCount> kPropWords = [] {
     std::array<PropWords, kPropCount> w{};
     for (size_t i = 0; i < kPropCount; ++i) {
         const std::string_view n = kPropNames[i];
+        w[i].size = n.size();
         if (n.size() >= 8) {
-            w[i] = {wordAt<uint64_t>(n, 0), wordAt<uint64_t>(n, n.size() - 8)};
+            w[i].head = wordAt<uint64_t>(n, 0), w[i].tail = wordAt<uint64_t>(n, n.size() - 8);
         } else if (n.size() >= 4) {
-            w[i] = {wordAt<uint32_t>(n, 0), wordAt<uint32_t>(n, n.size() - 4)};
+            w[i].head = wordAt<uint32_t>(n, 0), w[i].tail = wordAt<uint32_t>(n, n.size() - 4);
         } else {
             for (size_t b = 0; b < n.size(); ++b)
                 w[i].head |= uint64_t(uint8_t(n[b])) << (8 * b);
@@ -176,13 +178,14 @@ constexpr std::array<PropWords, kPropCount> kPropWords = [] {
 }();
 
 // The property a key names, or kNoProp.
-uint8_t propOf(std::string_view key) {
+inline uint8_t propOf(std::string_view key) {
     const size_t n = key.size();
     if (n < 3 || n > 16) return kNoProp; // no name is shorter or longer
     const uint8_t id = kPropByHash[propHash(n, key.front(), key.back())];
-    if (id == kNoProp || kPropNames[id].size() != n) return kNoProp;
-    const char* k = key.data();
+    if (id == kNoProp) return kNoProp;
     const PropWords& w = kPropWords[id];
+    if (w.size != n) return kNoProp;
+    const char* k = key.data();
     const auto load = [k](size_t at, auto word) {
         std::memcpy(&word, k + at, sizeof word);
         return uint64_t{word};
@@ -251,13 +254,11 @@ public:
         const std::optional<Json> v = get(key);
         return v ? asWord(*v, at(key)) : def;
     }
-    std::string string(Prop key, std::string_view def) { return std::string(word(key, def)); }
     std::string_view needWord(Prop key) {
         const Json v = need(key);
         if (!v.isString()) fail(at(key), "expected a string, found " + typeName(v));
         return v.string();
     }
-    std::string needString(Prop key) { return std::string(needWord(key)); }
     float number(Prop key, float def) {
         const std::optional<Json> v = get(key);
         return v ? asNumber(*v, at(key)) : def;
@@ -411,7 +412,7 @@ private:
     void compileObject(const Json& j, const Place& where, size_t index) {
         Props p(j, where);
         ObjectDesc o;
-        o.name = p.needString("name");
+        o.name = p.needWord("name");
         if (o.name.empty() || o.name.find('/') != std::string::npos)
             fail(p.at("name"), "an object name must be non-empty and contain no \"/\"");
         // Looked up in the order files write them (Props::get looks after the last one first),
@@ -469,8 +470,8 @@ private:
             for (size_t i = 0; i < 3; ++i)
                 s.points[i] = Props::asVec2((*pts)[i], Place(at, i));
         }
-        s.symbol = p.string("symbol", "");
-        s.label = p.string("label", "");
+        s.symbol = p.word("symbol", "");
+        s.label = p.word("label", "");
         s.pips = p.integer("pips", 0);
         if (s.pips < 0 || s.pips > 6) fail(p.at("pips"), "a die shows 0 to 6 pips");
         s.order = p.integer("order", 0);
@@ -479,7 +480,7 @@ private:
 
     TextDesc compileText(Props& p) {
         TextDesc t;
-        t.text = p.string("text", "");
+        t.text = p.word("text", "");
         t.size = p.number("size", 24);
         t.color = p.color("color", t.color);
         const std::string_view align = p.word("align", "center");
@@ -504,9 +505,9 @@ private:
         b.interactable = p.boolean("interactable", true);
         b.enabled = p.boolean("enabled", true);
         b.order = p.integer("order", 0);
-        b.key = p.string("key", "");
+        b.key = p.word("key", "");
         const std::string_view target = p.needWord("target"); // into the tree, which outlives
-        b.operation = p.needString("operation");              // the deferred checks
+        b.operation = p.needWord("operation");                // the deferred checks
         const size_t self = recipe_.components.size();
         deferred_.push_back([this, self, target, place] {
             auto& button = std::get<ButtonDesc>(recipe_.components[self]);
@@ -527,7 +528,7 @@ private:
     ScriptDesc compileScript(Props& p, ComponentPlace place,
                              std::unique_ptr<engine::Script>& probe) {
         ScriptDesc s;
-        s.className = p.needString("class");
+        s.className = p.needWord("class");
         s.object = static_cast<uint32_t>(place.object);
         s.slot = static_cast<uint32_t>(place.slot);
         probe = engine_.core.createScript(s.className);
@@ -543,13 +544,15 @@ private:
             fail(p.at("type"), "expected a string, found " + typeName(typeValue));
         const std::string_view type = typeValue.string();
         std::unique_ptr<engine::Script> probe;
-        ComponentDesc desc;
+        // Made in its place in the recipe, which has room for it.
+        auto& made = recipe_.components;
+        const size_t self = made.size();
         if (type == "Sprite") {
-            desc = compileSprite(p);
+            made.emplace_back(compileSprite(p));
         } else if (type == "Text") {
-            desc = compileText(p);
+            made.emplace_back(compileText(p));
         } else if (type == "Button") {
-            desc = compileButton(p, place);
+            made.emplace_back(compileButton(p, place));
         } else if (type == "Cover") {
             CoverDesc c;
             c.size = Props::asVec2(p.need("size"), p.at("size"));
@@ -557,30 +560,28 @@ private:
             c.keyDelay = p.number("keyDelay", 0);
             if (!(c.keyDelay >= 0 && c.keyDelay <= 60))
                 fail(p.at("keyDelay"), "expected 0 to 60 seconds");
-            desc = c;
+            made.emplace_back(c);
         } else if (type == "Camera") {
             CameraDesc c;
             c.orthographicSize = p.number("size", 500);
             c.main = p.boolean("main", false);
             c.background = p.color("background", c.background);
-            desc = c;
+            made.emplace_back(c);
         } else if (type == "BoxTrigger") {
             BoxTriggerDesc t;
             t.size = Props::asVec2(p.need("size"), p.at("size"));
             t.body = p.boolean("body", false);
-            desc = t;
+            made.emplace_back(t);
         } else if (type == "CircleTrigger") {
             CircleTriggerDesc t;
             t.radius = Props::asNumber(p.need("radius"), p.at("radius"));
             t.body = p.boolean("body", false);
-            desc = t;
+            made.emplace_back(t);
         } else if (type == "Script") {
-            desc = compileScript(p, place, probe);
+            made.emplace_back(compileScript(p, place, probe));
         } else {
             fail(p.at("type"), "unknown component type \"" + std::string(type) + "\"");
         }
-        const size_t self = recipe_.components.size();
-        recipe_.components.push_back(std::move(desc));
         probes_.push_back(std::move(probe));
         if (probes_[self]) compileFields(self, p.get("fields"), p.at("fields"));
         p.rejectUnknown();
