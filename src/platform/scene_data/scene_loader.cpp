@@ -21,9 +21,6 @@
 #include <array>
 #include <bit>
 #include <cstring>
-#include <deque>
-#include <functional>
-#include <unordered_map>
 
 namespace scene_data {
 namespace {
@@ -387,11 +384,65 @@ public:
         const Place list = top.at("objects");
         for (size_t i = 0; i < objects.size(); ++i)
             compileObject(objects[i], Place(list, i), i);
-        for (auto& f : deferred_)
-            f();
+        for (const Later& l : later_)
+            check(l);
     }
 
 private:
+    // A check that waits for every object to be read, run in the order they were met: a
+    // button's target and operation, or a reference in a script's field, resolved into its
+    // binding. The paths point into the tree, which outlives them.
+    struct Later {
+        enum Kind : uint8_t { Button, Object, ButtonRef, TextRef, SpriteRef, Objects } kind;
+        size_t component;      // the button, or the script
+        size_t binding;        // the script's binding to fill
+        ComponentPlace place;  // of the component
+        std::string_view path; // written (not of a list)
+        std::string_view field;
+        size_t first, count; // a list's paths in listPaths_
+    };
+
+    void check(const Later& l) {
+        if (l.kind == Later::Button) {
+            auto& button = std::get<ButtonDesc>(recipe_.components[l.component]);
+            button.target = resolve(l.path, PropertyPlace{l.place, "target"});
+            const ObjectDesc& o = recipe_.objects[button.target];
+            bool found = false;
+            for (size_t c = o.firstComponent; c < o.firstComponent + o.componentCount; ++c)
+                found = found || (probes_[c] && probes_[c]->hasOperation(button.operation));
+            if (!found)
+                fail(PropertyPlace{l.place, "operation"}, "no script on \"" + std::string(l.path) +
+                                                              "\" has an operation \"" +
+                                                              button.operation + "\"");
+            return;
+        }
+        const FieldPlace at{l.place, l.field};
+        FieldValue& value =
+            std::get<ScriptDesc>(recipe_.components[l.component]).fields[l.binding].value;
+        switch (l.kind) {
+        case Later::Object:
+            value = ObjectRef{resolve(l.path, at)};
+            break;
+        case Later::ButtonRef:
+            value = ComponentRef{componentAt<ButtonDesc>(l.path, at, "button")};
+            break;
+        case Later::TextRef:
+            value = ComponentRef{componentAt<TextDesc>(l.path, at, "text label")};
+            break;
+        case Later::SpriteRef:
+            value = ComponentRef{componentAt<SpriteDesc>(l.path, at, "sprite")};
+            break;
+        default: {
+            ObjectList list;
+            list.objects.reserve(l.count);
+            for (size_t i = 0; i < l.count; ++i)
+                list.objects.push_back(
+                    resolve(listPaths_[l.first + i], FieldPlace{l.place, l.field, i}));
+            value = std::move(list);
+        }
+        }
+    }
+
     // The index of the one object with this path among those read so far.
     template <class Where> int resolve(std::string_view path, const Where& where) const {
         const size_t hash = engine::Scene::pathHash(path), mask = byPath_.size() - 1;
@@ -508,19 +559,7 @@ private:
         b.key = p.word("key", "");
         const std::string_view target = p.needWord("target"); // into the tree, which outlives
         b.operation = p.needWord("operation");                // the deferred checks
-        const size_t self = recipe_.components.size();
-        deferred_.push_back([this, self, target, place] {
-            auto& button = std::get<ButtonDesc>(recipe_.components[self]);
-            button.target = resolve(target, PropertyPlace{place, "target"});
-            const ObjectDesc& o = recipe_.objects[button.target];
-            bool found = false;
-            for (size_t c = o.firstComponent; c < o.firstComponent + o.componentCount; ++c)
-                found = found || (probes_[c] && probes_[c]->hasOperation(button.operation));
-            if (!found)
-                fail(PropertyPlace{place, "operation"}, "no script on \"" + std::string(target) +
-                                                            "\" has an operation \"" +
-                                                            button.operation + "\"");
-        });
+        later_.push_back({Later::Button, recipe_.components.size(), 0, place, target, {}, 0, 0});
         return b;
     }
 
@@ -636,53 +675,32 @@ private:
                     const Place& place) {
         auto& bindings = std::get<ScriptDesc>(recipe_.components[script]).fields;
         const std::string_view name = probes_[script]->fields()[field].name;
-        const auto at = [this, script, name](size_t element = FieldPlace::kWhole) {
-            const ScriptDesc& d = std::get<ScriptDesc>(recipe_.components[script]);
-            return FieldPlace{{d.object, d.slot}, name, element};
-        };
         const size_t slot = bindings.size();
-        auto later = [this, script, slot](auto value) {
-            return [this, script, slot, value = std::move(value)] {
-                std::get<ScriptDesc>(recipe_.components[script]).fields[slot].value = value();
-            };
+        const ScriptDesc& desc = std::get<ScriptDesc>(recipe_.components[script]);
+        const auto refer = [&](Later::Kind kind, std::string_view path, size_t first = 0,
+                               size_t count = 0) {
+            later_.push_back(
+                {kind, script, slot, {desc.object, desc.slot}, path, name, first, count});
         };
         FieldValue value;
         std::visit(
             [&](auto* dst) {
                 using T = std::remove_pointer_t<decltype(dst)>;
                 if constexpr (std::is_same_v<T, GameObject*>) {
-                    const std::string_view path = pathOf(v, place);
-                    deferred_.push_back(
-                        later([=, this] { return ObjectRef{resolve(path, at())}; }));
+                    refer(Later::Object, pathOf(v, place));
                 } else if constexpr (std::is_same_v<T, ui::Button*>) {
-                    const std::string_view path = pathOf(v, place);
-                    deferred_.push_back(later([=, this] {
-                        return ComponentRef{componentAt<ButtonDesc>(path, at(), "button")};
-                    }));
+                    refer(Later::ButtonRef, pathOf(v, place));
                 } else if constexpr (std::is_same_v<T, ui::TextLabel*>) {
-                    const std::string_view path = pathOf(v, place);
-                    deferred_.push_back(later([=, this] {
-                        return ComponentRef{componentAt<TextDesc>(path, at(), "text label")};
-                    }));
+                    refer(Later::TextRef, pathOf(v, place));
                 } else if constexpr (std::is_same_v<T, engine::Sprite*>) {
-                    const std::string_view path = pathOf(v, place);
-                    deferred_.push_back(later([=, this] {
-                        return ComponentRef{componentAt<SpriteDesc>(path, at(), "sprite")};
-                    }));
+                    refer(Later::SpriteRef, pathOf(v, place));
                 } else if constexpr (std::is_same_v<T, std::vector<GameObject*>>) {
                     if (!v.isArray())
                         fail(place, "expected an array of object paths, found " + typeName(v));
-                    std::vector<std::string_view> paths;
-                    paths.reserve(v.size());
+                    const size_t first = listPaths_.size();
                     for (size_t i = 0; i < v.size(); ++i)
-                        paths.push_back(pathOf(v[i], Place(place, i)));
-                    deferred_.push_back(later([this, paths = std::move(paths), at] {
-                        ObjectList list;
-                        list.objects.reserve(paths.size());
-                        for (size_t i = 0; i < paths.size(); ++i)
-                            list.objects.push_back(resolve(paths[i], at(i)));
-                        return list;
-                    }));
+                        listPaths_.push_back(pathOf(v[i], Place(place, i)));
+                    refer(Later::Objects, {}, first, v.size());
                 } else if constexpr (std::is_same_v<T, engine::Vec3>) {
                     value = Props::asVec3(v, place);
                 } else if constexpr (std::is_same_v<T, float>) {
@@ -710,7 +728,8 @@ private:
 
     const SceneContext& engine_;
     SceneRecipe& recipe_;
-    std::vector<std::function<void()>> deferred_;
+    std::vector<Later> later_;
+    std::vector<std::string_view> listPaths_;
     // The objects read so far by path, open addressing: each slot holds 1 + an object's index,
     // or 0. A path written twice is there twice, so that a reference can say how many it names.
     std::vector<uint32_t> byPath_;
