@@ -368,6 +368,7 @@ public:
         while (slots < 2 * objects.size())
             slots *= 2;
         byPath_.assign(slots, 0);
+        shared_.assign(objects.size(), 0);
         size_t components = 0;
         // Room for what may be a component: a bad file must not reserve for its junk.
         for (size_t i = 0; i < objects.size(); ++i) {
@@ -443,6 +444,17 @@ private:
         }
     }
 
+    // The same for an object's parent, which is most often the object read just before or that
+    // one's parent: those are tried first, when no other object has the same path.
+    int parentOf(std::string_view path, const Place& where, size_t index) const {
+        if (index > 0) {
+            const int before = static_cast<int>(index - 1);
+            for (const int c : {before, recipe_.objects[before].parent})
+                if (c >= 0 && !shared_[c] && recipe_.objects[c].path == path) return c;
+        }
+        return resolve(path, where);
+    }
+
     // The index of the one object with this path among those read so far.
     template <class Where> int resolve(std::string_view path, const Where& where) const {
         const size_t hash = engine::Scene::pathHash(path), mask = byPath_.size() - 1;
@@ -462,7 +474,7 @@ private:
 
     void compileObject(const Json& j, const Place& where, size_t index) {
         Props p(j, where);
-        ObjectDesc o;
+        ObjectDesc& o = recipe_.objects.emplace_back(); // in the room made for every object
         o.name = p.needWord("name");
         if (o.name.empty() || o.name.find('/') != std::string::npos)
             fail(p.at("name"), "an object name must be non-empty and contain no \"/\"");
@@ -472,7 +484,7 @@ private:
         const std::optional<Json> tag = p.get("tag"), active = p.get("active");
         if (const auto pj = p.get("parent"); pj && !pj->isNull()) {
             if (!pj->isString()) fail(p.at("parent"), "expected a path string");
-            o.parent = resolve(pj->string(), p.at("parent"));
+            o.parent = parentOf(pj->string(), p.at("parent"), index);
             const std::string& above = recipe_.objects[o.parent].path;
             o.path.reserve(above.size() + 1 + o.name.size());
             o.path.append(above).append("/");
@@ -482,17 +494,20 @@ private:
         o.pathHash = engine::Scene::pathHash(o.path);
         const size_t mask = byPath_.size() - 1;
         size_t slot = o.pathHash & mask;
-        while (byPath_[slot] != 0)
-            slot = (slot + 1) & mask;
+        for (; byPath_[slot] != 0; slot = (slot + 1) & mask) {
+            const size_t other = byPath_[slot] - 1;
+            const ObjectDesc& d = recipe_.objects[other];
+            if (d.pathHash == o.pathHash && d.path == o.path) shared_[other] = shared_[index] = 1;
+        }
         byPath_[slot] = static_cast<uint32_t>(index + 1);
-        o.tag = tag ? Props::asWord(*tag, p.at("tag")) : "Untagged";
+        if (tag) // most say the tag the object has already
+            if (const std::string_view t = Props::asWord(*tag, p.at("tag")); t != o.tag) o.tag = t;
         o.active = active ? Props::asBoolean(*active, p.at("active")) : true;
         if (const auto pos = p.get("position")) {
             o.placed = true;
             o.position = Props::asVec3(*pos, p.at("position"));
         }
         o.firstComponent = recipe_.components.size();
-        recipe_.objects.push_back(std::move(o));
         if (const auto comps = p.get("components")) {
             const Place list = p.at("components");
             if (!comps->isArray()) fail(list, "expected an array");
@@ -502,6 +517,11 @@ private:
         recipe_.objects[index].componentCount =
             recipe_.components.size() - recipe_.objects[index].firstComponent;
         p.rejectUnknown();
+    }
+
+    // Into a new description's empty string: most are empty in the file too.
+    static void copyText(std::string& to, std::string_view from) {
+        if (!from.empty()) to = from;
     }
 
     SpriteDesc compileSprite(Props& p) {
@@ -521,8 +541,8 @@ private:
             for (size_t i = 0; i < 3; ++i)
                 s.points[i] = Props::asVec2((*pts)[i], Place(at, i));
         }
-        s.symbol = p.word("symbol", "");
-        s.label = p.word("label", "");
+        copyText(s.symbol, p.word("symbol", ""));
+        copyText(s.label, p.word("label", ""));
         s.pips = p.integer("pips", 0);
         if (s.pips < 0 || s.pips > 6) fail(p.at("pips"), "a die shows 0 to 6 pips");
         s.order = p.integer("order", 0);
@@ -531,7 +551,7 @@ private:
 
     TextDesc compileText(Props& p) {
         TextDesc t;
-        t.text = p.word("text", "");
+        copyText(t.text, p.word("text", ""));
         t.size = p.number("size", 24);
         t.color = p.color("color", t.color);
         const std::string_view align = p.word("align", "center");
@@ -556,7 +576,7 @@ private:
         b.interactable = p.boolean("interactable", true);
         b.enabled = p.boolean("enabled", true);
         b.order = p.integer("order", 0);
-        b.key = p.word("key", "");
+        copyText(b.key, p.word("key", ""));
         const std::string_view target = p.needWord("target"); // into the tree, which outlives
         b.operation = p.needWord("operation");                // the deferred checks
         later_.push_back({Later::Button, recipe_.components.size(), 0, place, target, {}, 0, 0});
@@ -733,6 +753,7 @@ private:
     // The objects read so far by path, open addressing: each slot holds 1 + an object's index,
     // or 0. A path written twice is there twice, so that a reference can say how many it names.
     std::vector<uint32_t> byPath_;
+    std::vector<uint8_t> shared_; // by object: another read so far has the same path
     std::vector<std::unique_ptr<engine::Script>> probes_; // by component index
 };
 

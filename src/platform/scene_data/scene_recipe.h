@@ -91,7 +91,7 @@ using ComponentDesc = std::variant<SpriteDesc, TextDesc, ButtonDesc, CoverDesc, 
                                    BoxTriggerDesc, CircleTriggerDesc, ScriptDesc>;
 
 struct ObjectDesc {
-    std::string name, tag;
+    std::string name, tag = "Untagged";
     std::string path;    // the parent's path, "/", the name
     size_t pathHash = 0; // engine::Scene::pathHash(path)
     int parent = -1;
