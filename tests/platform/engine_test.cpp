@@ -612,6 +612,16 @@ TEST(SceneLoader, RejectsBadFilesWithOneLine) {
          "/objects/0/parent: no object at path \"Z\""},
         {R"({"objects": [{"name": "A", "tag": 3, "active": 1, "parent": "Z"}]})",
          "/objects/0/parent: no object at path \"Z\""},
+        // A parent written twice is refused wherever the twin stands: just before, or as the
+        // parent of the object just before.
+        {R"({"objects": [{"name": "A"}, {"name": "A"}, {"name": "C", "parent": "A"}]})",
+         "/objects/2/parent: path \"A\" names 2 objects"},
+        {R"({"objects": [{"name": "A"}, {"name": "B", "parent": "A"}, {"name": "B", "parent": "A"}, {"name": "C", "parent": "A/B"}]})",
+         "/objects/3/parent: path \"A/B\" names 2 objects"},
+        {R"({"objects": [{"name": "A"}, {"name": "B", "parent": "A"}, {"name": "A"}, {"name": "C", "parent": "A"}]})",
+         "/objects/3/parent: path \"A\" names 2 objects"},
+        {R"({"objects": [{"name": "A"}, {"name": "B", "parent": "A"}, {"name": "B", "parent": "A"}, {"name": "C", "parent": "A/B"}, {"name": "D", "parent": "A/B"}]})",
+         "/objects/3/parent: path \"A/B\" names 2 objects"},
         {R"({"objects": [{"name": "A/B"}]})",
          "/objects/0/name: an object name must be non-empty and contain no \"/\""},
     };
