@@ -410,11 +410,12 @@ private:
             const ObjectDesc& o = recipe_.objects[button.target];
             bool found = false;
             for (size_t c = o.firstComponent; c < o.firstComponent + o.componentCount; ++c)
-                found = found || (probes_[c] && probes_[c]->hasOperation(button.operation));
+                found = found ||
+                        (probes_[c] && probes_[c]->hasOperation(recipe_.text(button.operation)));
             if (!found)
-                fail(PropertyPlace{l.place, "operation"}, "no script on \"" + std::string(l.path) +
-                                                              "\" has an operation \"" +
-                                                              button.operation + "\"");
+                fail(PropertyPlace{l.place, "operation"},
+                     "no script on \"" + std::string(l.path) + "\" has an operation \"" +
+                         recipe_.text(button.operation) + "\"");
             return;
         }
         const FieldPlace at{l.place, l.field};
@@ -500,28 +501,37 @@ private:
             if (d.pathHash == o.pathHash && d.path == o.path) shared_[other] = shared_[index] = 1;
         }
         byPath_[slot] = static_cast<uint32_t>(index + 1);
-        if (tag) // most say the tag the object has already
-            if (const std::string_view t = Props::asWord(*tag, p.at("tag")); t != o.tag) o.tag = t;
+        if (tag) { // most say the tag a new object has, many the one the object before has
+            const std::string_view t = Props::asWord(*tag, p.at("tag"));
+            if (t != "Untagged") {
+                o.tagged = true;
+                o.tag = index > 0 && recipe_.objects[index - 1].tagged &&
+                                recipe_.text(recipe_.objects[index - 1].tag) == t
+                            ? recipe_.objects[index - 1].tag
+                            : addText(t);
+            }
+        }
         o.active = active ? Props::asBoolean(*active, p.at("active")) : true;
         if (const auto pos = p.get("position")) {
             o.placed = true;
             o.position = Props::asVec3(*pos, p.at("position"));
         }
-        o.firstComponent = recipe_.components.size();
+        o.firstComponent = static_cast<uint32_t>(recipe_.components.size());
         if (const auto comps = p.get("components")) {
             const Place list = p.at("components");
             if (!comps->isArray()) fail(list, "expected an array");
             for (size_t i = 0; i < comps->size(); ++i)
                 compileComponent((*comps)[i], Place(list, i), ComponentPlace{index, i});
         }
-        recipe_.objects[index].componentCount =
-            recipe_.components.size() - recipe_.objects[index].firstComponent;
+        o.componentCount = static_cast<uint32_t>(recipe_.components.size() - o.firstComponent);
         p.rejectUnknown();
     }
 
-    // Into a new description's empty string: most are empty in the file too.
-    static void copyText(std::string& to, std::string_view from) {
-        if (!from.empty()) to = from;
+    // Most strings are empty: those add nothing.
+    Text addText(std::string_view s) {
+        if (s.empty()) return {};
+        recipe_.texts.emplace_back(s);
+        return {static_cast<uint32_t>(recipe_.texts.size() - 1)};
     }
 
     SpriteDesc compileSprite(Props& p) {
@@ -541,8 +551,8 @@ private:
             for (size_t i = 0; i < 3; ++i)
                 s.points[i] = Props::asVec2((*pts)[i], Place(at, i));
         }
-        copyText(s.symbol, p.word("symbol", ""));
-        copyText(s.label, p.word("label", ""));
+        s.symbol = addText(p.word("symbol", ""));
+        s.label = addText(p.word("label", ""));
         s.pips = p.integer("pips", 0);
         if (s.pips < 0 || s.pips > 6) fail(p.at("pips"), "a die shows 0 to 6 pips");
         s.order = p.integer("order", 0);
@@ -551,7 +561,7 @@ private:
 
     TextDesc compileText(Props& p) {
         TextDesc t;
-        copyText(t.text, p.word("text", ""));
+        t.text = addText(p.word("text", ""));
         t.size = p.number("size", 24);
         t.color = p.color("color", t.color);
         const std::string_view align = p.word("align", "center");
@@ -576,9 +586,9 @@ private:
         b.interactable = p.boolean("interactable", true);
         b.enabled = p.boolean("enabled", true);
         b.order = p.integer("order", 0);
-        copyText(b.key, p.word("key", ""));
+        b.key = addText(p.word("key", ""));
         const std::string_view target = p.needWord("target"); // into the tree, which outlives
-        b.operation = p.needWord("operation");                // the deferred checks
+        b.operation = addText(p.needWord("operation"));       // the deferred checks
         later_.push_back({Later::Button, recipe_.components.size(), 0, place, target, {}, 0, 0});
         return b;
     }
@@ -587,12 +597,13 @@ private:
     ScriptDesc compileScript(Props& p, ComponentPlace place,
                              std::unique_ptr<engine::Script>& probe) {
         ScriptDesc s;
-        s.className = p.needWord("class");
+        const std::string_view className = p.needWord("class");
+        s.className = addText(className);
         s.object = static_cast<uint32_t>(place.object);
         s.slot = static_cast<uint32_t>(place.slot);
-        probe = engine_.core.createScript(s.className);
-        if (!probe) fail(p.at("class"), "unknown script class \"" + s.className + "\"");
-        s.fieldCount = probe->fields().size();
+        probe = engine_.core.createScript(className);
+        if (!probe) fail(p.at("class"), "unknown script class \"" + std::string(className) + "\"");
+        s.fieldCount = static_cast<uint32_t>(probe->fields().size());
         return s;
     }
 
@@ -850,12 +861,18 @@ void instantiate(const SceneContext& engine, const SceneRecipe& recipe, engine::
     objects.reserve(recipe.objects.size());
     std::vector<engine::Component*> components(recipe.components.size(), nullptr);
     std::vector<std::pair<engine::Script*, const ScriptDesc*>> scripts;
+    const auto copy = [&recipe](auto& to, const auto& from) {
+        if constexpr (std::is_same_v<std::decay_t<decltype(from)>, Text>)
+            to = recipe.text(from);
+        else
+            to = from;
+    };
     scene.reserve(recipe.objects.size());
     for (const ObjectDesc& od : recipe.objects) {
         GameObject* parent = od.parent >= 0 ? objects[od.parent] : nullptr;
         GameObject& obj = scene.create(od.name, od.path, od.pathHash, parent);
         objects.push_back(&obj);
-        if (od.tag != obj.tag()) obj.setTag(od.tag); // most keep the tag a new object has
+        if (od.tagged) obj.setTag(recipe.text(od.tag));
         obj.setActive(od.active);
         if (od.placed)
             obj.setPosition(od.position);
@@ -868,15 +885,15 @@ void instantiate(const SceneContext& engine, const SceneRecipe& recipe, engine::
                     using D = std::decay_t<decltype(d)>;
                     if constexpr (!std::is_same_v<D, ScriptDesc>) {
                         auto& made = obj.add<typename Made<D>::Component>();
-                        std::apply([&](auto... f) { ((made.*f.to = d.*f.from), ...); },
+                        std::apply([&](auto... f) { (copy(made.*f.to, d.*f.from), ...); },
                                    Made<D>::fields);
                         return &made;
                     } else {
                         std::unique_ptr<engine::Script> script =
-                            engine.core.createScript(d.className);
+                            engine.core.createScript(recipe.text(d.className));
                         if (!script || script->fields().size() != d.fieldCount)
                             fail(PropertyPlace{{d.object, d.slot}, "class"},
-                                 "unknown script class \"" + d.className + "\"");
+                                 "unknown script class \"" + recipe.text(d.className) + "\"");
                         engine::Script* s = script.get();
                         obj.attach(std::move(script));
                         scripts.emplace_back(s, &d);
