@@ -622,6 +622,17 @@ TEST(SceneLoader, RejectsBadFilesWithOneLine) {
          "/objects/3/parent: path \"A\" names 2 objects"},
         {R"({"objects": [{"name": "A"}, {"name": "B", "parent": "A"}, {"name": "B", "parent": "A"}, {"name": "C", "parent": "A/B"}, {"name": "D", "parent": "A/B"}]})",
          "/objects/3/parent: path \"A/B\" names 2 objects"},
+        // Vectors: the element at fault is named.
+        {R"({"objects": [{"name": "A", "position": [0, "a", 0]}]})",
+         "/objects/0/position/1: expected a number, found string"},
+        {R"({"objects": [{"name": "A", "position": [1, 2, true]}]})",
+         "/objects/0/position/2: expected a number, found boolean"},
+        {R"({"objects": [{"name": "A", "position": [0]}]})",
+         "/objects/0/position: expected [x, y, z]"},
+        {R"({"objects": [{"name": "A", "components": [{"type": "Sprite", "size": [1, 2e9]}]}]})",
+         "/objects/0/components/0/size/1: number out of range"},
+        {R"({"objects": [{"name": "A", "components": [{"type": "Sprite", "size": [1, 1, 1]}]}]})",
+         "/objects/0/components/0/size: expected [x, y]"},
         {R"({"objects": [{"name": "A/B"}]})",
          "/objects/0/name: an object name must be non-empty and contain no \"/\""},
     };

@@ -289,10 +289,9 @@ public:
     }
 
     static float asNumber(const Json& v, const Place& where) {
-        if (!v.isNumber()) fail(where, "expected a number, found " + typeName(v));
-        const double d = v.number();
-        if (!std::isfinite(d) || std::fabs(d) > 1e9) fail(where, "number out of range");
-        return static_cast<float>(d);
+        float f;
+        if (!quickNumber(v, f)) numberFault(v, where);
+        return f;
     }
     static int asInt(const Json& v, const Place& where) {
         if (!v.isInteger()) fail(where, "expected an integer, found " + typeName(v));
@@ -316,17 +315,39 @@ public:
         if (!c) fail(where, "expected a colour like \"#rrggbb\" or \"#rrggbbaa\"");
         return *c;
     }
+    // Numbers, read without a place for each element: one is made only to tell a fault.
     static engine::Vec2 asVec2(const Json& v, const Place& where) {
+        engine::Vec2 r;
+        if (v.isArray() && v.size() == 2 && quickNumber(v[0], r.x) && quickNumber(v[1], r.y))
+            return r;
         if (!v.isArray() || v.size() != 2) fail(where, "expected [x, y]");
         return {asNumber(v[0], Place(where, size_t{0})), asNumber(v[1], Place(where, 1))};
     }
     static engine::Vec3 asVec3(const Json& v, const Place& where) {
+        engine::Vec3 r;
+        const size_t n = v.isArray() ? v.size() : 0;
+        if ((n == 2 || n == 3) && quickNumber(v[0], r.x) && quickNumber(v[1], r.y) &&
+            (n == 2 || quickNumber(v[2], r.z)))
+            return r;
         if (!v.isArray() || (v.size() != 3 && v.size() != 2)) fail(where, "expected [x, y, z]");
         return {asNumber(v[0], Place(where, size_t{0})), asNumber(v[1], Place(where, 1)),
                 v.size() == 3 ? asNumber(v[2], Place(where, 2)) : 0.0f};
     }
 
 private:
+    // A number a float holds, in the range a scene may use.
+    static bool quickNumber(const Json& v, float& out) {
+        if (!v.isNumber()) return false;
+        const double d = v.number();
+        if (!std::isfinite(d) || std::fabs(d) > 1e9) return false;
+        out = static_cast<float>(d);
+        return true;
+    }
+    [[noreturn]] static void numberFault(const Json& v, const Place& where) {
+        if (!v.isNumber()) fail(where, "expected a number, found " + typeName(v));
+        fail(where, "number out of range");
+    }
+
     Json j_;
     Place where_;
     uint64_t present_ = 0;    // a bit for each property the object has, by Prop::id
