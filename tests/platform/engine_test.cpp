@@ -566,6 +566,26 @@ TEST(Scene, FindsEveryObjectByItsPathAsItGrows) {
     EXPECT_EQ(scene.find(""), nullptr);
 }
 
+// Paths are joined from their parents' however long they grow, and each finds its object.
+TEST(SceneLoader, JoinsLongPathsAndFindsTheirObjects) {
+    runtime::Runtime e;
+    const std::string a(120, 'a'), b(120, 'b'), c(120, 'c');
+    const std::string text = R"({"objects": [{"name": ")" + a + R"("}, {"name": ")" + b +
+                             R"(", "parent": ")" + a + R"("}, {"name": ")" + c +
+                             R"(", "parent": ")" + a + "/" + b +
+                             R"("}, {"name": "d", "parent": ")" + a + "/" + b + "/" + c + R"("}]})";
+    std::string error;
+    const auto scene = scene_data::loadSceneText(e, text, "S", "f.json", &error);
+    ASSERT_TRUE(scene) << error;
+    const auto& objects = scene->objects();
+    ASSERT_EQ(objects.size(), 4u);
+    EXPECT_EQ(objects[3]->path(), a + "/" + b + "/" + c + "/d");
+    for (size_t i = 1; i < objects.size(); ++i) {
+        EXPECT_EQ(objects[i]->parent(), objects[i - 1]);
+        EXPECT_EQ(scene->find(objects[i]->path()), objects[i]);
+    }
+}
+
 // Every way a scene file can be wrong gives one line naming the file, the place and the fault.
 TEST(SceneLoader, RejectsBadFilesWithOneLine) {
     runtime::Runtime e;

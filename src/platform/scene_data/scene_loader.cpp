@@ -500,19 +500,28 @@ private:
         o.name = p.needWord("name");
         if (o.name.empty() || o.name.find('/') != std::string::npos)
             fail(p.at("name"), "an object name must be non-empty and contain no \"/\"");
-        // Looked up in the order files write them (Props::get looks after the last one first),
-        // but the parent checked before the tag and the flag: of an object wrong in several
+        // The parent is checked before the tag and the flag: of an object wrong in several
         // places, the parent is told.
         const std::optional<Json> tag = p.get("tag"), active = p.get("active");
         if (const auto pj = p.get("parent"); pj && !pj->isNull()) {
             if (!pj->isString()) fail(p.at("parent"), "expected a path string");
             o.parent = parentOf(pj->string(), p.at("parent"), index);
             const std::string& above = recipe_.objects[o.parent].path;
-            o.path.reserve(above.size() + 1 + o.name.size());
-            o.path.append(above).append("/");
+            const size_t size = above.size() + 1 + o.name.size();
+            char joined[256]; // most paths: made in one piece, with one allocation and no regrowth
+            if (size <= sizeof joined) {
+                std::memcpy(joined, above.data(), above.size());
+                joined[above.size()] = '/';
+                std::memcpy(joined + above.size() + 1, o.name.data(), o.name.size());
+                o.path.assign(joined, size);
+            } else {
+                o.path.reserve(size);
+                o.path.append(above).append("/").append(o.name);
+            }
             ++recipe_.objects[o.parent].childCount;
+        } else {
+            o.path = o.name;
         }
-        o.path.append(o.name);
         o.pathHash = engine::Scene::pathHash(o.path);
         const size_t mask = byPath_.size() - 1;
         size_t slot = o.pathHash & mask;
