@@ -699,6 +699,9 @@ private:
     void compileFields(size_t script, std::optional<Json> fields, const Place& where) {
         if (fields && !fields->isObject()) fail(where, "expected an object of field values");
         const std::vector<engine::FieldDesc>& table = probes_[script]->fields();
+        if (fields) // a binding for each field the file gives, at most
+            std::get<ScriptDesc>(recipe_.components[script])
+                .fields.reserve(std::min(table.size(), fields->size()));
         size_t found = 0, next = 0; // files name the fields in about the table's order
         for (size_t i = 0; i < table.size(); ++i) {
             const engine::FieldDesc& f = table[i];
