@@ -566,6 +566,26 @@ TEST(Scene, FindsEveryObjectByItsPathAsItGrows) {
     EXPECT_EQ(scene.find(""), nullptr);
 }
 
+// Paths are joined from their parents' however long they grow, and each finds its object.
+TEST(SceneLoader, JoinsLongPathsAndFindsTheirObjects) {
+    runtime::Runtime e;
+    const std::string a(120, 'a'), b(120, 'b'), c(120, 'c');
+    const std::string text = R"({"objects": [{"name": ")" + a + R"("}, {"name": ")" + b +
+                             R"(", "parent": ")" + a + R"("}, {"name": ")" + c +
+                             R"(", "parent": ")" + a + "/" + b +
+                             R"("}, {"name": "d", "parent": ")" + a + "/" + b + "/" + c + R"("}]})";
+    std::string error;
+    const auto scene = scene_data::loadSceneText(e, text, "S", "f.json", &error);
+    ASSERT_TRUE(scene) << error;
+    const auto& objects = scene->objects();
+    ASSERT_EQ(objects.size(), 4u);
+    EXPECT_EQ(objects[3]->path(), a + "/" + b + "/" + c + "/d");
+    for (size_t i = 1; i < objects.size(); ++i) {
+        EXPECT_EQ(objects[i]->parent(), objects[i - 1]);
+        EXPECT_EQ(scene->find(objects[i]->path()), objects[i]);
+    }
+}
+
 // Every way a scene file can be wrong gives one line naming the file, the place and the fault.
 TEST(SceneLoader, RejectsBadFilesWithOneLine) {
     runtime::Runtime e;
@@ -612,6 +632,27 @@ TEST(SceneLoader, RejectsBadFilesWithOneLine) {
          "/objects/0/parent: no object at path \"Z\""},
         {R"({"objects": [{"name": "A", "tag": 3, "active": 1, "parent": "Z"}]})",
          "/objects/0/parent: no object at path \"Z\""},
+        // A parent written twice is refused wherever the twin stands: just before, or as the
+        // parent of the object just before.
+        {R"({"objects": [{"name": "A"}, {"name": "A"}, {"name": "C", "parent": "A"}]})",
+         "/objects/2/parent: path \"A\" names 2 objects"},
+        {R"({"objects": [{"name": "A"}, {"name": "B", "parent": "A"}, {"name": "B", "parent": "A"}, {"name": "C", "parent": "A/B"}]})",
+         "/objects/3/parent: path \"A/B\" names 2 objects"},
+        {R"({"objects": [{"name": "A"}, {"name": "B", "parent": "A"}, {"name": "A"}, {"name": "C", "parent": "A"}]})",
+         "/objects/3/parent: path \"A\" names 2 objects"},
+        {R"({"objects": [{"name": "A"}, {"name": "B", "parent": "A"}, {"name": "B", "parent": "A"}, {"name": "C", "parent": "A/B"}, {"name": "D", "parent": "A/B"}]})",
+         "/objects/3/parent: path \"A/B\" names 2 objects"},
+        // Vectors: the element at fault is named.
+        {R"({"objects": [{"name": "A", "position": [0, "a", 0]}]})",
+         "/objects/0/position/1: expected a number, found string"},
+        {R"({"objects": [{"name": "A", "position": [1, 2, true]}]})",
+         "/objects/0/position/2: expected a number, found boolean"},
+        {R"({"objects": [{"name": "A", "position": [0]}]})",
+         "/objects/0/position: expected [x, y, z]"},
+        {R"({"objects": [{"name": "A", "components": [{"type": "Sprite", "size": [1, 2e9]}]}]})",
+         "/objects/0/components/0/size/1: number out of range"},
+        {R"({"objects": [{"name": "A", "components": [{"type": "Sprite", "size": [1, 1, 1]}]}]})",
+         "/objects/0/components/0/size: expected [x, y]"},
         {R"({"objects": [{"name": "A/B"}]})",
          "/objects/0/name: an object name must be non-empty and contain no \"/\""},
     };

@@ -20,14 +20,6 @@ Scene::~Scene() {
     }
 }
 
-namespace {
-
-size_t pathHash(std::string_view path) {
-    return std::hash<std::string_view>{}(path);
-}
-
-} // namespace
-
 GameObject& Scene::create(std::string name, GameObject* parent) {
     std::string path;
     if (parent) {
@@ -36,24 +28,26 @@ GameObject& Scene::create(std::string name, GameObject* parent) {
     }
     path.append(name);
     const std::string& kept = ownNames_.emplace_back(std::move(name));
-    return create(kept, ownNames_.emplace_back(std::move(path)), parent);
+    const std::string& keptPath = ownNames_.emplace_back(std::move(path));
+    return create(kept, keptPath, pathHash(keptPath), parent);
 }
 
-GameObject& Scene::create(const std::string& name, const std::string& path, GameObject* parent) {
+GameObject& Scene::create(const std::string& name, const std::string& path, size_t hash,
+                          GameObject* parent) {
     auto* o = new (arena_.take(sizeof(GameObject), alignof(GameObject)))
         GameObject(*this, arena_, name, path, parent, engine_->nextObjectId());
     objects_.push_back(o);
     if (2 * objects_.size() > byPath_.size())
         reindex(std::max<size_t>(64, 2 * byPath_.size()));
     else
-        index(static_cast<uint32_t>(objects_.size() - 1));
+        index(static_cast<uint32_t>(objects_.size() - 1), hash);
     contentsChanged();
     return *o;
 }
 
-void Scene::index(uint32_t object) {
+void Scene::index(uint32_t object, size_t hash) {
     const size_t mask = byPath_.size() - 1;
-    size_t slot = pathHash(objects_[object]->path()) & mask;
+    size_t slot = hash & mask;
     while (byPath_[slot] != 0)
         slot = (slot + 1) & mask;
     byPath_[slot] = object + 1;
@@ -62,7 +56,7 @@ void Scene::index(uint32_t object) {
 void Scene::reindex(size_t slots) {
     byPath_.assign(slots, 0);
     for (size_t i = 0; i < objects_.size(); ++i)
-        index(static_cast<uint32_t>(i));
+        index(static_cast<uint32_t>(i), pathHash(objects_[i]->path()));
 }
 
 void Scene::reserve(size_t objects) {

@@ -29,7 +29,10 @@ public:
     GameObject& create(std::string name, GameObject* parent = nullptr);
     // The same with the name and the path (the parent's path, "/", the name) held by the caller
     // for the scene's life, as a scene file's recipe holds them (keep()): a load copies no name.
-    GameObject& create(const std::string& name, const std::string& path, GameObject* parent);
+    // `hash` is pathHash(path), which the recipe worked out when it read the file.
+    GameObject& create(const std::string& name, const std::string& path, size_t hash,
+                       GameObject* parent);
+    static size_t pathHash(std::string_view path) { return std::hash<std::string_view>{}(path); }
     // Held until the scene is destroyed.
     void keep(std::shared_ptr<const void> owner) { kept_.push_back(std::move(owner)); }
     // Room for this many objects, so a load does not regrow the tables.
@@ -74,7 +77,7 @@ public:
     void setMotionListener(MotionListener* l) { motionListener_ = l; }
 
 private:
-    void index(uint32_t object);
+    void index(uint32_t object, size_t hash);
     void reindex(size_t slots);
 
     Core* engine_;

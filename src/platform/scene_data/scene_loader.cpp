@@ -18,9 +18,9 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
-#include <deque>
-#include <functional>
-#include <unordered_map>
+#include <array>
+#include <bit>
+#include <cstring>
 
 namespace scene_data {
 namespace {
@@ -79,15 +79,31 @@ private:
     fail(where.spell(), std::move(what));
 }
 
-// A script field's place, for the checks of references that run once the whole file is read
-// (when the places of the tree's walk are gone): spelled only for a message.
+// A component's place as numbers, for the checks that run once the whole file is read (when
+// the places of the tree's walk are gone) and for those of a build: spelled only for a message.
+struct ComponentPlace {
+    size_t object, slot;
+    std::string spell() const {
+        return "/objects/" + std::to_string(object) + "/components/" + std::to_string(slot);
+    }
+};
+// One of its properties.
+struct PropertyPlace {
+    ComponentPlace component;
+    std::string_view key;
+    std::string spell() const { return component.spell() + "/" + std::string(key); }
+};
+[[noreturn]] void fail(const PropertyPlace& where, std::string what) {
+    fail(where.spell(), std::move(what));
+}
+// A script field's place.
 struct FieldPlace {
     static constexpr size_t kWhole = static_cast<size_t>(-1);
-    const std::string* script; // the script component's place, spelled
+    ComponentPlace script;
     std::string_view field;
     size_t element = kWhole; // of a list
     std::string spell() const {
-        std::string s = *script + "/fields/" + std::string(field);
+        std::string s = script.spell() + "/fields/" + std::string(field);
         if (element != kWhole) s += "/" + std::to_string(element);
         return s;
     }
@@ -100,76 +116,181 @@ std::string typeName(const Json& j) {
     return j.typeName();
 }
 
+// The property names a scene file uses. A key is told from the others by its length and its
+// first and last bytes, and then checked a word at a time: an object's keys are each read once
+// when its Props is made, and a property asked for then costs a bit test and an array read.
+constexpr std::string_view kPropNames[] = {
+    "objects", "name",   "tag",          "active",  "parent",     "position", "components",
+    "type",    "shape",  "size",         "color",   "color2",     "radius",   "width",
+    "points",  "symbol", "label",        "pips",    "order",      "text",     "align",
+    "bold",    "offset", "interactable", "enabled", "key",        "target",   "operation",
+    "class",   "fields", "keyDelay",     "main",    "background", "body"};
+constexpr size_t kPropCount = std::size(kPropNames);
+static_assert(kPropCount <= 64);
+constexpr uint8_t kNoProp = 255;
+
+constexpr size_t propHash(size_t size, char first, char last) {
+    return (size * 16 + uint8_t(first) * 6 + uint8_t(last)) & 127;
+}
+// By propHash(), the one name that may be there.
+constexpr std::array<uint8_t, 128> kPropByHash = [] {
+    std::array<uint8_t, 128> t{};
+    t.fill(kNoProp);
+    for (size_t i = 0; i < kPropCount; ++i) {
+        const std::string_view n = kPropNames[i];
+        uint8_t& slot = t[propHash(n.size(), n.front(), n.back())];
+        if (slot != kNoProp) throw "two property names share a hash"; // stops the build
+        slot = static_cast<uint8_t>(i);
+    }
+    return t;
+}();
+
+// Each name's first and last 8 bytes (4 below 8), as a load from a key reads them.
+struct PropWords {
+    uint64_t head = 0, tail = 0;
+    size_t size = 0;
+};
+template <class W> constexpr W wordAt(std::string_view s, size_t at) {
+    std::array<char, sizeof(W)> bytes{};
+    for (size_t i = 0; i < sizeof(W); ++i)
+        bytes[i] = s[at + i];
+    return std::bit_cast<W>(bytes);
+}
+constexpr std::array<PropWords, kPropCount> kPropWords = [] {
+    std::array<PropWords, kPropCount> w{};
+    for (size_t i = 0; i < kPropCount; ++i) {
+        const std::string_view n = kPropNames[i];
+        w[i].size = n.size();
+        if (n.size() >= 8) {
+            w[i].head = wordAt<uint64_t>(n, 0), w[i].tail = wordAt<uint64_t>(n, n.size() - 8);
+        } else if (n.size() >= 4) {
+            w[i].head = wordAt<uint32_t>(n, 0), w[i].tail = wordAt<uint32_t>(n, n.size() - 4);
+        } else {
+            for (size_t b = 0; b < n.size(); ++b)
+                w[i].head |= uint64_t(uint8_t(n[b])) << (8 * b);
+        }
+    }
+    return w;
+}();
+
+// The property a key names, or kNoProp.
+inline uint8_t propOf(std::string_view key) {
+    const size_t n = key.size();
+    if (n < 3 || n > 16) return kNoProp; // no name is shorter or longer
+    const uint8_t id = kPropByHash[propHash(n, key.front(), key.back())];
+    if (id == kNoProp) return kNoProp;
+    const PropWords& w = kPropWords[id];
+    if (w.size != n) return kNoProp;
+    const char* k = key.data();
+    const auto load = [k](size_t at, auto word) {
+        std::memcpy(&word, k + at, sizeof word);
+        return uint64_t{word};
+    };
+    if (n >= 8)
+        return load(0, uint64_t{}) == w.head && load(n - 8, uint64_t{}) == w.tail ? id : kNoProp;
+    if (n >= 4)
+        return load(0, uint32_t{}) == w.head && load(n - 4, uint32_t{}) == w.tail ? id : kNoProp;
+    uint64_t h = 0;
+    for (size_t b = 0; b < n; ++b)
+        h |= uint64_t(uint8_t(k[b])) << (8 * b);
+    return h == w.head ? id : kNoProp;
+}
+
+// A property name written in the compiler: its number is worked out as it builds, and a name
+// that is not in kPropNames does not build.
+struct Prop {
+    template <size_t N> consteval Prop(const char (&s)[N]) : id(find(std::string_view(s, N - 1))) {}
+    std::string_view name() const { return kPropNames[id]; }
+    uint8_t id;
+
+private:
+    static consteval uint8_t find(std::string_view s) {
+        for (size_t i = 0; i < kPropCount; ++i)
+            if (kPropNames[i] == s) return static_cast<uint8_t>(i);
+        throw "not a property name";
+    }
+};
+
 // Reads the properties of one JSON object, rejecting any key that is not read.
 class Props {
 public:
     Props(const Json& j, const Place& where) : j_(j), where_(where) {
         if (!j_.isObject()) fail(where_, "expected an object, found " + typeName(j_));
         const size_t n = j_.size();
-        if (n > 64) many_.resize(n);
         uint64_t present = 0; // in a local: a store to a member could be a store into the tree
-        for (size_t i = 0; i < n; ++i)
-            present |= bit(j_.key(i));
+        bool strange = false;
+        for (size_t i = 0; i < n; ++i) {
+            const uint8_t id = propOf(j_.key(i));
+            if (id == kNoProp) {
+                strange = true;
+                continue;
+            }
+            // Keys are unique (json_tree.h), so a name is at one index.
+            present |= uint64_t{1} << id;
+            at_[id] = static_cast<uint32_t>(i);
+        }
         present_ = present;
+        strange_ = strange;
     }
     const Place& where() const { return where_; }
-    Place at(std::string_view key) const { return {where_, key}; }
-    std::optional<Json> get(std::string_view key) {
-        // Most properties a kind may have are absent: those cost no search, nor a call.
-        if (!(present_ & bit(key))) return std::nullopt;
-        return lookUp(key);
+    Place at(Prop key) const { return {where_, key.name()}; }
+    std::optional<Json> get(Prop key) {
+        const uint64_t b = uint64_t{1} << key.id;
+        if (!(present_ & b)) return std::nullopt;
+        read_ |= b;
+        return j_[at_[key.id]];
     }
-    Json need(std::string_view key) {
+    Json need(Prop key) {
         const std::optional<Json> v = get(key);
-        if (!v) fail(where_, "missing required property \"" + std::string(key) + "\"");
+        if (!v) fail(where_, "missing required property \"" + std::string(key.name()) + "\"");
         return *v;
     }
     // A string the caller only looks at; it points into the tree.
-    std::string_view word(std::string_view key, std::string_view def) {
+    std::string_view word(Prop key, std::string_view def) {
         const std::optional<Json> v = get(key);
         return v ? asWord(*v, at(key)) : def;
     }
-    std::string string(std::string_view key, std::string_view def) {
-        return std::string(word(key, def));
-    }
-    std::string needString(std::string_view key) {
+    std::string_view needWord(Prop key) {
         const Json v = need(key);
         if (!v.isString()) fail(at(key), "expected a string, found " + typeName(v));
-        return std::string(v.string());
+        return v.string();
     }
-    float number(std::string_view key, float def) {
+    float number(Prop key, float def) {
         const std::optional<Json> v = get(key);
         return v ? asNumber(*v, at(key)) : def;
     }
-    int integer(std::string_view key, int def) {
+    int integer(Prop key, int def) {
         const std::optional<Json> v = get(key);
         return v ? asInt(*v, at(key)) : def;
     }
-    bool boolean(std::string_view key, bool def) {
+    bool boolean(Prop key, bool def) {
         const std::optional<Json> v = get(key);
         return v ? asBoolean(*v, at(key)) : def;
     }
-    engine::Color color(std::string_view key, engine::Color def) {
+    engine::Color color(Prop key, engine::Color def) {
         const std::optional<Json> v = get(key);
         return v ? asColor(*v, at(key)) : def;
     }
-    engine::Vec2 vec2(std::string_view key, engine::Vec2 def) {
+    engine::Vec2 vec2(Prop key, engine::Vec2 def) {
         const std::optional<Json> v = get(key);
         return v ? asVec2(*v, at(key)) : def;
     }
     void rejectUnknown() const {
-        if (read_ == j_.size()) return;        // every property was read
-        std::optional<std::string_view> first; // the first unknown in the order of the bytes
-        for (size_t i = 0; i < j_.size(); ++i)
-            if (!wasRead(i) && (!first || j_.key(i) < *first)) first = j_.key(i);
-        if (first) fail(at(*first), "unknown property \"" + std::string(*first) + "\"");
+        if (!strange_ && read_ == present_) return; // every property was read
+        std::optional<std::string_view> first;      // the first unknown in the order of the bytes
+        for (size_t i = 0; i < j_.size(); ++i) {
+            const std::string_view k = j_.key(i);
+            const uint8_t id = propOf(k);
+            const bool read = id != kNoProp && (read_ >> id) & 1;
+            if (!read && (!first || k < *first)) first = k;
+        }
+        if (first) fail(Place(where_, *first), "unknown property \"" + std::string(*first) + "\"");
     }
 
     static float asNumber(const Json& v, const Place& where) {
-        if (!v.isNumber()) fail(where, "expected a number, found " + typeName(v));
-        const double d = v.number();
-        if (!std::isfinite(d) || std::fabs(d) > 1e9) fail(where, "number out of range");
-        return static_cast<float>(d);
+        float f;
+        if (!quickNumber(v, f)) numberFault(v, where);
+        return f;
     }
     static int asInt(const Json& v, const Place& where) {
         if (!v.isInteger()) fail(where, "expected an integer, found " + typeName(v));
@@ -193,52 +314,45 @@ public:
         if (!c) fail(where, "expected a colour like \"#rrggbb\" or \"#rrggbbaa\"");
         return *c;
     }
+    // Numbers, read without a place for each element: one is made only to tell a fault.
     static engine::Vec2 asVec2(const Json& v, const Place& where) {
+        engine::Vec2 r;
+        if (v.isArray() && v.size() == 2 && quickNumber(v[0], r.x) && quickNumber(v[1], r.y))
+            return r;
         if (!v.isArray() || v.size() != 2) fail(where, "expected [x, y]");
         return {asNumber(v[0], Place(where, size_t{0})), asNumber(v[1], Place(where, 1))};
     }
     static engine::Vec3 asVec3(const Json& v, const Place& where) {
+        engine::Vec3 r;
+        const size_t n = v.isArray() ? v.size() : 0;
+        if ((n == 2 || n == 3) && quickNumber(v[0], r.x) && quickNumber(v[1], r.y) &&
+            (n == 2 || quickNumber(v[2], r.z)))
+            return r;
         if (!v.isArray() || (v.size() != 3 && v.size() != 2)) fail(where, "expected [x, y, z]");
         return {asNumber(v[0], Place(where, size_t{0})), asNumber(v[1], Place(where, 1)),
                 v.size() == 3 ? asNumber(v[2], Place(where, 2)) : 0.0f};
     }
 
 private:
-    std::optional<Json> lookUp(std::string_view key) {
-        // The compiler asks in about the order files are written: the member after the last
-        // one read is most often the one asked for, and is tried before any search.
-        size_t i = next_;
-        if (i >= j_.size() || !j_.keyIs(i, key)) {
-            i = j_.indexOf(key, next_);
-            if (i == j_.size()) return std::nullopt;
-        }
-        next_ = i + 1;
-        markRead(i);
-        return j_[i];
+    // A number a float holds, in the range a scene may use.
+    static bool quickNumber(const Json& v, float& out) {
+        if (!v.isNumber()) return false;
+        const double d = v.number();
+        if (!std::isfinite(d) || std::fabs(d) > 1e9) return false;
+        out = static_cast<float>(d);
+        return true;
     }
-    bool wasRead(size_t i) const { return i < 64 ? (few_ >> i) & 1 : many_[i]; }
-    void markRead(size_t i) {
-        if (wasRead(i)) return;
-        if (i < 64)
-            few_ |= uint64_t{1} << i;
-        else
-            many_[i] = true;
-        ++read_;
-    }
-    // One of 64 bits for a name, from its length and its last byte.
-    static uint64_t bit(std::string_view key) {
-        const size_t h = key.empty() ? 0 : key.size() * 9 + uint8_t(key.back());
-        return uint64_t{1} << (h & 63);
+    [[noreturn]] static void numberFault(const Json& v, const Place& where) {
+        if (!v.isNumber()) fail(where, "expected a number, found " + typeName(v));
+        fail(where, "number out of range");
     }
 
     Json j_;
     Place where_;
-    // The properties read so far, by their index in the object.
-    uint64_t few_ = 0;
-    std::vector<bool> many_; // of an object of more than 64
-    size_t read_ = 0;
-    size_t next_ = 0;      // after the property read last
-    uint64_t present_ = 0; // bit() of every member's name
+    uint64_t present_ = 0;    // a bit for each property the object has, by Prop::id
+    uint64_t read_ = 0;       // of those, the ones asked for
+    bool strange_ = false;    // a key that names no property
+    uint32_t at_[kPropCount]; // each present property's index in the object
 };
 
 engine::Shape parseShape(std::string_view s, const Place& where) {
@@ -269,76 +383,184 @@ public:
         if (!objects.isArray()) fail("/objects", "expected an array, found " + typeName(objects));
         if (objects.size() > kMaxObjects)
             fail("/objects", "more than " + std::to_string(kMaxObjects) + " objects");
-        recipe_.objects.reserve(objects.size());
-        byPath_.reserve(objects.size());
+        recipe_.objects.reserve(objects.size()); // never moves: a path's view stays good
+        size_t slots = 64;
+        while (slots < 2 * objects.size())
+            slots *= 2;
+        byPath_.assign(slots, 0);
+        shared_.assign(objects.size(), 0);
         size_t components = 0;
         // Room for what may be a component: a bad file must not reserve for its junk.
-        for (size_t i = 0; i < objects.size(); ++i)
-            if (const auto c = objects[i].find("components"); c && c->isArray())
-                for (size_t j = 0; j < c->size(); ++j)
-                    components += (*c)[j].isObject() ? 1 : 0;
+        for (size_t i = 0; i < objects.size(); ++i) {
+            // Files write the components last: the search starts there.
+            const Json o = objects[i];
+            const size_t at = o.indexOf("components", o.size() > 0 ? o.size() - 1 : 0);
+            if (at == o.size() || !o[at].isArray()) continue;
+            const Json c = o[at];
+            for (size_t j = 0; j < c.size(); ++j)
+                components += c[j].isObject() ? 1 : 0;
+        }
         recipe_.components.reserve(components);
         probes_.reserve(components);
         const Place list = top.at("objects");
         for (size_t i = 0; i < objects.size(); ++i)
-            compileObject(objects[i], Place(list, i));
-        for (auto& f : deferred_)
-            f();
-        for (size_t i = 0; i < paths_.size(); ++i)
-            recipe_.objects[i].path = std::move(paths_[i]);
+            compileObject(objects[i], Place(list, i), i);
+        for (const Later& l : later_)
+            check(l);
     }
 
 private:
+    // A check that waits for every object to be read, run in the order they were met: a
+    // button's target and operation, or a reference in a script's field, resolved into its
+    // binding. The paths point into the tree, which outlives them.
+    struct Later {
+        enum Kind : uint8_t { Button, Object, ButtonRef, TextRef, SpriteRef, Objects } kind;
+        size_t component;      // the button, or the script
+        size_t binding;        // the script's binding to fill
+        ComponentPlace place;  // of the component
+        std::string_view path; // written (not of a list)
+        std::string_view field;
+        size_t first, count; // a list's paths in listPaths_
+    };
+
+    void check(const Later& l) {
+        if (l.kind == Later::Button) {
+            auto& button = std::get<ButtonDesc>(recipe_.components[l.component]);
+            button.target = resolve(l.path, PropertyPlace{l.place, "target"});
+            const ObjectDesc& o = recipe_.objects[button.target];
+            bool found = false;
+            for (size_t c = o.firstComponent; c < o.firstComponent + o.componentCount; ++c)
+                found = found ||
+                        (probes_[c] && probes_[c]->hasOperation(recipe_.text(button.operation)));
+            if (!found)
+                fail(PropertyPlace{l.place, "operation"},
+                     "no script on \"" + std::string(l.path) + "\" has an operation \"" +
+                         recipe_.text(button.operation) + "\"");
+            return;
+        }
+        const FieldPlace at{l.place, l.field};
+        FieldValue& value =
+            std::get<ScriptDesc>(recipe_.components[l.component]).fields[l.binding].value;
+        switch (l.kind) {
+        case Later::Object:
+            value = ObjectRef{resolve(l.path, at)};
+            break;
+        case Later::ButtonRef:
+            value = ComponentRef{componentAt<ButtonDesc>(l.path, at, "button")};
+            break;
+        case Later::TextRef:
+            value = ComponentRef{componentAt<TextDesc>(l.path, at, "text label")};
+            break;
+        case Later::SpriteRef:
+            value = ComponentRef{componentAt<SpriteDesc>(l.path, at, "sprite")};
+            break;
+        default: {
+            ObjectList list;
+            list.objects.reserve(l.count);
+            for (size_t i = 0; i < l.count; ++i)
+                list.objects.push_back(
+                    resolve(listPaths_[l.first + i], FieldPlace{l.place, l.field, i}));
+            value = std::move(list);
+        }
+        }
+    }
+
+    // The same for an object's parent, which is most often the object read just before or that
+    // one's parent: those are tried first, when no other object has the same path.
+    int parentOf(std::string_view path, const Place& where, size_t index) const {
+        if (index > 0) {
+            const int before = static_cast<int>(index - 1);
+            for (const int c : {before, recipe_.objects[before].parent})
+                if (c >= 0 && !shared_[c] && recipe_.objects[c].path == path) return c;
+        }
+        return resolve(path, where);
+    }
+
     // The index of the one object with this path among those read so far.
     template <class Where> int resolve(std::string_view path, const Where& where) const {
-        auto [lo, hi] = byPath_.equal_range(path);
-        const auto n = std::distance(lo, hi);
+        const size_t hash = engine::Scene::pathHash(path), mask = byPath_.size() - 1;
+        size_t n = 0;
+        int found = -1;
+        for (size_t slot = hash & mask; byPath_[slot] != 0; slot = (slot + 1) & mask) {
+            const ObjectDesc& o = recipe_.objects[byPath_[slot] - 1];
+            if (o.pathHash != hash || o.path != path) continue;
+            if (n++ == 0) found = static_cast<int>(byPath_[slot] - 1);
+        }
         if (n == 0) fail(where, "no object at path \"" + std::string(path) + "\"");
         if (n > 1)
             fail(where,
                  "path \"" + std::string(path) + "\" names " + std::to_string(n) + " objects");
-        return lo->second;
+        return found;
     }
 
-    void compileObject(const Json& j, const Place& where) {
+    void compileObject(const Json& j, const Place& where, size_t index) {
         Props p(j, where);
-        ObjectDesc o;
-        o.name = p.needString("name");
+        ObjectDesc& o = recipe_.objects.emplace_back(); // in the room made for every object
+        o.name = p.needWord("name");
         if (o.name.empty() || o.name.find('/') != std::string::npos)
             fail(p.at("name"), "an object name must be non-empty and contain no \"/\"");
-        // Looked up in the order files write them (Props::get looks after the last one first),
-        // but the parent checked before the tag and the flag: of an object wrong in several
+        // The parent is checked before the tag and the flag: of an object wrong in several
         // places, the parent is told.
         const std::optional<Json> tag = p.get("tag"), active = p.get("active");
-        std::string path;
         if (const auto pj = p.get("parent"); pj && !pj->isNull()) {
             if (!pj->isString()) fail(p.at("parent"), "expected a path string");
-            o.parent = resolve(pj->string(), p.at("parent"));
-            const std::string& above = paths_[o.parent];
-            path.reserve(above.size() + 1 + o.name.size());
-            path.append(above).append("/");
+            o.parent = parentOf(pj->string(), p.at("parent"), index);
+            const std::string& above = recipe_.objects[o.parent].path;
+            const size_t size = above.size() + 1 + o.name.size();
+            char joined[256]; // most paths: made in one piece, with one allocation and no regrowth
+            if (size <= sizeof joined) {
+                std::memcpy(joined, above.data(), above.size());
+                joined[above.size()] = '/';
+                std::memcpy(joined + above.size() + 1, o.name.data(), o.name.size());
+                o.path.assign(joined, size);
+            } else {
+                o.path.reserve(size);
+                o.path.append(above).append("/").append(o.name);
+            }
             ++recipe_.objects[o.parent].childCount;
+        } else {
+            o.path = o.name;
         }
-        path.append(o.name);
-        const int index = static_cast<int>(recipe_.objects.size());
-        byPath_.emplace(paths_.emplace_back(std::move(path)), index);
-        o.tag = tag ? Props::asWord(*tag, p.at("tag")) : "Untagged";
+        o.pathHash = engine::Scene::pathHash(o.path);
+        const size_t mask = byPath_.size() - 1;
+        size_t slot = o.pathHash & mask;
+        for (; byPath_[slot] != 0; slot = (slot + 1) & mask) {
+            const size_t other = byPath_[slot] - 1;
+            const ObjectDesc& d = recipe_.objects[other];
+            if (d.pathHash == o.pathHash && d.path == o.path) shared_[other] = shared_[index] = 1;
+        }
+        byPath_[slot] = static_cast<uint32_t>(index + 1);
+        if (tag) { // most say the tag a new object has, many the one the object before has
+            const std::string_view t = Props::asWord(*tag, p.at("tag"));
+            if (t != "Untagged") {
+                o.tagged = true;
+                o.tag = index > 0 && recipe_.objects[index - 1].tagged &&
+                                recipe_.text(recipe_.objects[index - 1].tag) == t
+                            ? recipe_.objects[index - 1].tag
+                            : addText(t);
+            }
+        }
         o.active = active ? Props::asBoolean(*active, p.at("active")) : true;
         if (const auto pos = p.get("position")) {
             o.placed = true;
             o.position = Props::asVec3(*pos, p.at("position"));
         }
-        o.firstComponent = recipe_.components.size();
-        recipe_.objects.push_back(std::move(o));
+        o.firstComponent = static_cast<uint32_t>(recipe_.components.size());
         if (const auto comps = p.get("components")) {
             const Place list = p.at("components");
             if (!comps->isArray()) fail(list, "expected an array");
             for (size_t i = 0; i < comps->size(); ++i)
-                compileComponent((*comps)[i], Place(list, i));
+                compileComponent((*comps)[i], Place(list, i), ComponentPlace{index, i});
         }
-        recipe_.objects[index].componentCount =
-            recipe_.components.size() - recipe_.objects[index].firstComponent;
+        o.componentCount = static_cast<uint32_t>(recipe_.components.size() - o.firstComponent);
         p.rejectUnknown();
+    }
+
+    // Most strings are empty: those add nothing.
+    Text addText(std::string_view s) {
+        if (s.empty()) return {};
+        recipe_.texts.emplace_back(s);
+        return {static_cast<uint32_t>(recipe_.texts.size() - 1)};
     }
 
     SpriteDesc compileSprite(Props& p) {
@@ -358,8 +580,8 @@ private:
             for (size_t i = 0; i < 3; ++i)
                 s.points[i] = Props::asVec2((*pts)[i], Place(at, i));
         }
-        s.symbol = p.string("symbol", "");
-        s.label = p.string("label", "");
+        s.symbol = addText(p.word("symbol", ""));
+        s.label = addText(p.word("label", ""));
         s.pips = p.integer("pips", 0);
         if (s.pips < 0 || s.pips > 6) fail(p.at("pips"), "a die shows 0 to 6 pips");
         s.order = p.integer("order", 0);
@@ -368,7 +590,7 @@ private:
 
     TextDesc compileText(Props& p) {
         TextDesc t;
-        t.text = p.string("text", "");
+        t.text = addText(p.word("text", ""));
         t.size = p.number("size", 24);
         t.color = p.color("color", t.color);
         const std::string_view align = p.word("align", "center");
@@ -386,59 +608,50 @@ private:
     }
 
     // The target and operation are checked once every object and script is known.
-    ButtonDesc compileButton(Props& p) {
+    ButtonDesc compileButton(Props& p, ComponentPlace place) {
         ButtonDesc b;
         b.size = Props::asVec2(p.need("size"), p.at("size"));
         b.offset = p.vec2("offset", {});
         b.interactable = p.boolean("interactable", true);
         b.enabled = p.boolean("enabled", true);
         b.order = p.integer("order", 0);
-        b.key = p.string("key", "");
-        std::string target = p.needString("target");
-        b.operation = p.needString("operation");
-        const size_t self = recipe_.components.size();
-        deferred_.push_back([this, self, target = std::move(target),
-                             targetWhere = p.at("target").spell(),
-                             opWhere = p.at("operation").spell()] {
-            auto& button = std::get<ButtonDesc>(recipe_.components[self]);
-            button.target = resolve(target, targetWhere);
-            const ObjectDesc& o = recipe_.objects[button.target];
-            bool found = false;
-            for (size_t c = o.firstComponent; c < o.firstComponent + o.componentCount; ++c)
-                found = found || (probes_[c] && probes_[c]->hasOperation(button.operation));
-            if (!found)
-                fail(opWhere, "no script on \"" + target + "\" has an operation \"" +
-                                  button.operation + "\"");
-        });
+        b.key = addText(p.word("key", ""));
+        const std::string_view target = p.needWord("target"); // into the tree, which outlives
+        b.operation = addText(p.needWord("operation"));       // the deferred checks
+        later_.push_back({Later::Button, recipe_.components.size(), 0, place, target, {}, 0, 0});
         return b;
     }
 
     // A probe instance of the class tells its fields and operations.
-    ScriptDesc compileScript(Props& p, std::unique_ptr<engine::Script>& probe) {
+    ScriptDesc compileScript(Props& p, ComponentPlace place,
+                             std::unique_ptr<engine::Script>& probe) {
         ScriptDesc s;
-        s.className = p.needString("class");
-        s.where = p.where().spell();
-        s.classWhere = p.at("class").spell();
-        probe = engine_.core.createScript(s.className);
-        if (!probe) fail(s.classWhere, "unknown script class \"" + s.className + "\"");
-        s.fieldCount = probe->fields().size();
+        const std::string_view className = p.needWord("class");
+        s.className = addText(className);
+        s.object = static_cast<uint32_t>(place.object);
+        s.slot = static_cast<uint32_t>(place.slot);
+        probe = engine_.core.createScript(className);
+        if (!probe) fail(p.at("class"), "unknown script class \"" + std::string(className) + "\"");
+        s.fieldCount = static_cast<uint32_t>(probe->fields().size());
         return s;
     }
 
-    void compileComponent(const Json& j, const Place& where) {
+    void compileComponent(const Json& j, const Place& where, ComponentPlace place) {
         Props p(j, where);
         const Json typeValue = p.need("type");
         if (!typeValue.isString())
             fail(p.at("type"), "expected a string, found " + typeName(typeValue));
         const std::string_view type = typeValue.string();
         std::unique_ptr<engine::Script> probe;
-        ComponentDesc desc;
+        // Made in its place in the recipe, which has room for it.
+        auto& made = recipe_.components;
+        const size_t self = made.size();
         if (type == "Sprite") {
-            desc = compileSprite(p);
+            made.emplace_back(compileSprite(p));
         } else if (type == "Text") {
-            desc = compileText(p);
+            made.emplace_back(compileText(p));
         } else if (type == "Button") {
-            desc = compileButton(p);
+            made.emplace_back(compileButton(p, place));
         } else if (type == "Cover") {
             CoverDesc c;
             c.size = Props::asVec2(p.need("size"), p.at("size"));
@@ -446,30 +659,28 @@ private:
             c.keyDelay = p.number("keyDelay", 0);
             if (!(c.keyDelay >= 0 && c.keyDelay <= 60))
                 fail(p.at("keyDelay"), "expected 0 to 60 seconds");
-            desc = c;
+            made.emplace_back(c);
         } else if (type == "Camera") {
             CameraDesc c;
             c.orthographicSize = p.number("size", 500);
             c.main = p.boolean("main", false);
             c.background = p.color("background", c.background);
-            desc = c;
+            made.emplace_back(c);
         } else if (type == "BoxTrigger") {
             BoxTriggerDesc t;
             t.size = Props::asVec2(p.need("size"), p.at("size"));
             t.body = p.boolean("body", false);
-            desc = t;
+            made.emplace_back(t);
         } else if (type == "CircleTrigger") {
             CircleTriggerDesc t;
             t.radius = Props::asNumber(p.need("radius"), p.at("radius"));
             t.body = p.boolean("body", false);
-            desc = t;
+            made.emplace_back(t);
         } else if (type == "Script") {
-            desc = compileScript(p, probe);
+            made.emplace_back(compileScript(p, place, probe));
         } else {
             fail(p.at("type"), "unknown component type \"" + std::string(type) + "\"");
         }
-        const size_t self = recipe_.components.size();
-        recipe_.components.push_back(std::move(desc));
         probes_.push_back(std::move(probe));
         if (probes_[self]) compileFields(self, p.get("fields"), p.at("fields"));
         p.rejectUnknown();
@@ -487,6 +698,9 @@ private:
     void compileFields(size_t script, std::optional<Json> fields, const Place& where) {
         if (fields && !fields->isObject()) fail(where, "expected an object of field values");
         const std::vector<engine::FieldDesc>& table = probes_[script]->fields();
+        if (fields) // a binding for each field the file gives, at most
+            std::get<ScriptDesc>(recipe_.components[script])
+                .fields.reserve(std::min(table.size(), fields->size()));
         size_t found = 0, next = 0; // files name the fields in about the table's order
         for (size_t i = 0; i < table.size(); ++i) {
             const engine::FieldDesc& f = table[i];
@@ -524,53 +738,32 @@ private:
                     const Place& place) {
         auto& bindings = std::get<ScriptDesc>(recipe_.components[script]).fields;
         const std::string_view name = probes_[script]->fields()[field].name;
-        const auto at = [this, script, name](size_t element = FieldPlace::kWhole) {
-            return FieldPlace{&std::get<ScriptDesc>(recipe_.components[script]).where, name,
-                              element};
-        };
         const size_t slot = bindings.size();
-        auto later = [this, script, slot](auto value) {
-            return [this, script, slot, value = std::move(value)] {
-                std::get<ScriptDesc>(recipe_.components[script]).fields[slot].value = value();
-            };
+        const ScriptDesc& desc = std::get<ScriptDesc>(recipe_.components[script]);
+        const auto refer = [&](Later::Kind kind, std::string_view path, size_t first = 0,
+                               size_t count = 0) {
+            later_.push_back(
+                {kind, script, slot, {desc.object, desc.slot}, path, name, first, count});
         };
         FieldValue value;
         std::visit(
             [&](auto* dst) {
                 using T = std::remove_pointer_t<decltype(dst)>;
                 if constexpr (std::is_same_v<T, GameObject*>) {
-                    const std::string_view path = pathOf(v, place);
-                    deferred_.push_back(
-                        later([=, this] { return ObjectRef{resolve(path, at())}; }));
+                    refer(Later::Object, pathOf(v, place));
                 } else if constexpr (std::is_same_v<T, ui::Button*>) {
-                    const std::string_view path = pathOf(v, place);
-                    deferred_.push_back(later([=, this] {
-                        return ComponentRef{componentAt<ButtonDesc>(path, at(), "button")};
-                    }));
+                    refer(Later::ButtonRef, pathOf(v, place));
                 } else if constexpr (std::is_same_v<T, ui::TextLabel*>) {
-                    const std::string_view path = pathOf(v, place);
-                    deferred_.push_back(later([=, this] {
-                        return ComponentRef{componentAt<TextDesc>(path, at(), "text label")};
-                    }));
+                    refer(Later::TextRef, pathOf(v, place));
                 } else if constexpr (std::is_same_v<T, engine::Sprite*>) {
-                    const std::string_view path = pathOf(v, place);
-                    deferred_.push_back(later([=, this] {
-                        return ComponentRef{componentAt<SpriteDesc>(path, at(), "sprite")};
-                    }));
+                    refer(Later::SpriteRef, pathOf(v, place));
                 } else if constexpr (std::is_same_v<T, std::vector<GameObject*>>) {
                     if (!v.isArray())
                         fail(place, "expected an array of object paths, found " + typeName(v));
-                    std::vector<std::string_view> paths;
-                    paths.reserve(v.size());
+                    const size_t first = listPaths_.size();
                     for (size_t i = 0; i < v.size(); ++i)
-                        paths.push_back(pathOf(v[i], Place(place, i)));
-                    deferred_.push_back(later([this, paths = std::move(paths), at] {
-                        ObjectList list;
-                        list.objects.reserve(paths.size());
-                        for (size_t i = 0; i < paths.size(); ++i)
-                            list.objects.push_back(resolve(paths[i], at(i)));
-                        return list;
-                    }));
+                        listPaths_.push_back(pathOf(v[i], Place(place, i)));
+                    refer(Later::Objects, {}, first, v.size());
                 } else if constexpr (std::is_same_v<T, engine::Vec3>) {
                     value = Props::asVec3(v, place);
                 } else if constexpr (std::is_same_v<T, float>) {
@@ -598,9 +791,12 @@ private:
 
     const SceneContext& engine_;
     SceneRecipe& recipe_;
-    std::vector<std::function<void()>> deferred_;
-    std::deque<std::string> paths_; // by object index; the keys of byPath_ point into them
-    std::unordered_multimap<std::string_view, int> byPath_;
+    std::vector<Later> later_;
+    std::vector<std::string_view> listPaths_;
+    // The objects read so far by path, open addressing: each slot holds 1 + an object's index,
+    // or 0. A path written twice is there twice, so that a reference can say how many it names.
+    std::vector<uint32_t> byPath_;
+    std::vector<uint8_t> shared_; // by object: another read so far has the same path
     std::vector<std::unique_ptr<engine::Script>> probes_; // by component index
 };
 
@@ -697,12 +893,18 @@ void instantiate(const SceneContext& engine, const SceneRecipe& recipe, engine::
     objects.reserve(recipe.objects.size());
     std::vector<engine::Component*> components(recipe.components.size(), nullptr);
     std::vector<std::pair<engine::Script*, const ScriptDesc*>> scripts;
+    const auto copy = [&recipe](auto& to, const auto& from) {
+        if constexpr (std::is_same_v<std::decay_t<decltype(from)>, Text>)
+            to = recipe.text(from);
+        else
+            to = from;
+    };
     scene.reserve(recipe.objects.size());
     for (const ObjectDesc& od : recipe.objects) {
         GameObject* parent = od.parent >= 0 ? objects[od.parent] : nullptr;
-        GameObject& obj = scene.create(od.name, od.path, parent);
+        GameObject& obj = scene.create(od.name, od.path, od.pathHash, parent);
         objects.push_back(&obj);
-        if (od.tag != obj.tag()) obj.setTag(od.tag); // most keep the tag a new object has
+        if (od.tagged) obj.setTag(recipe.text(od.tag));
         obj.setActive(od.active);
         if (od.placed)
             obj.setPosition(od.position);
@@ -715,14 +917,15 @@ void instantiate(const SceneContext& engine, const SceneRecipe& recipe, engine::
                     using D = std::decay_t<decltype(d)>;
                     if constexpr (!std::is_same_v<D, ScriptDesc>) {
                         auto& made = obj.add<typename Made<D>::Component>();
-                        std::apply([&](auto... f) { ((made.*f.to = d.*f.from), ...); },
+                        std::apply([&](auto... f) { (copy(made.*f.to, d.*f.from), ...); },
                                    Made<D>::fields);
                         return &made;
                     } else {
                         std::unique_ptr<engine::Script> script =
-                            engine.core.createScript(d.className);
+                            engine.core.createScript(recipe.text(d.className));
                         if (!script || script->fields().size() != d.fieldCount)
-                            fail(d.classWhere, "unknown script class \"" + d.className + "\"");
+                            fail(PropertyPlace{{d.object, d.slot}, "class"},
+                                 "unknown script class \"" + recipe.text(d.className) + "\"");
                         engine::Script* s = script.get();
                         obj.attach(std::move(script));
                         scripts.emplace_back(s, &d);
@@ -740,7 +943,7 @@ void instantiate(const SceneContext& engine, const SceneRecipe& recipe, engine::
             bindField(engine, script->fields()[f.field].target, f.value, objects, components);
     for (auto& [script, desc] : scripts) {
         std::string problem = script->validate();
-        if (!problem.empty()) fail(desc->where, problem);
+        if (!problem.empty()) fail(ComponentPlace{desc->object, desc->slot}.spell(), problem);
     }
 }
 
