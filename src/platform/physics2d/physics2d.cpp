@@ -337,7 +337,11 @@ void PhysicsWorld::sweep(BodyRange bodies, Vec3 from, Vec3 to, bool placed, Begi
     for (size_t k = bodies.first; k < bodies.end; ++k)
         if (bodies_[k].component->enabled && !(askClear && staysClear(bodies_[k], from, to)))
             bodyMoved(bodies_[k], from, to, out);
-    if (placed || out.size() < 2) return;
+    if (!placed) sortBegins(out);
+}
+
+void PhysicsWorld::sortBegins(Begins& out) {
+    if (out.size() < 2) return;
     std::stable_sort(out.begin(), out.end(), [](const Begin& a, const Begin& b) {
         return a.t != b.t ? a.t < b.t : a.order < b.order;
     });
@@ -376,6 +380,7 @@ void PhysicsWorld::planWalk(GameObject& object, const std::vector<Vec3>& points,
     const Vec3 start = object.position();
     bool fromClear = clearAt(start);
     bool gathered = false;
+    const bool lone = bodies.end - bodies.first == 1;
     walk.begins.reserve(16);
     // The polyline cut into the pieces swept as a step would be, the pieces that go on along
     // one straight line as one (a convex area is met once on a line however it is cut). A
@@ -409,9 +414,22 @@ void PhysicsWorld::planWalk(GameObject& object, const std::vector<Vec3>& points,
             gatherWalk(bodies, *from, points, first);
         }
         const double p0 = first ? progress[first - 1] : 0, p1 = progress[j];
-        // A lone body's way was just found not clear: it is not asked again.
-        sweep(bodies, *from, to, false, piece_, bodies.end - bodies.first > 1);
-        noteClear(false);
+        if (lone) {
+            // Its way was just found not clear: it is not asked again; and its clear box is
+            // the meet's, as noteClear(false) would find it.
+            piece_.clear();
+            cx0 = -kInf, cx1 = kInf, cy0 = -kInf, cy1 = kInf;
+            if (const Trigger& body = bodies_[bodies.first]; body.component->enabled) {
+                bodyMoved(body, *from, to, piece_);
+                sortBegins(piece_);
+                const Nearby& near = nearby_[bodies.first];
+                cx0 = std::max(cx0, near.clearX0), cx1 = std::min(cx1, near.clearX1);
+                cy0 = std::max(cy0, near.clearY0), cy1 = std::min(cy1, near.clearY1);
+            }
+        } else {
+            sweep(bodies, *from, to, false, piece_);
+            noteClear(false);
+        }
         size_t reached = first;
         for (const Begin& b : piece_) {
             const double at = p0 + b.t * (p1 - p0);

@@ -81,6 +81,8 @@ private:
     };
     void sweep(BodyRange bodies, engine::Vec3 from, engine::Vec3 to, bool placed, Begins& out,
                bool askClear = true);
+    // In the order they are reached, the earlier in the scene first where they tie.
+    static void sortBegins(Begins& out);
     Begins piece_; // planWalk's begins of one piece, kept for the room it has grown
     void gatherWalk(BodyRange bodies, engine::Vec3 from, const std::vector<engine::Vec3>& points,
                     size_t first);
