@@ -446,11 +446,13 @@ void PhysicsWorld::planWalk(GameObject& object, const std::vector<Vec3>& points,
 // taken with each body's extents and a unit to spare.
 void PhysicsWorld::gatherWalk(BodyRange bodies, Vec3 from, const std::vector<Vec3>& points,
                               size_t first) {
+    // Each bound kept where the coordinate does not pass it (the order a single min or max
+    // instruction takes).
     float fx0 = from.x, fy0 = from.y, fx1 = from.x, fy1 = from.y;
     for (size_t j = first; j < points.size(); ++j) {
-        const Vec3& p = points[j];
-        fx0 = std::min(fx0, p.x), fy0 = std::min(fy0, p.y), fx1 = std::max(fx1, p.x),
-        fy1 = std::max(fy1, p.y);
+        const float x = points[j].x, y = points[j].y;
+        fx0 = fx0 < x ? fx0 : x, fy0 = fy0 < y ? fy0 : y;
+        fx1 = fx1 > x ? fx1 : x, fy1 = fy1 > y ? fy1 : y;
     }
     const double x0 = fx0, y0 = fy0, x1 = fx1, y1 = fy1;
     for (size_t k = bodies.first; k < bodies.end; ++k) {
