@@ -126,10 +126,12 @@ private:
     struct NearArea {
         uint32_t index; // into areas_
         double x, y;
-        double reachX0, reachX1, reachY0, reachY1; // a move outside this box judges nothing
-        double sumX, sumY, sumRadius;              // the two shapes' Minkowski sum: a rounded box
+        // A move outside this box judges nothing: it keeps 2 kEdge beyond the sum, so a pair
+        // at its very edge begins and touches nothing whether judged or not.
+        double reachX0, reachX1, reachY0, reachY1;
+        double sumX, sumY, sumRadius;      // the two shapes' Minkowski sum: a rounded box
         double outX, outY;                 // the box round the sum, with the clear box's margin
-        double outX0, outX1, outY0, outY1; // and that box placed at the area
+        double outX0, outX1, outY0, outY1; // and that box placed at the area, round the reach
         double wideX, narrowY;             // inside the sum, its radius taken along x
         double narrowX, wideY;             // and along y
     };
