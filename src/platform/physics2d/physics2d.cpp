@@ -257,6 +257,7 @@ void PhysicsWorld::regather(const engine::Scene& scene) {
         }
     }
     shapeNear_.clear();
+    shapeSpan_.clear();
     bodyShape_.clear();
     std::vector<const Trigger*> shapes; // a body of each shape in shapeNear_
     for (const Trigger& b : bodies_) {
@@ -268,8 +269,12 @@ void PhysicsWorld::regather(const engine::Scene& scene) {
             shapes.push_back(&b);
             std::vector<NearArea>& measures = shapeNear_.emplace_back();
             measures.reserve(areas_.size());
-            for (uint32_t i = 0; i < areas_.size(); ++i)
+            double widest = 0;
+            for (uint32_t i = 0; i < areas_.size(); ++i) {
                 measures.push_back(nearArea(b, i));
+                widest = std::max({widest, measures.back().outX, measures.back().outY});
+            }
+            shapeSpan_.push_back(2 * widest);
         }
         bodyShape_.push_back(static_cast<uint32_t>(s));
     }
@@ -332,7 +337,11 @@ void PhysicsWorld::sweep(BodyRange bodies, Vec3 from, Vec3 to, bool placed, Begi
     for (size_t k = bodies.first; k < bodies.end; ++k)
         if (bodies_[k].component->enabled && !(askClear && staysClear(bodies_[k], from, to)))
             bodyMoved(bodies_[k], from, to, out);
-    if (placed || out.size() < 2) return;
+    if (!placed) sortBegins(out);
+}
+
+void PhysicsWorld::sortBegins(Begins& out) {
+    if (out.size() < 2) return;
     std::stable_sort(out.begin(), out.end(), [](const Begin& a, const Begin& b) {
         return a.t != b.t ? a.t < b.t : a.order < b.order;
     });
@@ -344,45 +353,7 @@ void PhysicsWorld::planWalk(GameObject& object, const std::vector<Vec3>& points,
     if (!scene || &object.scene() != scene) return;
     gather(*scene);
     if (!(roleOf(object) & kBody) || !object.showing()) return;
-    // The polyline cut into the pieces swept as a step would be, the pieces that go on along
-    // one straight line as one (a convex area is met once on a line however it is cut), and
-    // the walk's bounds taken on the same pass over its points.
-    const Vec3 start = object.position();
-    float fx0 = start.x, fy0 = start.y, fx1 = start.x, fy1 = start.y;
-    auto bound = [&](const Vec3& p) {
-        fx0 = std::min(fx0, p.x), fy0 = std::min(fy0, p.y), fx1 = std::max(fx1, p.x),
-        fy1 = std::max(fy1, p.y);
-    };
-    runs_.clear();
-    const size_t n = points.size();
-    const Vec3* from = &start;
-    for (size_t j = 0; j < n; ++j) {
-        bound(points[j]);
-        if (points[j] == *from) continue; // no move, as a step of no length is none
-        const size_t first = j;
-        double px = points[j].x, py = points[j].y;
-        const double dx = px - from->x, dy = py - from->y;
-        if (points[j].z == from->z) {
-            while (j + 1 < n && points[j + 1].z == from->z) {
-                const double qx = points[j + 1].x, qy = points[j + 1].y;
-                const double ex = qx - px, ey = qy - py;
-                if (dx * ey - dy * ex != 0 || dx * ex + dy * ey <= 0) break;
-                px = qx, py = qy;
-                bound(points[++j]);
-            }
-        }
-        runs_.push_back({first, j});
-        from = &points[j];
-    }
-    // The areas near the whole walk, gathered once for every body: each piece inside the
-    // region looks at that list, and finds its way clear as far as the areas allow.
-    const double x0 = fx0, y0 = fy0, x1 = fx1, y1 = fy1;
     const BodyRange bodies = bodiesOf(object);
-    for (size_t k = bodies.first; k < bodies.end; ++k) {
-        const Trigger& b = bodies_[k];
-        const double m = 2 * kEdge + 1;
-        gatherNearby(k, x0 - b.halfX - m, y0 - b.halfY - m, x1 + b.halfX + m, y1 + b.halfY + m);
-    }
     // A piece that every body passes inside the box where its way is clear (staysClear) begins
     // nothing, and is passed over here without the sweep. Whether the areas a body holds there
     // are all in play is asked once, at the walk's start: nothing switches on, off or hides
@@ -406,30 +377,88 @@ void PhysicsWorld::planWalk(GameObject& object, const std::vector<Vec3>& points,
     };
     auto clearAt = [&](Vec3 p) { return p.x >= cx0 && p.x <= cx1 && p.y >= cy0 && p.y <= cy1; };
     noteClear(true);
+    const Vec3 start = object.position();
     bool fromClear = clearAt(start);
-    // A begin's progress is where on its piece it lies; the walker is heard at the next point
-    // after it.
+    bool gathered = false;
+    const bool lone = bodies.end - bodies.first == 1;
     walk.begins.reserve(16);
-    from = &start;
-    for (const Run& run : runs_) {
-        const Vec3& to = points[run.last];
+    // The polyline cut into the pieces swept as a step would be, the pieces that go on along
+    // one straight line as one (a convex area is met once on a line however it is cut). A
+    // begin's progress is where on its piece it lies; the walker is heard at the next point
+    // after it.
+    const size_t n = points.size();
+    const Vec3* from = &start;
+    for (size_t j = 0; j < n; ++j) {
+        if (points[j] == *from) continue; // no move, as a step of no length is none
+        const size_t first = j;
+        double px = points[j].x, py = points[j].y;
+        const double dx = px - from->x, dy = py - from->y;
+        if (points[j].z == from->z) {
+            while (j + 1 < n && points[j + 1].z == from->z) {
+                const double qx = points[j + 1].x, qy = points[j + 1].y;
+                const double ex = qx - px, ey = qy - py;
+                if (dx * ey - dy * ex != 0 || dx * ex + dy * ey <= 0) break;
+                px = qx, py = qy;
+                ++j;
+            }
+        }
+        const Vec3& to = points[j];
         if (fromClear && clearAt(to)) {
             from = &to;
             continue;
         }
-        const double p0 = run.first ? progress[run.first - 1] : 0, p1 = progress[run.last];
-        // A lone body's way was just found not clear: it is not asked again.
-        sweep(bodies, *from, to, false, piece_, bodies.end - bodies.first > 1);
-        noteClear(false);
-        size_t reached = run.first;
+        // The areas near the rest of the walk, gathered once for every body at its first
+        // piece that is not clear: each later piece inside the region looks at that list.
+        if (!gathered) {
+            gathered = true;
+            gatherWalk(bodies, *from, points, first);
+        }
+        const double p0 = first ? progress[first - 1] : 0, p1 = progress[j];
+        if (lone) {
+            // Its way was just found not clear: it is not asked again; and its clear box is
+            // the meet's, as noteClear(false) would find it.
+            piece_.clear();
+            cx0 = -kInf, cx1 = kInf, cy0 = -kInf, cy1 = kInf;
+            if (const Trigger& body = bodies_[bodies.first]; body.component->enabled) {
+                bodyMoved(body, *from, to, piece_);
+                sortBegins(piece_);
+                const Nearby& near = nearby_[bodies.first];
+                cx0 = std::max(cx0, near.clearX0), cx1 = std::min(cx1, near.clearX1);
+                cy0 = std::max(cy0, near.clearY0), cy1 = std::min(cy1, near.clearY1);
+            }
+        } else {
+            sweep(bodies, *from, to, false, piece_);
+            noteClear(false);
+        }
+        size_t reached = first;
         for (const Begin& b : piece_) {
             const double at = p0 + b.t * (p1 - p0);
-            while (reached < run.last && progress[reached] < at)
+            while (reached < j && progress[reached] < at)
                 ++reached;
             walk.begins.push_back({at, progress[reached], b.body, b.other});
         }
         from = &to;
         fromClear = clearAt(to);
+    }
+}
+
+// The region round the walk from `from` through points[first] to its end, the walk's bounds
+// taken with each body's extents and a unit to spare.
+void PhysicsWorld::gatherWalk(BodyRange bodies, Vec3 from, const std::vector<Vec3>& points,
+                              size_t first) {
+    // Each bound kept where the coordinate does not pass it (the order a single min or max
+    // instruction takes).
+    float fx0 = from.x, fy0 = from.y, fx1 = from.x, fy1 = from.y;
+    for (size_t j = first; j < points.size(); ++j) {
+        const float x = points[j].x, y = points[j].y;
+        fx0 = fx0 < x ? fx0 : x, fy0 = fy0 < y ? fy0 : y;
+        fx1 = fx1 > x ? fx1 : x, fy1 = fy1 > y ? fy1 : y;
+    }
+    const double x0 = fx0, y0 = fy0, x1 = fx1, y1 = fy1;
+    for (size_t k = bodies.first; k < bodies.end; ++k) {
+        const Trigger& b = bodies_[k];
+        const double m = 2 * kEdge + 1;
+        gatherNearby(k, x0 - b.halfX - m, y0 - b.halfY - m, x1 + b.halfX + m, y1 + b.halfY + m);
     }
 }
 
@@ -464,16 +493,25 @@ PhysicsWorld::NearArea PhysicsWorld::nearArea(const Trigger& body, uint32_t i) c
     const double r = bodyRadius + (a.circle ? a.halfX : 0);
     const double hx = (body.circle ? 0 : bx) + (a.circle ? 0 : a.halfX);
     const double hy = (body.circle ? 0 : by) + (a.circle ? 0 : a.halfY);
+    const double reachX = bodyShape.extentX() + a.halfX + 2 * kEdge;
+    const double reachY = bodyShape.extentY() + a.halfY + 2 * kEdge;
+    const double outX = hx + r + kMargin, outY = hy + r + kMargin;
     return NearArea{i,
                     a.x,
                     a.y,
-                    bodyShape.extentX() + a.halfX + 2 * kEdge,
-                    bodyShape.extentY() + a.halfY + 2 * kEdge,
+                    a.x - reachX,
+                    a.x + reachX,
+                    a.y - reachY,
+                    a.y + reachY,
                     sum.half.x,
                     sum.half.y,
                     sum.radius,
-                    hx + r + kMargin,
-                    hy + r + kMargin,
+                    outX,
+                    outY,
+                    a.x - outX,
+                    a.x + outX,
+                    a.y - outY,
+                    a.y + outY,
                     hx + r - kMargin,
                     hy - kMargin,
                     hx - kMargin,
@@ -529,26 +567,31 @@ void PhysicsWorld::bodyMoved(const Trigger& body, Vec3 from, Vec3 to, Begins& ou
     if (!(rx0 >= near.x0 && rx1 <= near.x1 && ry0 >= near.y0 && ry1 <= near.y1))
         gatherNearby(k, rx0, ry0, rx1, ry1);
 
-    // The areas beyond the nearby list reach nowhere into the list's region.
-    double x0 = near.x0 + body.halfX, x1 = near.x1 - body.halfX;
-    double y0 = near.y0 + body.halfY, y1 = near.y1 - body.halfY;
-    const bool alongX = std::fabs(float(d.x)) >= std::fabs(float(d.y));
-    bool onEdge = false; // the box is empty: every move is judged until it is clear of the edge
-    near.heldCount = 0;
-    // The move's box, taken once: an offset is monotone in the coordinate, so the box's edge
-    // less the area's centre is the nearer end's offset, bit for bit.
+    // The move's box, taken once.
     const double fx = from.x, fy = from.y, tx = to.x, ty = to.y;
     const double lowX = std::min(fx, tx), highX = std::max(fx, tx);
     const double lowY = std::min(fy, ty), highY = std::max(fy, ty);
+    // The areas beyond the nearby list reach nowhere into the list's region, and the clear
+    // box stays within a span of the move: an area whose box round the sum is beyond it can
+    // neither be entered nor cut the clear box, and is passed over with one test.
+    const double span = shapeSpan_[bodyShape_[k]];
+    double x0 = std::max(near.x0 + body.halfX, lowX - span);
+    double x1 = std::min(near.x1 - body.halfX, highX + span);
+    double y0 = std::max(near.y0 + body.halfY, lowY - span);
+    double y1 = std::min(near.y1 - body.halfY, highY + span);
+    const double spanX0 = x0, spanX1 = x1, spanY0 = y0, spanY1 = y1;
+    const bool alongX = std::fabs(float(d.x)) >= std::fabs(float(d.y));
+    bool onEdge = false; // the box is empty: every move is judged until it is clear of the edge
+    near.heldCount = 0;
     for (const NearArea* nearArea : near.areas) {
         const NearArea& n = *nearArea;
+        if (n.outX1 < spanX0 || n.outX0 > spanX1 || n.outY1 < spanY0 || n.outY0 > spanY1) continue;
         const uint32_t i = n.index;
         const D2 e{tx - n.x, ty - n.y};
         bool touchingNow = false;
         // Far from the whole move: neither touching before nor after, nothing entered. A
         // pair recorded earlier is dropped below, with the areas not visited.
-        if (!(lowX - n.x > n.reachX || highX - n.x < -n.reachX || lowY - n.y > n.reachY ||
-              highY - n.y < -n.reachY)) {
+        if (!(lowX > n.reachX1 || highX < n.reachX0 || lowY > n.reachY1 || highY < n.reachY0)) {
             const D2 s{fx - n.x, fy - n.y};
             const Trigger& t = areas_[i];
             stamp_[i] = stampNow_;
@@ -600,14 +643,14 @@ void PhysicsWorld::bodyMoved(const Trigger& body, Vec3 from, Vec3 to, Begins& ou
         // Outside the box around the rounded box, cut off on the side of the wider gap.
         if (gapX >= gapY) {
             if (e.x > 0)
-                x0 = std::max(x0, n.x + n.outX);
+                x0 = std::max(x0, n.outX1);
             else
-                x1 = std::min(x1, n.x - n.outX);
+                x1 = std::min(x1, n.outX0);
         } else {
             if (e.y > 0)
-                y0 = std::max(y0, n.y + n.outY);
+                y0 = std::max(y0, n.outY1);
             else
-                y1 = std::min(y1, n.y - n.outY);
+                y1 = std::min(y1, n.outY0);
         }
     }
     // A pair recorded as touching whose area was not near this move has been left.

@@ -81,13 +81,11 @@ private:
     };
     void sweep(BodyRange bodies, engine::Vec3 from, engine::Vec3 to, bool placed, Begins& out,
                bool askClear = true);
+    // In the order they are reached, the earlier in the scene first where they tie.
+    static void sortBegins(Begins& out);
     Begins piece_; // planWalk's begins of one piece, kept for the room it has grown
-    // planWalk's straight runs of the polyline: the indices of the first and last point of
-    // each, kept for the room they have grown.
-    struct Run {
-        size_t first, last;
-    };
-    std::vector<Run> runs_;
+    void gatherWalk(BodyRange bodies, engine::Vec3 from, const std::vector<engine::Vec3>& points,
+                    size_t first);
 
     engine::Core& engine_;
     // Per body (same index as bodies_): the areas (indices into areas_) it touches now. A
@@ -128,11 +126,14 @@ private:
     struct NearArea {
         uint32_t index; // into areas_
         double x, y;
-        double reachX, reachY;        // farther from the centre than this, nothing is judged
-        double sumX, sumY, sumRadius; // the two shapes' Minkowski sum: a rounded box
-        double outX, outY;            // the box round the sum, with the clear box's margin
-        double wideX, narrowY;        // inside the sum, its radius taken along x
-        double narrowX, wideY;        // and along y
+        // A move outside this box judges nothing: it keeps 2 kEdge beyond the sum, so a pair
+        // at its very edge begins and touches nothing whether judged or not.
+        double reachX0, reachX1, reachY0, reachY1;
+        double sumX, sumY, sumRadius;      // the two shapes' Minkowski sum: a rounded box
+        double outX, outY;                 // the box round the sum, with the clear box's margin
+        double outX0, outX1, outY0, outY1; // and that box placed at the area, round the reach
+        double wideX, narrowY;             // inside the sum, its radius taken along x
+        double narrowX, wideY;             // and along y
     };
     // Per body (same index as bodies_): the areas that reach into a region around its last
     // moves, by their measures with the body's shape. Empty until the first move.
@@ -157,6 +158,9 @@ private:
     // Each shape of body in the scene (most are alike: the pieces) has every area's measures
     // with it worked out once per scene, by area; bodyShape_ says which, by body.
     std::vector<std::vector<NearArea>> shapeNear_;
+    // By shape like shapeNear_: how far from a move its clear box may reach, twice the widest
+    // box round a sum, so that the box is never cut short of an area the body ends in.
+    std::vector<double> shapeSpan_;
     std::vector<uint32_t> bodyShape_;
     bool staysClear(const Trigger& body, engine::Vec3 from, engine::Vec3 to) const;
     std::vector<Nearby> nearby_;
