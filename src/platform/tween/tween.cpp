@@ -174,6 +174,12 @@ struct TweenSystem::Tween {
     Vec3 positionAt(float p) {
         return curve ? curve->at(std::clamp(p, 0.0f, 1.0f)) : start + (point - start) * p;
     }
+    // Coasted: its object goes where its progress puts it.
+    void settle() {
+        if (!unsettled) return;
+        unsettled = false;
+        target->walkTo(positionAt(progress));
+    }
 
     // Its contacts are worked out once, from where it stands as it starts, along the
     // polyline it follows, and handed out as it reaches them: each heard with the walker at
@@ -219,7 +225,9 @@ void TweenSystem::retire(std::unique_ptr<Tween> tw) {
 
 void TweenSystem::dropDead() {
     size_t kept = 0;
-    for (size_t i = 0; i < tweens_.size(); ++i)
+    while (kept < tweens_.size() && !tweens_[kept]->dead)
+        ++kept; // the live ones before the first dead stay where they are
+    for (size_t i = kept; i < tweens_.size(); ++i)
         if (tweens_[i]->dead)
             retire(std::move(tweens_[i]));
         else
@@ -401,7 +409,12 @@ std::vector<Value> TweenSystem::requestRoom() {
 }
 
 void TweenSystem::step(float dt) {
-    settle();
+    // A lone coasted walker is put in place by its own move below, before anything can see
+    // it (nothing runs before the moves, and a scene left or a load stops the loop only after
+    // settling); several are put in place first, as a contact of one may look at another.
+    Tween* lazy = coasting_.size() == 1 && coasting_[0]->unsettled ? coasting_[0] : nullptr;
+    if (!lazy) settle();
+    coasting_.clear();
     if (!(dt > 0)) dt = 0; // also NaN
     if (!std::isfinite(dt)) dt = 0;
     const uint64_t frame = engine_.frameCount();
@@ -417,8 +430,10 @@ void TweenSystem::step(float dt) {
     for (size_t i = 0; i < count && generation == generation_; ++i) {
         Tween* tw = tweens_[i].get();
         if (tw->dead || tw->frame == frame) continue;
-        if (engine_.loadPending()) break;
-        if (engine_.scene() != tw->scene) {
+        if (engine_.loadPending() || engine_.scene() != tw->scene) {
+            if (lazy) lazy->settle();
+            lazy = nullptr;
+            if (engine_.loadPending()) break;
             tw->dead = true;
             continue;
         }
@@ -430,17 +445,24 @@ void TweenSystem::step(float dt) {
         engine::MotionListener* contacts = tw->scene->motionListener();
         tw->plan(contacts, *room_);
         engine::WalkContacts& c = tw->contacts;
+        tw->unsettled = false;
+        // Where the walker was put last, and at what progress: the curve is not asked twice.
+        std::optional<std::pair<float, Vec3>> placed;
         while (contacts && c.next < c.begins.size() && c.begins[c.next].at <= target && !tw->dead &&
                generation == generation_) {
             const engine::WalkContacts::Begin& b = c.begins[c.next];
             const size_t before = c.next;
             tw->progress = std::min(float(b.until), target);
-            tw->target->walkTo(tw->positionAt(tw->progress));
+            if (!placed || placed->first != tw->progress)
+                placed.emplace(tw->progress, tw->positionAt(tw->progress));
+            tw->target->walkTo(placed->second);
             contacts->walked(*tw->target, c, b.at);
             if (c.next == before) break; // nothing to hand out: the walker left the scene
         }
         if (tw->dead || generation != generation_) continue;
-        tw->target->walkTo(done && !tw->curve ? tw->point : tw->positionAt(target));
+        tw->target->walkTo(done && !tw->curve                  ? tw->point
+                           : placed && placed->first == target ? placed->second
+                                                               : tw->positionAt(target));
         tw->progress = target;
         if (done && !tw->dead && generation == generation_) {
             tw->dead = true;
@@ -448,6 +470,7 @@ void TweenSystem::step(float dt) {
                 completions.push_back({tw->completeTarget, std::move(tw->onComplete)});
         }
     }
+    if (lazy) lazy->settle(); // not reached: the loop ended first
     stepping_ = false;
     dropDead();
 
@@ -587,10 +610,7 @@ size_t TweenSystem::coast(float dt, size_t most) {
 
 void TweenSystem::settle() {
     for (Tween* tw : coasting_)
-        if (tw->unsettled) {
-            tw->unsettled = false;
-            tw->target->walkTo(tw->positionAt(tw->progress));
-        }
+        tw->settle();
     coasting_.clear();
 }
 

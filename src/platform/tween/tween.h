@@ -97,6 +97,9 @@ public:
     bool canCoast();
     size_t coast(float dt, size_t most);
     void settle();
+    // Walkers coasted and not yet settled: step() moves a lone one on from where its progress
+    // stands without putting it there first.
+    bool coasted() const { return !coasting_.empty(); }
     // The scene is going away: forget every tween; no callback will ever run.
     void clear();
     // Dead tweens are erased at once outside a step: asked several times a frame, this is
