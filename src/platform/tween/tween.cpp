@@ -147,7 +147,6 @@ struct TweenSystem::Room {
     std::vector<double> lineAt;
     std::vector<Completion> completions;
     std::vector<std::unique_ptr<Tween>> spare;
-    std::vector<Value> request; // the last request's list
 };
 
 struct TweenSystem::Tween {
@@ -237,10 +236,71 @@ void TweenSystem::dropDead() {
 
 namespace {
 
-// A move request's table read key by key: a value of the wrong kind or out of range is
-// warned about and ignored, as if the key were not there.
-struct Request {
+// What a table says for each key, as a typed request would say it: nothing for a key that is
+// not there, and nothing (with a warning) for a value of the wrong kind.
+struct TableSource {
     const Hashtable& args;
+    engine::Log& log;
+
+    void wrongKind(std::string_view key, const Value& v, const char* want) const {
+        log.warning("tween: \"" + std::string(key) + "\" is " + typeName(v) + ", not " + want +
+                    "; ignored");
+    }
+    template <class T> const T* get(std::string_view key, const char* want) const {
+        const Value* v = args.find(key);
+        if (!v) return nullptr;
+        if (const T* t = std::get_if<T>(v)) return t;
+        wrongKind(key, *v, want);
+        return nullptr;
+    }
+    const Path* path() const { return get<Path>("path", "a path"); }
+    std::optional<Vec3> position() const {
+        const Vec3* p = get<Vec3>("position", "a position");
+        return p ? std::optional<Vec3>(*p) : std::nullopt;
+    }
+    std::optional<float> number(std::string_view key) const {
+        const Value* v = args.find(key);
+        if (!v) return std::nullopt;
+        if (const std::optional<float> f = tween::number(*v)) return f;
+        wrongKind(key, *v, "a number");
+        return std::nullopt;
+    }
+    std::optional<std::string_view> name(std::string_view key, const char* want) const {
+        const std::string* n = get<std::string>(key, want);
+        return n ? std::optional<std::string_view>(*n) : std::nullopt;
+    }
+    std::optional<float> speed() const { return number("speed"); }
+    std::optional<float> time() const { return number("time"); }
+    std::optional<std::string_view> easetype() const { return name("easetype", "a name"); }
+    std::optional<std::string_view> looptype() const { return name("looptype", "a name"); }
+    std::optional<std::string_view> oncomplete() const {
+        return name("oncomplete", "an operation name");
+    }
+    std::optional<GameObject*> oncompletetarget() const {
+        const Value* v = args.find("oncompletetarget");
+        if (!v) return std::nullopt;
+        if (auto* obj = std::get_if<GameObject*>(v)) return *obj;
+        log.warning("tween: \"oncompletetarget\" is not an object; ignored");
+        return std::nullopt;
+    }
+};
+
+// A typed request says each setting as it is.
+struct MoveSource {
+    const Move& move;
+    const Path* path() const { return move.path; }
+    std::optional<Vec3> position() const { return move.position; }
+    std::optional<float> speed() const { return move.speed; }
+    std::optional<float> time() const { return move.time; }
+    std::optional<std::string_view> easetype() const { return move.easetype; }
+    std::optional<std::string_view> looptype() const { return move.looptype; }
+    std::optional<std::string_view> oncomplete() const { return move.oncomplete; }
+    std::optional<GameObject*> oncompletetarget() const { return move.oncompletetarget; }
+};
+
+// The values a request gives, checked key by key: one out of range is warned about and
+// ignored, as if the key were not there.
+struct Checks {
     engine::Log& log;
     std::string& unknownEase;     // the last unknown ease name
     std::string& unknownEaseLine; // and its warning
@@ -248,17 +308,10 @@ struct Request {
     void bad(std::string_view key, const std::string& why) const {
         log.warning("tween: \"" + std::string(key) + "\" " + why + "; ignored");
     }
-    void wrongKind(std::string_view key, const Value& v, const char* want) const {
-        bad(key, std::string("is ") + typeName(v) + ", not " + want);
-    }
     // The destination as a path of finite points.
-    const Path* path() const {
-        const Value* v = args.find("path");
-        if (!v) return nullptr;
-        const Path* path = std::get_if<Path>(v);
-        if (!path)
-            wrongKind("path", *v, "a path");
-        else if (path->empty())
+    const Path* path(const Path* path) const {
+        if (!path) return nullptr;
+        if (path->empty())
             bad("path", "has no points");
         else if (!std::all_of(path->begin(), path->end(), finite))
             bad("path", "has a point that is not a finite number");
@@ -267,83 +320,64 @@ struct Request {
         return nullptr;
     }
     // The destination as one finite point.
-    std::optional<Vec3> position() const {
-        const Value* v = args.find("position");
-        if (!v) return std::nullopt;
-        const Vec3* p = std::get_if<Vec3>(v);
-        if (!p)
-            wrongKind("position", *v, "a position");
-        else if (!finite(*p))
+    std::optional<Vec3> position(std::optional<Vec3> p) const {
+        if (p && !finite(*p)) {
             bad("position", "is not a finite number");
-        else
-            return *p;
-        return std::nullopt;
-    }
-    // "speed" or "time": a finite number above zero (zero too where `zeroOk`).
-    std::optional<double> positive(std::string_view key, bool zeroOk) const {
-        const Value* v = args.find(key);
-        if (!v) return std::nullopt;
-        const std::optional<float> f = number(*v);
-        if (!f) {
-            wrongKind(key, *v, "a number");
             return std::nullopt;
         }
+        return p;
+    }
+    // "speed" or "time": a finite number above zero (zero too where `zeroOk`).
+    std::optional<double> positive(std::string_view key, std::optional<float> f,
+                                   bool zeroOk) const {
+        if (!f) return std::nullopt;
         if (!std::isfinite(*f) || *f < 0 || (!zeroOk && *f == 0)) {
             bad(key, "must be a finite number above zero");
             return std::nullopt;
         }
         return double(*f);
     }
-    std::optional<Ease> ease() const {
-        const Value* v = args.find("easetype");
-        if (!v) return std::nullopt;
-        auto* name = std::get_if<std::string>(v);
-        if (!name) {
-            wrongKind("easetype", *v, "a name");
-            return std::nullopt;
-        }
+    std::optional<Ease> ease(std::optional<std::string_view> name) const {
+        if (!name) return std::nullopt;
         const std::optional<Ease> e = easeByName(*name);
         if (!e) {
             if (unknownEaseLine.empty() || *name != unknownEase) {
-                unknownEase = *name;
-                unknownEaseLine = "tween: unknown ease type \"" + *name + "\"; using easeOutExpo";
+                unknownEase = std::string(*name);
+                unknownEaseLine =
+                    "tween: unknown ease type \"" + unknownEase + "\"; using easeOutExpo";
             }
             log.warning(unknownEaseLine);
         }
         return e;
     }
     // Moves run once; a request for repeats is honoured as a single run.
-    void loopType() const {
-        const Value* v = args.find("looptype");
-        if (!v) return;
-        auto* name = std::get_if<std::string>(v);
-        if (!name)
-            wrongKind("looptype", *v, "a name");
-        else if (*name != "none")
-            log.warning("tween: loop type \"" + *name + "\" is not supported; running once");
+    void loopType(std::optional<std::string_view> name) const {
+        if (name && *name != "none")
+            log.warning("tween: loop type \"" + std::string(*name) +
+                        "\" is not supported; running once");
     }
-    std::optional<std::string> onComplete() const {
-        const Value* v = args.find("oncomplete");
-        if (!v) return std::nullopt;
-        if (auto* op = std::get_if<std::string>(v)) return *op;
-        wrongKind("oncomplete", *v, "an operation name");
-        return std::nullopt;
-    }
-    GameObject* completeTarget() const {
-        const Value* v = args.find("oncompletetarget");
-        if (!v) return nullptr;
-        auto* obj = std::get_if<GameObject*>(v);
-        if (obj && *obj) return *obj;
-        bad("oncompletetarget", obj ? "is no object" : "is not an object");
-        return nullptr;
+    GameObject* completeTarget(std::optional<GameObject*> obj) const {
+        if (!obj) return nullptr;
+        if (!*obj) bad("oncompletetarget", "is no object");
+        return *obj;
     }
 };
 
 } // namespace
 
 void TweenSystem::moveTo(GameObject& target, const Hashtable& args) {
+    start(target, TableSource{args, engine_.log()});
+}
+
+void TweenSystem::moveTo(GameObject& target, const Move& move) {
+    start(target, MoveSource{move});
+}
+
+// Each key is read (its kind, from a table) and then checked, one after the other, in the
+// order a table's warnings come in.
+template <class Source> void TweenSystem::start(GameObject& target, const Source& source) {
     settle(); // a walk starts from where its object stands
-    const Request r{args, engine_.log(), unknownEase_, unknownEaseLine_};
+    const Checks r{engine_.log(), unknownEase_, unknownEaseLine_};
     std::unique_ptr<Tween> tw;
     if (room_->spare.empty()) {
         tw = std::make_unique<Tween>();
@@ -360,10 +394,10 @@ void TweenSystem::moveTo(GameObject& target, const Hashtable& args) {
     tw->completeTarget = &target;
 
     // A usable path wins over a position, which is then not even looked at.
-    if (const Path* path = r.path()) {
+    if (const Path* path = r.path(source.path())) {
         tw->curve.emplace(tw->start, *path, std::move(room_->curve));
         tw->point = path->back();
-    } else if (const std::optional<Vec3> p = r.position()) {
+    } else if (const std::optional<Vec3> p = r.position(source.position())) {
         tw->point = *p;
     } else {
         r.log.warning("tween: no usable \"position\" or \"path\"; staying put");
@@ -371,8 +405,8 @@ void TweenSystem::moveTo(GameObject& target, const Hashtable& args) {
     const double travel = tw->curve ? tw->curve->travel() : distance(tw->start, tw->point);
 
     // Duration: distance over speed, else the time, else one second.
-    const std::optional<double> speed = r.positive("speed", false);
-    const std::optional<double> time = r.positive("time", true);
+    const std::optional<double> speed = r.positive("speed", source.speed(), false);
+    const std::optional<double> time = r.positive("time", source.time(), true);
     if (speed) {
         tw->duration = travel / *speed;
     } else if (time) {
@@ -382,10 +416,10 @@ void TweenSystem::moveTo(GameObject& target, const Hashtable& args) {
         r.log.warning("tween: the move is too long to time; taking one second");
         tw->duration = 1;
     }
-    if (const std::optional<Ease> e = r.ease()) tw->ease = *e;
-    r.loopType();
-    if (std::optional<std::string> op = r.onComplete()) tw->onComplete = std::move(*op);
-    if (GameObject* to = r.completeTarget()) tw->completeTarget = to;
+    if (const std::optional<Ease> e = r.ease(source.easetype())) tw->ease = *e;
+    r.loopType(source.looptype());
+    if (const std::optional<std::string_view> op = source.oncomplete()) tw->onComplete = *op;
+    if (GameObject* to = r.completeTarget(source.oncompletetarget())) tw->completeTarget = to;
 
     // One tween per object: the new request replaces the old one, which never completes.
     for (auto& t : tweens_)
@@ -395,17 +429,6 @@ void TweenSystem::moveTo(GameObject& target, const Hashtable& args) {
         }
     if (!stepping_) dropDead();
     tweens_.push_back(std::move(tw));
-}
-
-void TweenSystem::moveTo(GameObject& target, Hashtable&& args) {
-    moveTo(target, std::as_const(args));
-    room_->request = std::move(args).release();
-}
-
-std::vector<Value> TweenSystem::requestRoom() {
-    std::vector<Value> list = std::move(room_->request);
-    list.clear();
-    return list;
 }
 
 void TweenSystem::step(float dt) {
