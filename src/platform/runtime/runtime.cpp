@@ -119,7 +119,10 @@ size_t Runtime::coast(double dt, double until, bool settle) {
     // clock is summed frame by frame either way, as frame() sums it.
     if (onFrame.empty()) {
         double time = time_;
-        for (size_t k = 0; k < n; ++k)
+        size_t k = 0;
+        for (; k + 4 <= n; k += 4)
+            time = time + step + step + step + step; // left to right: frame by frame
+        for (; k < n; ++k)
             time += step;
         time_ = time;
         frames_ += n;

@@ -556,6 +556,14 @@ size_t framesShortOf(Ease ease, double& elapsed, double duration, float dt, doub
     const double sure = u < 1 ? u * duration : duration;
     double sum = elapsed;
     size_t k = 0;
+    // Four frames at a time while the fourth still ends before `sure` (the sums only grow, so
+    // the three before it do too), the sum taken frame by frame all the same.
+    const double d = dt;
+    while (most - k >= 4) {
+        const double a = sum + d, b = a + d, c = b + d, e = c + d;
+        if (e >= sure) break;
+        sum = e, k += 4;
+    }
     for (; k < most; ++k) {
         const double next = sum + dt;
         if (next >= sure && (next >= duration || at <= evaluate(ease, float(next / duration))))
