@@ -591,14 +591,15 @@ bool TweenSystem::canCoast() {
         coasting_.push_back(tw);
     }
     // A walker carried by another: which of the two a frame moves first decides where the
-    // carried one ends, and settle() moves each once.
-    for (const Tween* tw : coasting_)
-        for (const GameObject* o = tw->target->parent(); o; o = o->parent())
-            if (std::any_of(coasting_.begin(), coasting_.end(),
-                            [o](const Tween* m) { return m->target == o; })) {
-                coasting_.clear();
-                return false;
-            }
+    // carried one ends, and settle() moves each once. A lone walker is carried by none.
+    if (coasting_.size() > 1)
+        for (const Tween* tw : coasting_)
+            for (const GameObject* o = tw->target->parent(); o; o = o->parent())
+                if (std::any_of(coasting_.begin(), coasting_.end(),
+                                [o](const Tween* m) { return m->target == o; })) {
+                    coasting_.clear();
+                    return false;
+                }
     // A walk not stepped yet is planned at its first step, after the walks before it have
     // moved in that frame. Alone, it finds the scene then as it is now (nothing runs in
     // between when the frames coast), so it can be planned now and coast from its start.
