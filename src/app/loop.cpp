@@ -39,8 +39,11 @@ size_t Loop::coast(std::optional<double> until) {
     // limit so that the source's own clock and checks would have let it run too.
     size_t n = 0;
     for (;;) {
-        n += e_.coast(q->frame, limit);
-        if (e_.quitRequested() || !walksOnly(e_) || !(e_.time() + q->frame < limit)) return n;
+        n += e_.coast(q->frame, limit, false);
+        if (e_.quitRequested() || !walksOnly(e_) || !(e_.time() + q->frame < limit)) {
+            e_.tweens().settle();
+            return n;
+        }
         e_.frame(q->frame);
         ++n;
     }

@@ -111,6 +111,8 @@ private:
     // Room kept from turn to turn for a line being logged.
     std::string logLine_;
     std::optional<int> mover_; // the last piece moved onto or along its path
+    // The points of the walk being requested, their room kept from move to move.
+    std::vector<engine::Vec3> walkPoints_;
 };
 
 } // namespace ludo

@@ -8,7 +8,6 @@
 #include "presentation/sound_manager.h"
 
 #include <cassert>
-#include <utility>
 
 namespace ludo {
 
@@ -42,8 +41,8 @@ void GameScript::movePiece(int p) {
     }
 
     // The points are read before the step count changes.
-    std::vector<engine::Vec3> points;
-    points.reserve(size_t(m.blocks));
+    std::vector<engine::Vec3>& points = walkPoints_;
+    points.clear();
     for (int k = m.firstBlock; k < m.firstBlock + m.blocks; ++k)
         points.push_back(col.movementBlocks[k]->position());
     self.steps = m.stepsAfter;
@@ -51,7 +50,7 @@ void GameScript::movePiece(int p) {
     if (m.turnAfter) setSide(*m.turnAfter);
     if (m.kind != K::House) setMover(p);
     assert(runtime::of(*this).tweens().count() == 0 && "one walk at a time");
-    requestMove(*self.object, std::move(points), owner());
+    requestMove(*self.object, points, owner());
     if (m.kind == K::House) {
         ++col.totalInHouse;
         engine().log().info("Cool !!");

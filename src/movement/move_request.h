@@ -6,12 +6,10 @@
 namespace ludo {
 
 // The walk of a piece: one tween request through the points it steps on, at 125 units a
-// second, calling InitializeDice on the controller when it arrives, made in `list` (emptied
-// first: a list kept from the last request gives its room). The points become the request's
-// path itself.
-void moveRequestList(std::vector<tween::Value>& list, std::vector<engine::Vec3> points,
-                     engine::GameObject& controller);
-void requestMove(engine::GameObject& piece, std::vector<engine::Vec3> points,
+// second, calling InitializeDice on the controller when it arrives. One point goes straight
+// there; two or more walk one curve through them all, the request reading `points` in place.
+tween::Move moveRequest(const std::vector<engine::Vec3>& points, engine::GameObject& controller);
+void requestMove(engine::GameObject& piece, const std::vector<engine::Vec3>& points,
                  engine::GameObject& controller);
 
 } // namespace ludo

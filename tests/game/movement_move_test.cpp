@@ -254,45 +254,32 @@ TEST_F(MovementCommand, AMoveTouchesOnlyItsOwnColoursBordersAndButtons) {
     EXPECT_EQ(snapshot(*g, Colour::Red), (ColourSnapshot{{}, {true, true, true, true}, {}}));
 }
 
-// The request the move commands hand to the tweening library, made in a fresh list and in
-// one left holding a longer list of other kinds.
-TEST(MovementRequest, ListsThePointsThenTheSameSixSettingsInOrder) {
+// The request the move commands hand to the tweening library: the points, then the same six
+// settings.
+TEST(MovementRequest, GivesThePointsThenTheSameSixSettings) {
     Game game;
     GameScript& g = game.board(4);
     engine::GameObject& controller = g.owner();
     const std::vector<engine::Vec3> six = {{1, 2, 0}, {3, 4, 0},  {5, 6, 0},
                                            {7, 8, 0}, {9, 10, 0}, {11, 12, 0}};
-    struct Case {
-        std::vector<engine::Vec3> points;
-        const char* firstKey;
-    };
-    const Case cases[] = {
-        {{{-228, 38, 0}}, "position"}, {{{1, 2, 0}, {3, 4, 0}}, "path"}, {six, "path"}};
-    std::vector<tween::Value> list;
-    for (const bool used : {false, true})
-        for (const Case& c : cases) {
-            if (used) list.assign(20, tween::Value{std::string("an entry of another kind")});
-            SCOPED_TRACE(std::to_string(c.points.size()) + " points");
-            moveRequestList(list, c.points, controller);
-            ASSERT_EQ(list.size(), 14u);
-            EXPECT_EQ(std::get<std::string>(list[0]), c.firstKey);
-            if (c.points.size() == 1)
-                EXPECT_EQ(std::get<engine::Vec3>(list[1]), c.points[0]);
-            else
-                EXPECT_EQ(std::get<tween::Path>(list[1]), c.points);
-            EXPECT_EQ(std::get<std::string>(list[2]), "speed");
-            EXPECT_EQ(std::get<int>(list[3]), 125);
-            EXPECT_EQ(std::get<std::string>(list[4]), "time");
-            EXPECT_EQ(std::get<float>(list[5]), 2.0f);
-            EXPECT_EQ(std::get<std::string>(list[6]), "easetype");
-            EXPECT_EQ(std::get<std::string>(list[7]), "elastic");
-            EXPECT_EQ(std::get<std::string>(list[8]), "looptype");
-            EXPECT_EQ(std::get<std::string>(list[9]), "none");
-            EXPECT_EQ(std::get<std::string>(list[10]), "oncomplete");
-            EXPECT_EQ(std::get<std::string>(list[11]), "InitializeDice");
-            EXPECT_EQ(std::get<std::string>(list[12]), "oncompletetarget");
-            EXPECT_EQ(std::get<engine::GameObject*>(list[13]), &controller);
+    const std::vector<engine::Vec3> cases[] = {{{-228, 38, 0}}, {{1, 2, 0}, {3, 4, 0}}, six};
+    for (const std::vector<engine::Vec3>& points : cases) {
+        SCOPED_TRACE(std::to_string(points.size()) + " points");
+        const tween::Move m = moveRequest(points, controller);
+        if (points.size() == 1) {
+            EXPECT_EQ(m.path, nullptr);
+            EXPECT_EQ(m.position, points[0]);
+        } else {
+            EXPECT_EQ(m.path, &points) << "the walk's own points, read in place";
+            EXPECT_EQ(m.position, std::nullopt);
         }
+        EXPECT_EQ(m.speed, 125.0f);
+        EXPECT_EQ(m.time, 2.0f);
+        EXPECT_EQ(m.easetype, "elastic");
+        EXPECT_EQ(m.looptype, "none");
+        EXPECT_EQ(m.oncomplete, "InitializeDice");
+        EXPECT_EQ(m.oncompletetarget, &controller);
+    }
 }
 
 } // namespace

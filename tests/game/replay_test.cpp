@@ -206,6 +206,54 @@ TEST(Replay, CoastedFramesGiveTheRecordOfSteppedOnes) {
     }
 }
 
+// A seeded autoplay match with no frame listener, so that a coast may leave a walker for the
+// next frame to move on: at every operation, its name, frame, time and where every piece and
+// the dice stand.
+std::vector<std::string> operationsOf(int players, uint64_t seed, bool coast) {
+    runtime::RuntimeConfig config;
+    config.assetDir = LUDO_SOURCE_ASSETS;
+    config.seed = seed;
+    runtime::Runtime e(config);
+    ludo::registerGameScripts(e);
+    ludo::MainMenuScript::howManyPlayers = 0;
+    std::vector<std::string> seen;
+    const engine::Subscription heard = e.afterOperation.subscribe([&](std::string_view op) {
+        std::ostringstream line;
+        line << op << ' ' << e.frameCount() << ' ' << e.time();
+        if (ludo::GameScript* g = e.scene() ? e.scene()->first<ludo::GameScript>() : nullptr) {
+            for (const ludo::PieceState& p : g->pieces) {
+                const engine::Vec3 at = p.object->position();
+                line << ' ' << at.x << ',' << at.y;
+            }
+            line << ' ' << g->diceRoll->position().x << ',' << g->diceRoll->position().y;
+        }
+        seen.push_back(line.str());
+    });
+    ludo::StepperSetup setup;
+    setup.players = players;
+    setup.autoplay = std::make_unique<ludo::Autoplay>(seed, 1);
+    setup.maxSeconds = 20000;
+    ludo::Stepper player(std::move(setup));
+    ludo::Loop loop(e, player);
+    EXPECT_TRUE(e.loadSceneNow("Main Menu"));
+    size_t coasted = 0;
+    while (loop.step())
+        if (coast) coasted += loop.coast();
+    if (coast) {
+        EXPECT_GT(coasted, 1000u) << "most walking frames coast";
+    }
+    return seen;
+}
+
+TEST(Replay, UnheardCoastedFramesLeaveEveryOperationAsSteppedOnes) {
+    for (const auto& [players, seed] : {std::pair{2, 8}, std::pair{4, 9}}) {
+        SCOPED_TRACE(std::to_string(players) + " players, seed " + std::to_string(seed));
+        const std::vector<std::string> stepped = operationsOf(players, seed, false);
+        ASSERT_GT(stepped.size(), 100u);
+        EXPECT_EQ(operationsOf(players, seed, true), stepped);
+    }
+}
+
 TEST(Replay, AStrayChimeFailsTheReplay) {
     // The fault: every turn after a colour has finished rings its win sound again.
     auto strayChimes = [](runtime::Runtime& e) {

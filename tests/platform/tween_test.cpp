@@ -527,6 +527,83 @@ TEST(TweenRequest, BadValuesAreIgnoredWithAWarningAndNeverBreakTheMove) {
     }
 }
 
+// A request made typed goes as the table holding the same settings: the same position every
+// frame, the same warnings in the same order, the same callback to the same object.
+TEST(TweenRequest, ATypedRequestGoesAsItsTable) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const Path walk{{60, 0, 0}, {120, 40, 0}, {40, 90, 0}}, empty;
+    struct Case {
+        const char* name;
+        std::vector<tween::Value> table;
+        tween::Move typed;
+    };
+    // `other` stands for the scene's second object, filled in per world.
+    auto cases = [&](engine::GameObject* other) {
+        auto* none = static_cast<engine::GameObject*>(nullptr);
+        return std::vector<Case>{
+            {"a walk",
+             {"path", walk, "speed", 125, "easetype", "elastic", "looptype", "none", "oncomplete",
+              "done"},
+             {.path = &walk,
+              .speed = 125,
+              .easetype = "elastic",
+              .looptype = "none",
+              .oncomplete = "done"}},
+            {"a straight move called back elsewhere",
+             {"position", Vec3{30, -40, 0}, "time", 0.5f, "easetype", "linear", "oncomplete",
+              "done", "oncompletetarget", other},
+             {.position = Vec3{30, -40, 0},
+              .time = 0.5f,
+              .easetype = "linear",
+              .oncomplete = "done",
+              .oncompletetarget = other}},
+            {"every value bad",
+             {"path", empty, "position", Vec3{nan, 0, 0}, "speed", -5, "time", 0.7f, "easetype",
+              "bounce", "looptype", "pingPong", "oncomplete", "done", "oncompletetarget", none},
+             {.path = &empty,
+              .position = Vec3{nan, 0, 0},
+              .speed = -5,
+              .time = 0.7f,
+              .easetype = "bounce",
+              .looptype = "pingPong",
+              .oncomplete = "done",
+              .oncompletetarget = none}},
+        };
+    };
+    struct Trace {
+        std::vector<Vec3> at;
+        std::vector<std::string> log, done;
+    };
+    auto run = [&](size_t k, bool typed) {
+        World w;
+        w.load("walk", walkerScene());
+        engine::LogCapture log(w.engine->log());
+        const Case c = cases(&w.obj("Other"))[k];
+        if (typed)
+            w.engine->tweens().moveTo(w.obj("Walker"), c.typed);
+        else
+            w.engine->tweens().moveTo(w.obj("Walker"), Hash(c.table));
+        Trace t;
+        for (int i = 0; i < 120; ++i) {
+            w.engine->frame(kFrame);
+            t.at.push_back(w.obj("Walker").position());
+        }
+        t.log = log.lines;
+        for (const Event& e : w.named("done"))
+            t.done.push_back(e.self);
+        return t;
+    };
+    for (size_t k = 0; k < cases(nullptr).size(); ++k) {
+        SCOPED_TRACE(cases(nullptr)[k].name);
+        const Trace table = run(k, false), typed = run(k, true);
+        EXPECT_EQ(typed.at, table.at);
+        EXPECT_EQ(typed.log, table.log);
+        EXPECT_EQ(typed.done, table.done);
+        EXPECT_EQ(table.done.size(), 1u);
+    }
+    EXPECT_EQ(run(2, true).log.size(), 7u) << "each bad value named once";
+}
+
 TEST(TweenCoast, CoastedFramesLeaveEveryObjectWhereSteppedOnesDo) {
     // The frame hook hears every frame as it starts. A carrier and a rider on it: the rider's walk
     // is in world positions, so a frame that moves the carrier after the rider carries the rider on

@@ -57,6 +57,14 @@ bool Runtime::animating() const {
 }
 
 void Runtime::frame(double dt) {
+    // Walkers a coast left unsettled: the tween step moves them on, and whatever could look at
+    // them before it (a listener, a press, a routine or an advert falling due) sees them in place.
+    if (tweens_->coasted()) {
+        const std::optional<double> due = nextDue();
+        if (!onFrame.empty() || inputPending() ||
+            (due && *due <= time_ + std::min(std::max(dt, 0.0), config_.maxFrameDelta) + 1e-6))
+            tweens_->settle();
+    }
     onFrame(dt);
     ++frames_;
     // The cap keeps a stall from making a walking piece jump; with nothing walking, time
@@ -75,6 +83,7 @@ void Runtime::frame(double dt) {
     }
     pressNext_ = pressCount_ = 0;
     if (quit_) {
+        tweens_->settle();
         pendingLoad_.reset();
         return;
     }
@@ -92,7 +101,7 @@ void Runtime::frame(double dt) {
     noteCovers();
 }
 
-size_t Runtime::coast(double dt, double until) {
+size_t Runtime::coast(double dt, double until, bool settle) {
     const double step = std::min(std::max(dt, 0.0), config_.maxFrameDelta);
     if (!(step > 0) || inputPending() || pendingLoad_ || quit_ || ads_->interstitialShowing() ||
         tweens_->count() == 0)
@@ -110,7 +119,10 @@ size_t Runtime::coast(double dt, double until) {
     // clock is summed frame by frame either way, as frame() sums it.
     if (onFrame.empty()) {
         double time = time_;
-        for (size_t k = 0; k < n; ++k)
+        size_t k = 0;
+        for (; k + 4 <= n; k += 4)
+            time = time + step + step + step + step; // left to right: frame by frame
+        for (; k < n; ++k)
             time += step;
         time_ = time;
         frames_ += n;
@@ -124,7 +136,7 @@ size_t Runtime::coast(double dt, double until) {
     changes_ += n;
     // The adverts' clock, as every frame would have set it: nothing of theirs came due.
     if (n > 0) ads_->update(time_);
-    tweens_->settle();
+    if (settle) tweens_->settle();
     // The covers are as the last frame left them: nothing was shown or hidden since.
     return n;
 }

@@ -59,8 +59,10 @@ public:
     // contact or walk's end comes in them), run as frame(dt) runs them, the frame hook
     // hearing each, but with the walkers moved once at the end; it stops short of the first
     // frame that would do more, and of one that would not end before `until`. Returns how
-    // many it ran. For simulation, where nothing draws in between.
-    size_t coast(double dt, double until);
+    // many it ran. For simulation, where nothing draws in between. `settle` false leaves the
+    // walkers where they stood for the frame() that follows at once, which moves them on (or
+    // puts them in place first where anything could look), or for tweens().settle().
+    size_t coast(double dt, double until, bool settle = true);
 
     // Input, queued until the next frame's input phase.
     struct Input {

@@ -147,7 +147,6 @@ struct TweenSystem::Room {
     std::vector<double> lineAt;
     std::vector<Completion> completions;
     std::vector<std::unique_ptr<Tween>> spare;
-    std::vector<Value> request; // the last request's list
 };
 
 struct TweenSystem::Tween {
@@ -173,6 +172,12 @@ struct TweenSystem::Tween {
 
     Vec3 positionAt(float p) {
         return curve ? curve->at(std::clamp(p, 0.0f, 1.0f)) : start + (point - start) * p;
+    }
+    // Coasted: its object goes where its progress puts it.
+    void settle() {
+        if (!unsettled) return;
+        unsettled = false;
+        target->walkTo(positionAt(progress));
     }
 
     // Its contacts are worked out once, from where it stands as it starts, along the
@@ -219,7 +224,9 @@ void TweenSystem::retire(std::unique_ptr<Tween> tw) {
 
 void TweenSystem::dropDead() {
     size_t kept = 0;
-    for (size_t i = 0; i < tweens_.size(); ++i)
+    while (kept < tweens_.size() && !tweens_[kept]->dead)
+        ++kept; // the live ones before the first dead stay where they are
+    for (size_t i = kept; i < tweens_.size(); ++i)
         if (tweens_[i]->dead)
             retire(std::move(tweens_[i]));
         else
@@ -229,10 +236,71 @@ void TweenSystem::dropDead() {
 
 namespace {
 
-// A move request's table read key by key: a value of the wrong kind or out of range is
-// warned about and ignored, as if the key were not there.
-struct Request {
+// What a table says for each key, as a typed request would say it: nothing for a key that is
+// not there, and nothing (with a warning) for a value of the wrong kind.
+struct TableSource {
     const Hashtable& args;
+    engine::Log& log;
+
+    void wrongKind(std::string_view key, const Value& v, const char* want) const {
+        log.warning("tween: \"" + std::string(key) + "\" is " + typeName(v) + ", not " + want +
+                    "; ignored");
+    }
+    template <class T> const T* get(std::string_view key, const char* want) const {
+        const Value* v = args.find(key);
+        if (!v) return nullptr;
+        if (const T* t = std::get_if<T>(v)) return t;
+        wrongKind(key, *v, want);
+        return nullptr;
+    }
+    const Path* path() const { return get<Path>("path", "a path"); }
+    std::optional<Vec3> position() const {
+        const Vec3* p = get<Vec3>("position", "a position");
+        return p ? std::optional<Vec3>(*p) : std::nullopt;
+    }
+    std::optional<float> number(std::string_view key) const {
+        const Value* v = args.find(key);
+        if (!v) return std::nullopt;
+        if (const std::optional<float> f = tween::number(*v)) return f;
+        wrongKind(key, *v, "a number");
+        return std::nullopt;
+    }
+    std::optional<std::string_view> name(std::string_view key, const char* want) const {
+        const std::string* n = get<std::string>(key, want);
+        return n ? std::optional<std::string_view>(*n) : std::nullopt;
+    }
+    std::optional<float> speed() const { return number("speed"); }
+    std::optional<float> time() const { return number("time"); }
+    std::optional<std::string_view> easetype() const { return name("easetype", "a name"); }
+    std::optional<std::string_view> looptype() const { return name("looptype", "a name"); }
+    std::optional<std::string_view> oncomplete() const {
+        return name("oncomplete", "an operation name");
+    }
+    std::optional<GameObject*> oncompletetarget() const {
+        const Value* v = args.find("oncompletetarget");
+        if (!v) return std::nullopt;
+        if (auto* obj = std::get_if<GameObject*>(v)) return *obj;
+        log.warning("tween: \"oncompletetarget\" is not an object; ignored");
+        return std::nullopt;
+    }
+};
+
+// A typed request says each setting as it is.
+struct MoveSource {
+    const Move& move;
+    const Path* path() const { return move.path; }
+    std::optional<Vec3> position() const { return move.position; }
+    std::optional<float> speed() const { return move.speed; }
+    std::optional<float> time() const { return move.time; }
+    std::optional<std::string_view> easetype() const { return move.easetype; }
+    std::optional<std::string_view> looptype() const { return move.looptype; }
+    std::optional<std::string_view> oncomplete() const { return move.oncomplete; }
+    std::optional<GameObject*> oncompletetarget() const { return move.oncompletetarget; }
+};
+
+// The values a request gives, checked key by key: one out of range is warned about and
+// ignored, as if the key were not there.
+struct Checks {
     engine::Log& log;
     std::string& unknownEase;     // the last unknown ease name
     std::string& unknownEaseLine; // and its warning
@@ -240,17 +308,10 @@ struct Request {
     void bad(std::string_view key, const std::string& why) const {
         log.warning("tween: \"" + std::string(key) + "\" " + why + "; ignored");
     }
-    void wrongKind(std::string_view key, const Value& v, const char* want) const {
-        bad(key, std::string("is ") + typeName(v) + ", not " + want);
-    }
     // The destination as a path of finite points.
-    const Path* path() const {
-        const Value* v = args.find("path");
-        if (!v) return nullptr;
-        const Path* path = std::get_if<Path>(v);
-        if (!path)
-            wrongKind("path", *v, "a path");
-        else if (path->empty())
+    const Path* path(const Path* path) const {
+        if (!path) return nullptr;
+        if (path->empty())
             bad("path", "has no points");
         else if (!std::all_of(path->begin(), path->end(), finite))
             bad("path", "has a point that is not a finite number");
@@ -259,83 +320,64 @@ struct Request {
         return nullptr;
     }
     // The destination as one finite point.
-    std::optional<Vec3> position() const {
-        const Value* v = args.find("position");
-        if (!v) return std::nullopt;
-        const Vec3* p = std::get_if<Vec3>(v);
-        if (!p)
-            wrongKind("position", *v, "a position");
-        else if (!finite(*p))
+    std::optional<Vec3> position(std::optional<Vec3> p) const {
+        if (p && !finite(*p)) {
             bad("position", "is not a finite number");
-        else
-            return *p;
-        return std::nullopt;
-    }
-    // "speed" or "time": a finite number above zero (zero too where `zeroOk`).
-    std::optional<double> positive(std::string_view key, bool zeroOk) const {
-        const Value* v = args.find(key);
-        if (!v) return std::nullopt;
-        const std::optional<float> f = number(*v);
-        if (!f) {
-            wrongKind(key, *v, "a number");
             return std::nullopt;
         }
+        return p;
+    }
+    // "speed" or "time": a finite number above zero (zero too where `zeroOk`).
+    std::optional<double> positive(std::string_view key, std::optional<float> f,
+                                   bool zeroOk) const {
+        if (!f) return std::nullopt;
         if (!std::isfinite(*f) || *f < 0 || (!zeroOk && *f == 0)) {
             bad(key, "must be a finite number above zero");
             return std::nullopt;
         }
         return double(*f);
     }
-    std::optional<Ease> ease() const {
-        const Value* v = args.find("easetype");
-        if (!v) return std::nullopt;
-        auto* name = std::get_if<std::string>(v);
-        if (!name) {
-            wrongKind("easetype", *v, "a name");
-            return std::nullopt;
-        }
+    std::optional<Ease> ease(std::optional<std::string_view> name) const {
+        if (!name) return std::nullopt;
         const std::optional<Ease> e = easeByName(*name);
         if (!e) {
             if (unknownEaseLine.empty() || *name != unknownEase) {
-                unknownEase = *name;
-                unknownEaseLine = "tween: unknown ease type \"" + *name + "\"; using easeOutExpo";
+                unknownEase = std::string(*name);
+                unknownEaseLine =
+                    "tween: unknown ease type \"" + unknownEase + "\"; using easeOutExpo";
             }
             log.warning(unknownEaseLine);
         }
         return e;
     }
     // Moves run once; a request for repeats is honoured as a single run.
-    void loopType() const {
-        const Value* v = args.find("looptype");
-        if (!v) return;
-        auto* name = std::get_if<std::string>(v);
-        if (!name)
-            wrongKind("looptype", *v, "a name");
-        else if (*name != "none")
-            log.warning("tween: loop type \"" + *name + "\" is not supported; running once");
+    void loopType(std::optional<std::string_view> name) const {
+        if (name && *name != "none")
+            log.warning("tween: loop type \"" + std::string(*name) +
+                        "\" is not supported; running once");
     }
-    std::optional<std::string> onComplete() const {
-        const Value* v = args.find("oncomplete");
-        if (!v) return std::nullopt;
-        if (auto* op = std::get_if<std::string>(v)) return *op;
-        wrongKind("oncomplete", *v, "an operation name");
-        return std::nullopt;
-    }
-    GameObject* completeTarget() const {
-        const Value* v = args.find("oncompletetarget");
-        if (!v) return nullptr;
-        auto* obj = std::get_if<GameObject*>(v);
-        if (obj && *obj) return *obj;
-        bad("oncompletetarget", obj ? "is no object" : "is not an object");
-        return nullptr;
+    GameObject* completeTarget(std::optional<GameObject*> obj) const {
+        if (!obj) return nullptr;
+        if (!*obj) bad("oncompletetarget", "is no object");
+        return *obj;
     }
 };
 
 } // namespace
 
 void TweenSystem::moveTo(GameObject& target, const Hashtable& args) {
+    start(target, TableSource{args, engine_.log()});
+}
+
+void TweenSystem::moveTo(GameObject& target, const Move& move) {
+    start(target, MoveSource{move});
+}
+
+// Each key is read (its kind, from a table) and then checked, one after the other, in the
+// order a table's warnings come in.
+template <class Source> void TweenSystem::start(GameObject& target, const Source& source) {
     settle(); // a walk starts from where its object stands
-    const Request r{args, engine_.log(), unknownEase_, unknownEaseLine_};
+    const Checks r{engine_.log(), unknownEase_, unknownEaseLine_};
     std::unique_ptr<Tween> tw;
     if (room_->spare.empty()) {
         tw = std::make_unique<Tween>();
@@ -352,10 +394,10 @@ void TweenSystem::moveTo(GameObject& target, const Hashtable& args) {
     tw->completeTarget = &target;
 
     // A usable path wins over a position, which is then not even looked at.
-    if (const Path* path = r.path()) {
+    if (const Path* path = r.path(source.path())) {
         tw->curve.emplace(tw->start, *path, std::move(room_->curve));
         tw->point = path->back();
-    } else if (const std::optional<Vec3> p = r.position()) {
+    } else if (const std::optional<Vec3> p = r.position(source.position())) {
         tw->point = *p;
     } else {
         r.log.warning("tween: no usable \"position\" or \"path\"; staying put");
@@ -363,8 +405,8 @@ void TweenSystem::moveTo(GameObject& target, const Hashtable& args) {
     const double travel = tw->curve ? tw->curve->travel() : distance(tw->start, tw->point);
 
     // Duration: distance over speed, else the time, else one second.
-    const std::optional<double> speed = r.positive("speed", false);
-    const std::optional<double> time = r.positive("time", true);
+    const std::optional<double> speed = r.positive("speed", source.speed(), false);
+    const std::optional<double> time = r.positive("time", source.time(), true);
     if (speed) {
         tw->duration = travel / *speed;
     } else if (time) {
@@ -374,10 +416,10 @@ void TweenSystem::moveTo(GameObject& target, const Hashtable& args) {
         r.log.warning("tween: the move is too long to time; taking one second");
         tw->duration = 1;
     }
-    if (const std::optional<Ease> e = r.ease()) tw->ease = *e;
-    r.loopType();
-    if (std::optional<std::string> op = r.onComplete()) tw->onComplete = std::move(*op);
-    if (GameObject* to = r.completeTarget()) tw->completeTarget = to;
+    if (const std::optional<Ease> e = r.ease(source.easetype())) tw->ease = *e;
+    r.loopType(source.looptype());
+    if (const std::optional<std::string_view> op = source.oncomplete()) tw->onComplete = *op;
+    if (GameObject* to = r.completeTarget(source.oncompletetarget())) tw->completeTarget = to;
 
     // One tween per object: the new request replaces the old one, which never completes.
     for (auto& t : tweens_)
@@ -389,19 +431,13 @@ void TweenSystem::moveTo(GameObject& target, const Hashtable& args) {
     tweens_.push_back(std::move(tw));
 }
 
-void TweenSystem::moveTo(GameObject& target, Hashtable&& args) {
-    moveTo(target, std::as_const(args));
-    room_->request = std::move(args).release();
-}
-
-std::vector<Value> TweenSystem::requestRoom() {
-    std::vector<Value> list = std::move(room_->request);
-    list.clear();
-    return list;
-}
-
 void TweenSystem::step(float dt) {
-    settle();
+    // A lone coasted walker is put in place by its own move below, before anything can see
+    // it (nothing runs before the moves, and a scene left or a load stops the loop only after
+    // settling); several are put in place first, as a contact of one may look at another.
+    Tween* lazy = coasting_.size() == 1 && coasting_[0]->unsettled ? coasting_[0] : nullptr;
+    if (!lazy) settle();
+    coasting_.clear();
     if (!(dt > 0)) dt = 0; // also NaN
     if (!std::isfinite(dt)) dt = 0;
     const uint64_t frame = engine_.frameCount();
@@ -417,8 +453,10 @@ void TweenSystem::step(float dt) {
     for (size_t i = 0; i < count && generation == generation_; ++i) {
         Tween* tw = tweens_[i].get();
         if (tw->dead || tw->frame == frame) continue;
-        if (engine_.loadPending()) break;
-        if (engine_.scene() != tw->scene) {
+        if (engine_.loadPending() || engine_.scene() != tw->scene) {
+            if (lazy) lazy->settle();
+            lazy = nullptr;
+            if (engine_.loadPending()) break;
             tw->dead = true;
             continue;
         }
@@ -430,17 +468,24 @@ void TweenSystem::step(float dt) {
         engine::MotionListener* contacts = tw->scene->motionListener();
         tw->plan(contacts, *room_);
         engine::WalkContacts& c = tw->contacts;
+        tw->unsettled = false;
+        // Where the walker was put last, and at what progress: the curve is not asked twice.
+        std::optional<std::pair<float, Vec3>> placed;
         while (contacts && c.next < c.begins.size() && c.begins[c.next].at <= target && !tw->dead &&
                generation == generation_) {
             const engine::WalkContacts::Begin& b = c.begins[c.next];
             const size_t before = c.next;
             tw->progress = std::min(float(b.until), target);
-            tw->target->walkTo(tw->positionAt(tw->progress));
+            if (!placed || placed->first != tw->progress)
+                placed.emplace(tw->progress, tw->positionAt(tw->progress));
+            tw->target->walkTo(placed->second);
             contacts->walked(*tw->target, c, b.at);
             if (c.next == before) break; // nothing to hand out: the walker left the scene
         }
         if (tw->dead || generation != generation_) continue;
-        tw->target->walkTo(done && !tw->curve ? tw->point : tw->positionAt(target));
+        tw->target->walkTo(done && !tw->curve                  ? tw->point
+                           : placed && placed->first == target ? placed->second
+                                                               : tw->positionAt(target));
         tw->progress = target;
         if (done && !tw->dead && generation == generation_) {
             tw->dead = true;
@@ -448,6 +493,7 @@ void TweenSystem::step(float dt) {
                 completions.push_back({tw->completeTarget, std::move(tw->onComplete)});
         }
     }
+    if (lazy) lazy->settle(); // not reached: the loop ended first
     stepping_ = false;
     dropDead();
 
@@ -510,6 +556,14 @@ size_t framesShortOf(Ease ease, double& elapsed, double duration, float dt, doub
     const double sure = u < 1 ? u * duration : duration;
     double sum = elapsed;
     size_t k = 0;
+    // Four frames at a time while the fourth still ends before `sure` (the sums only grow, so
+    // the three before it do too), the sum taken frame by frame all the same.
+    const double d = dt;
+    while (most - k >= 4) {
+        const double a = sum + d, b = a + d, c = b + d, e = c + d;
+        if (e >= sure) break;
+        sum = e, k += 4;
+    }
     for (; k < most; ++k) {
         const double next = sum + dt;
         if (next >= sure && (next >= duration || at <= evaluate(ease, float(next / duration))))
@@ -537,14 +591,15 @@ bool TweenSystem::canCoast() {
         coasting_.push_back(tw);
     }
     // A walker carried by another: which of the two a frame moves first decides where the
-    // carried one ends, and settle() moves each once.
-    for (const Tween* tw : coasting_)
-        for (const GameObject* o = tw->target->parent(); o; o = o->parent())
-            if (std::any_of(coasting_.begin(), coasting_.end(),
-                            [o](const Tween* m) { return m->target == o; })) {
-                coasting_.clear();
-                return false;
-            }
+    // carried one ends, and settle() moves each once. A lone walker is carried by none.
+    if (coasting_.size() > 1)
+        for (const Tween* tw : coasting_)
+            for (const GameObject* o = tw->target->parent(); o; o = o->parent())
+                if (std::any_of(coasting_.begin(), coasting_.end(),
+                                [o](const Tween* m) { return m->target == o; })) {
+                    coasting_.clear();
+                    return false;
+                }
     // A walk not stepped yet is planned at its first step, after the walks before it have
     // moved in that frame. Alone, it finds the scene then as it is now (nothing runs in
     // between when the frames coast), so it can be planned now and coast from its start.
@@ -587,10 +642,7 @@ size_t TweenSystem::coast(float dt, size_t most) {
 
 void TweenSystem::settle() {
     for (Tween* tw : coasting_)
-        if (tw->unsettled) {
-            tw->unsettled = false;
-            tw->target->walkTo(tw->positionAt(tw->progress));
-        }
+        tw->settle();
     coasting_.clear();
 }
 

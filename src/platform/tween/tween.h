@@ -32,8 +32,6 @@ public:
     static Hashtable fromList(std::vector<Value> list);
     const Value* find(std::string_view key) const;
     size_t size() const; // the pairs kept
-    // Gives its list back, entries and all; the table is then empty.
-    std::vector<Value> release() && { return std::move(list_); }
 
 private:
     // The list itself, read pair by pair: a request is looked up a few times and dropped, so
@@ -43,6 +41,16 @@ private:
 
 // Same as Hashtable::fromList, spelled the way move requests read.
 Hashtable Hash(std::vector<Value> list);
+
+// A move request with its settings typed, each given or not, named as a table's keys name
+// them: no table to make and search for a request made in code. The path is read, not kept.
+struct Move {
+    const Path* path = nullptr;
+    std::optional<engine::Vec3> position = {};
+    std::optional<float> speed = {}, time = {};
+    std::optional<std::string_view> easetype = {}, looptype = {}, oncomplete = {};
+    std::optional<engine::GameObject*> oncompletetarget = {};
+};
 
 enum class Ease {
     Linear,
@@ -74,11 +82,8 @@ public:
     // "easetype", "looptype", "oncomplete", "oncompletetarget"). Returns at once: nothing
     // moves before the next step, and the completion callback never runs inside this call.
     void moveTo(engine::GameObject& target, const Hashtable& args);
-    // The same, keeping the table's list for requestRoom() once it is read.
-    void moveTo(engine::GameObject& target, Hashtable&& args);
-    // The last request's list, emptied, for the next request to be made in without making
-    // the list again.
-    std::vector<Value> requestRoom();
+    // The same request with its settings typed: as the table holding them would go.
+    void moveTo(engine::GameObject& target, const Move& move);
 
     // Advances every running tween by dt seconds of game time: all moves first (a walk's
     // contacts, worked out along its whole path when it starts, handed out as it reaches
@@ -97,6 +102,9 @@ public:
     bool canCoast();
     size_t coast(float dt, size_t most);
     void settle();
+    // Walkers coasted and not yet settled: step() moves a lone one on from where its progress
+    // stands without putting it there first.
+    bool coasted() const { return !coasting_.empty(); }
     // The scene is going away: forget every tween; no callback will ever run.
     void clear();
     // Dead tweens are erased at once outside a step: asked several times a frame, this is
@@ -104,6 +112,7 @@ public:
     size_t count() const { return stepping_ ? liveCount() : tweens_.size(); }
 
 private:
+    template <class Source> void start(engine::GameObject& target, const Source& source);
     struct Tween;
     struct Completion;
     struct Room;
