@@ -3,7 +3,6 @@
 #include "json_tree.h"
 #include "scene_recipe.h"
 
-#include "../engine/file_read.h"
 #include "../engine/scene.h"
 
 #include <filesystem>
@@ -39,18 +38,11 @@ std::unique_ptr<engine::Scene> loadSceneCached(const SceneContext& engine, const
     auto& files = parsedFiles();
     auto it = files.find(file);
     if (it == files.end() || it->second.size != size || it->second.modified != modified) {
-        // Read with the same checks as an uncached load (a regular file of a scene's size), into
-        // storage the tree keeps as it is.
-        std::string why;
-        std::optional<engine::FileBytes> text = engine::readFileBytes(file, kMaxSceneBytes, &why);
-        if (!text) {
-            if (why == "cannot open the file") why = "cannot open the scene file";
-            if (error) *error = file + ": /: " + why;
-            return nullptr;
-        }
+        // Read with the same checks as an uncached load: a regular file of a scene's size.
+        std::optional<JsonTree::Text> text = readSceneText(file, error);
+        if (!text) return nullptr;
         JsonTree root;
-        if (!parseSceneText(JsonTree::Text(std::move(text->bytes), text->size), file, root, error))
-            return nullptr;
+        if (!parseSceneText(std::move(*text), file, root, error)) return nullptr;
         Parsed parsed{size, modified, compileScene(engine, root, file, error)};
         if (!parsed.recipe) return nullptr;
         it = files.insert_or_assign(file, std::move(parsed)).first;

@@ -1028,7 +1028,7 @@ std::unique_ptr<engine::Scene> buildScene(const SceneContext& engine,
 
 namespace {
 
-std::unique_ptr<engine::Scene> loadOwnedText(const SceneContext& engine, std::string text,
+std::unique_ptr<engine::Scene> loadOwnedText(const SceneContext& engine, JsonTree::Text text,
                                              const std::string& name, const std::string& file,
                                              std::string* error) {
     JsonTree root;
@@ -1049,20 +1049,22 @@ std::string sceneFile(const SceneContext& engine, const std::string& name) {
     return engine.assetDir + "/scenes/" + name + ".json";
 }
 
-std::optional<std::string> readSceneText(const std::string& file, std::string* error) {
+std::optional<JsonTree::Text> readSceneText(const std::string& file, std::string* error) {
+    // Into storage not zeroed first, which the tree keeps as it is.
     std::string why;
-    std::optional<std::string> text = engine::readFile(file, kMaxSceneBytes, &why);
-    if (!text) {
+    std::optional<engine::FileBytes> bytes = engine::readFileBytes(file, kMaxSceneBytes, &why);
+    if (!bytes) {
         if (why == "cannot open the file") why = "cannot open the scene file";
         if (error) *error = file + ": /: " + why;
+        return std::nullopt;
     }
-    return text;
+    return JsonTree::Text(std::move(bytes->bytes), bytes->size);
 }
 
 std::unique_ptr<engine::Scene> loadScene(const SceneContext& engine, const std::string& name,
                                          std::string* error) {
     const std::string file = sceneFile(engine, name);
-    std::optional<std::string> text = readSceneText(file, error);
+    std::optional<JsonTree::Text> text = readSceneText(file, error);
     if (!text) return nullptr;
     return loadOwnedText(engine, std::move(*text), name, file, error);
 }

@@ -40,7 +40,7 @@ std::unique_ptr<engine::Scene> loadSceneText(const SceneContext& engine, std::st
 // "<assetDir>/scenes/<name>.json", and its text: a regular file within the size a scene may
 // have, or nullopt with `error` set to the one line loadScene would give.
 std::string sceneFile(const SceneContext& engine, const std::string& name);
-std::optional<std::string> readSceneText(const std::string& file, std::string* error);
+std::optional<JsonTree::Text> readSceneText(const std::string& file, std::string* error);
 
 struct SceneRecipe;
 
