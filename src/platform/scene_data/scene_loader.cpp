@@ -150,11 +150,14 @@ struct PropWords {
     uint64_t head = 0, tail = 0;
     size_t size = 0;
 };
+// Assembled byte by byte in the machine's order (the browser build's library has no bit_cast).
 template <class W> constexpr W wordAt(std::string_view s, size_t at) {
-    std::array<char, sizeof(W)> bytes{};
-    for (size_t i = 0; i < sizeof(W); ++i)
-        bytes[i] = s[at + i];
-    return std::bit_cast<W>(bytes);
+    W w = 0;
+    for (size_t i = 0; i < sizeof(W); ++i) {
+        const size_t place = std::endian::native == std::endian::little ? i : sizeof(W) - 1 - i;
+        w |= static_cast<W>(static_cast<W>(static_cast<uint8_t>(s[at + i])) << (8 * place));
+    }
+    return w;
 }
 constexpr std::array<PropWords, kPropCount> kPropWords = [] {
     std::array<PropWords, kPropCount> w{};
