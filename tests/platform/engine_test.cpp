@@ -642,6 +642,11 @@ TEST(SceneLoader, RejectsBadFilesWithOneLine) {
          "/objects/3/parent: path \"A\" names 2 objects"},
         {R"({"objects": [{"name": "A"}, {"name": "B", "parent": "A"}, {"name": "B", "parent": "A"}, {"name": "C", "parent": "A/B"}, {"name": "D", "parent": "A/B"}]})",
          "/objects/3/parent: path \"A/B\" names 2 objects"},
+        // Twins are all counted, wherever they stand and however a reference finds them.
+        {R"({"objects": [{"name": "A"}, {"name": "B", "parent": "A"}, {"name": "A"}, {"name": "A"}, {"name": "C", "components": [{"type": "Script", "class": "Probe", "fields": {"target": "A/B", "others": ["A/B", "A"]}}]}]})",
+         "/objects/4/components/0/fields/others/1: path \"A\" names 3 objects"},
+        {R"({"objects": [{"name": "A"}, {"name": "A"}, {"name": "A"}, {"name": "D", "parent": "A"}]})",
+         "/objects/3/parent: path \"A\" names 3 objects"},
         // Vectors: the element at fault is named.
         {R"({"objects": [{"name": "A", "position": [0, "a", 0]}]})",
          "/objects/0/position/1: expected a number, found string"},

@@ -391,7 +391,7 @@ public:
         while (slots < 2 * objects.size())
             slots *= 2;
         byPath_.assign(slots, 0);
-        shared_.assign(objects.size(), 0);
+        named_.assign(objects.size(), 0);
         size_t components = 0;
         // Room for what may be a component: a bad file must not reserve for its junk.
         for (size_t i = 0; i < objects.size(); ++i) {
@@ -474,7 +474,7 @@ private:
         if (index > 0) {
             const int before = static_cast<int>(index - 1);
             for (const int c : {before, recipe_.objects[before].parent})
-                if (c >= 0 && !shared_[c] && recipe_.objects[c].path == path) return c;
+                if (c >= 0 && named_[c] == 1 && recipe_.objects[c].path == path) return c;
         }
         return resolve(path, where);
     }
@@ -487,7 +487,9 @@ private:
         for (size_t slot = hash & mask; byPath_[slot] != 0; slot = (slot + 1) & mask) {
             const ObjectDesc& o = recipe_.objects[byPath_[slot] - 1];
             if (o.pathHash != hash || o.path != path) continue;
-            if (n++ == 0) found = static_cast<int>(byPath_[slot] - 1);
+            found = static_cast<int>(byPath_[slot] - 1);
+            n = named_[found];
+            break;
         }
         if (n == 0) fail(where, "no object at path \"" + std::string(path) + "\"");
         if (n > 1)
@@ -530,9 +532,15 @@ private:
         for (; byPath_[slot] != 0; slot = (slot + 1) & mask) {
             const size_t other = byPath_[slot] - 1;
             const ObjectDesc& d = recipe_.objects[other];
-            if (d.pathHash == o.pathHash && d.path == o.path) shared_[other] = shared_[index] = 1;
+            if (d.pathHash == o.pathHash && d.path == o.path) {
+                named_[index] = ++named_[other]; // a twin: counted on the first, not indexed
+                break;
+            }
         }
-        byPath_[slot] = static_cast<uint32_t>(index + 1);
+        if (byPath_[slot] == 0) {
+            byPath_[slot] = static_cast<uint32_t>(index + 1);
+            named_[index] = 1;
+        }
         if (tag) { // most say the tag a new object has, many the one the object before has
             const std::string_view t = Props::asWord(*tag, p.at("tag"));
             if (t != "Untagged") {
@@ -796,10 +804,13 @@ private:
     SceneRecipe& recipe_;
     std::vector<Later> later_;
     std::vector<std::string_view> listPaths_;
-    // The objects read so far by path, open addressing: each slot holds 1 + an object's index,
-    // or 0. A path written twice is there twice, so that a reference can say how many it names.
+    // The objects read so far by path, open addressing: each slot holds 1 + the index of the
+    // first object with a path, or 0. A path written twice is there once, so that thousands of
+    // twins do not each walk and compare along the others.
     std::vector<uint32_t> byPath_;
-    std::vector<uint8_t> shared_; // by object: another read so far has the same path
+    // By object: how many read so far have its path (on the first, with every later twin
+    // counted; on a later twin, at least 2), for a reference to say how many it names.
+    std::vector<uint32_t> named_;
     std::vector<std::unique_ptr<engine::Script>> probes_; // by component index
 };
 
