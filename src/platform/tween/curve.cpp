@@ -1,7 +1,9 @@
 #include "curve.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <utility>
 
 namespace tween {
@@ -140,7 +142,12 @@ void Curve::build(Vec3 start, const std::vector<Vec3>& points) {
         // An axis the segment does not move along (its terms in t all zeros, as z on the board,
         // and x or y along a straight row of cells) has the same value at every t > 0, as those
         // zeros are of fixed signs.
-        auto keeps = [](float x, float y, float z) { return x == 0 && y == 0 && z == 0; };
+        // (Zeros of either sign: the three terms' bits other than their signs all clear.)
+        auto keeps = [](float x, float y, float z) {
+            const uint32_t bits = std::bit_cast<uint32_t>(x) | std::bit_cast<uint32_t>(y) |
+                                  std::bit_cast<uint32_t>(z);
+            return (bits << 1) == 0;
+        };
         auto held = [](float w, float x, float y, float z) {
             return 0.5f * (w + x * 1.0f + y * 1.0f + z * 1.0f);
         };
