@@ -1,9 +1,9 @@
 #include "curve.h"
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <utility>
 
 namespace tween {
@@ -19,16 +19,26 @@ double distance(Vec3 a, Vec3 b) {
 
 } // namespace
 
+namespace {
+
+// The three axes in the lanes of one vector (the fourth unused), so that a segment's terms
+// take each operation once for all of them: the same float operations lane by lane.
+using Lanes = float __attribute__((vector_size(16)));
+Lanes lanes(Vec3 v) {
+    return Lanes{v.x, v.y, v.z, 0};
+}
+Vec3 vec(Lanes l) {
+    return {l[0], l[1], l[2]};
+}
+
+} // namespace
+
 inline Curve::Segment::Segment(Vec3 p0, Vec3 p1, Vec3 p2, Vec3 p3) {
-    auto set = [](float& w, float& x, float& y, float& z, float p, float q, float r, float s) {
-        w = 2 * q;
-        x = r - p;
-        y = 2 * p - 5 * q + 4 * r - s;
-        z = 3 * q - p - 3 * r + s;
-    };
-    set(twoB.x, a.x, b.x, c.x, p0.x, p1.x, p2.x, p3.x);
-    set(twoB.y, a.y, b.y, c.y, p0.y, p1.y, p2.y, p3.y);
-    set(twoB.z, a.z, b.z, c.z, p0.z, p1.z, p2.z, p3.z);
+    const Lanes p = lanes(p0), q = lanes(p1), r = lanes(p2), s = lanes(p3);
+    twoB = vec(2.0f * q);
+    a = vec(r - p);
+    b = vec(2.0f * p - 5.0f * q + 4.0f * r - s);
+    c = vec(3.0f * q - p - 3.0f * r + s);
 }
 
 namespace {
@@ -144,9 +154,9 @@ void Curve::build(Vec3 start, const std::vector<Vec3>& points) {
         // zeros are of fixed signs.
         // (Zeros of either sign: the three terms' bits other than their signs all clear.)
         auto keeps = [](float x, float y, float z) {
-            const uint32_t bits = std::bit_cast<uint32_t>(x) | std::bit_cast<uint32_t>(y) |
-                                  std::bit_cast<uint32_t>(z);
-            return (bits << 1) == 0;
+            uint32_t u[3];
+            std::memcpy(u, &x, 4), std::memcpy(u + 1, &y, 4), std::memcpy(u + 2, &z, 4);
+            return ((u[0] | u[1] | u[2]) << 1) == 0;
         };
         auto held = [](float w, float x, float y, float z) {
             return 0.5f * (w + x * 1.0f + y * 1.0f + z * 1.0f);
