@@ -237,7 +237,8 @@ void Curve::build(Vec3 start, const std::vector<Vec3>& points) {
                     while (g < kSamples && !(a[g] - from > kPiece));
                     if (!(a[g] - from > kPiece)) break;
                 } else {
-                    while (g > j && a[g - 1] - from > kPiece)
+                    // Never below j: no sample between the last taken and j is past.
+                    while (a[g - 1] - from > kPiece)
                         --g;
                 }
                 j = g;
