@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <utility>
 
 namespace tween {
@@ -17,16 +19,26 @@ double distance(Vec3 a, Vec3 b) {
 
 } // namespace
 
+namespace {
+
+// The three axes in the lanes of one vector (the fourth unused), so that a segment's terms
+// take each operation once for all of them: the same float operations lane by lane.
+using Lanes = float __attribute__((vector_size(16)));
+Lanes lanes(Vec3 v) {
+    return Lanes{v.x, v.y, v.z, 0};
+}
+Vec3 vec(Lanes l) {
+    return {l[0], l[1], l[2]};
+}
+
+} // namespace
+
 inline Curve::Segment::Segment(Vec3 p0, Vec3 p1, Vec3 p2, Vec3 p3) {
-    auto set = [](float& w, float& x, float& y, float& z, float p, float q, float r, float s) {
-        w = 2 * q;
-        x = r - p;
-        y = 2 * p - 5 * q + 4 * r - s;
-        z = 3 * q - p - 3 * r + s;
-    };
-    set(twoB.x, a.x, b.x, c.x, p0.x, p1.x, p2.x, p3.x);
-    set(twoB.y, a.y, b.y, c.y, p0.y, p1.y, p2.y, p3.y);
-    set(twoB.z, a.z, b.z, c.z, p0.z, p1.z, p2.z, p3.z);
+    const Lanes p = lanes(p0), q = lanes(p1), r = lanes(p2), s = lanes(p3);
+    twoB = vec(2.0f * q);
+    a = vec(r - p);
+    b = vec(2.0f * p - 5.0f * q + 4.0f * r - s);
+    c = vec(3.0f * q - p - 3.0f * r + s);
 }
 
 namespace {
@@ -123,7 +135,8 @@ void Curve::build(Vec3 start, const std::vector<Vec3>& points) {
     // (and so in a straight line), and cuts a longer stretch between two samples evenly. On
     // the board a piece spans four samples or a little less (a fifth would pass kPiece).
     double* arc = arc_.data();
-    size_t taken = 0; // the last sample taken
+    size_t taken = 0;    // the last sample taken
+    ptrdiff_t ahead = 5; // samples from the last one taken to the first past kPiece from it
     polyline_.reserve(last / 3 + 2);
     polylineAt_.reserve(last / 3 + 2);
     auto take = [&](Vec3 p, double s) { polyline_.push_back(p), polylineAt_.push_back(s); };
@@ -139,7 +152,12 @@ void Curve::build(Vec3 start, const std::vector<Vec3>& points) {
         // An axis the segment does not move along (its terms in t all zeros, as z on the board,
         // and x or y along a straight row of cells) has the same value at every t > 0, as those
         // zeros are of fixed signs.
-        auto keeps = [](float x, float y, float z) { return x == 0 && y == 0 && z == 0; };
+        // (Zeros of either sign: the three terms' bits other than their signs all clear.)
+        auto keeps = [](float x, float y, float z) {
+            uint32_t u[3];
+            std::memcpy(u, &x, 4), std::memcpy(u + 1, &y, 4), std::memcpy(u + 2, &z, 4);
+            return ((u[0] | u[1] | u[2]) << 1) == 0;
+        };
         auto held = [](float w, float x, float y, float z) {
             return 0.5f * (w + x * 1.0f + y * 1.0f + z * 1.0f);
         };
@@ -196,27 +214,56 @@ void Curve::build(Vec3 start, const std::vector<Vec3>& points) {
                 step[j] = std::sqrt(dx * dx + dy * dy + dz * dz);
             }
         }
-        // The sums, and the polyline's points among them. A step longer than kPiece from the
-        // sample before is longer from the last one taken. Nothing in floating point is kept
-        // across the takes (calls that may grow the polyline): it is read again from the table.
-        // Most samples take nothing: said so, the loop keeps the sum in a register.
-        const size_t k0 = i * kSamples;
-        double sum = arc[k0], from = arc[taken];
-        for (int j = 1; j <= kSamples; ++j) {
-            const size_t k = k0 + size_t(j);
-            arc[k] = sum = sum + step[j - 1];
-            if (!(sum - from > kPiece)) [[likely]]
-                continue;
-            if (taken < k - 1) take({px[j - 1], py[j - 1], pz[j - 1]}, arc[k - 1]), taken = k - 1;
-            if (arc[k] - arc[k - 1] > kPiece) [[unlikely]] {
-                const double m = std::ceil((arc[k] - arc[k - 1]) / kPiece);
+        // The sums, in order, then the polyline's points among them.
+        double* const a = arc + i * kSamples;
+        double sum = a[0];
+#pragma GCC unroll 32
+        for (int j = 0; j < kSamples; ++j)
+            a[j + 1] = sum = sum + step[j];
+        // Each piece ends before the first sample past kPiece from where it starts. Without a
+        // NaN in the segment (one would carry on to its end) the sums never fall, so every
+        // sample after that one is past too: it is looked for where the last piece's length
+        // puts it, and stepped to from there.
+        const bool ordered = a[kSamples] == a[kSamples];
+        ptrdiff_t t = ptrdiff_t(taken) - ptrdiff_t(i * kSamples); // the last taken, from a
+        double from = a[t];
+        for (ptrdiff_t j = 1; j <= kSamples; ++j) {
+            if (ordered) {
+                ptrdiff_t g = std::min(std::max(t + ahead, j), ptrdiff_t(kSamples));
+                if (!(a[g] - from > kPiece)) {
+                    if (g == kSamples) break;
+                    do
+                        ++g;
+                    while (g < kSamples && !(a[g] - from > kPiece));
+                    if (!(a[g] - from > kPiece)) break;
+                } else {
+                    // Never below j: no sample between the last taken and j is past.
+                    while (a[g - 1] - from > kPiece)
+                        --g;
+                }
+                j = g;
+            } else {
+                while (j <= kSamples && !(a[j] - from > kPiece))
+                    ++j;
+                if (j > kSamples) break;
+            }
+            ahead = j - t;
+            if (t < j - 1) {
+                take({px[j - 1], py[j - 1], pz[j - 1]}, a[j - 1]);
+                t = j - 1, from = a[t];
+            }
+            // A step longer than kPiece from the sample before.
+            if (a[j] - from > kPiece) [[unlikely]] {
+                const size_t k = i * kSamples + size_t(j);
+                const double m = std::ceil((a[j] - a[j - 1]) / kPiece);
                 for (double q = 1; q < m; ++q)
                     take(atUniform((double(k - 1) + q / m) / double(last)),
-                         arc[k - 1] + q / m * (arc[k] - arc[k - 1]));
-                take({px[j], py[j], pz[j]}, arc[k]), taken = k;
+                         a[j - 1] + q / m * (a[j] - a[j - 1]));
+                take({px[j], py[j], pz[j]}, a[j]);
+                t = j, from = a[t];
             }
-            sum = arc[k], from = arc[taken];
         }
+        taken = size_t(ptrdiff_t(i * kSamples) + t);
     }
     if (taken < last) take({px[kSamples], py[kSamples], pz[kSamples]}, arc[last]);
     // From lengths to the curve parameter.
