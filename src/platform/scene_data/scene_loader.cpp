@@ -511,17 +511,8 @@ private:
             if (!pj->isString()) fail(p.at("parent"), "expected a path string");
             o.parent = parentOf(pj->string(), p.at("parent"), index);
             const std::string& above = recipe_.objects[o.parent].path;
-            const size_t size = above.size() + 1 + o.name.size();
-            char joined[256]; // most paths: made in one piece, with one allocation and no regrowth
-            if (size <= sizeof joined) {
-                std::memcpy(joined, above.data(), above.size());
-                joined[above.size()] = '/';
-                std::memcpy(joined + above.size() + 1, o.name.data(), o.name.size());
-                o.path.assign(joined, size);
-            } else {
-                o.path.reserve(size);
-                o.path.append(above).append("/").append(o.name);
-            }
+            o.path.reserve(above.size() + 1 + o.name.size()); // one allocation, no regrowth
+            o.path.append(above).append(1, '/').append(o.name);
             ++recipe_.objects[o.parent].childCount;
         } else {
             o.path = o.name;
