@@ -135,12 +135,17 @@ std::optional<double> entry(const Sum& m, D2 s, D2 d) {
         // A corner the move stays farther from than its radius along an axis (a unit to
         // spare, far above the rounding of the parameters) is not entered: the line meets
         // its disc, if at all, beyond the move's ends, and the span would be turned down.
-        const double x0 = std::min(s.x, s.x + d.x) - r - 1, x1 = std::max(s.x, s.x + d.x) + r + 1;
+        // Most moves pass between the corners' rows, and are told apart before the columns.
         const double y0 = std::min(s.y, s.y + d.y) - r - 1, y1 = std::max(s.y, s.y + d.y) + r + 1;
-        for (double cx : {-h.x, h.x}) {
-            if (!(cx > x0 && cx < x1)) continue;
-            for (double cy : {-h.y, h.y})
-                if (cy > y0 && cy < y1) take(disc(s, d, {cx, cy}, r));
+        const bool below = -h.y > y0 && -h.y<y1, above = h.y> y0 && h.y < y1;
+        if (below || above) {
+            const double x0 = std::min(s.x, s.x + d.x) - r - 1;
+            const double x1 = std::max(s.x, s.x + d.x) + r + 1;
+            for (double cx : {-h.x, h.x}) {
+                if (!(cx > x0 && cx < x1)) continue;
+                if (below) take(disc(s, d, {cx, -h.y}, r));
+                if (above) take(disc(s, d, {cx, h.y}, r));
+            }
         }
     }
     if (best == kInf) return std::nullopt;
@@ -341,10 +346,18 @@ void PhysicsWorld::sweep(BodyRange bodies, Vec3 from, Vec3 to, bool placed, Begi
 }
 
 void PhysicsWorld::sortBegins(Begins& out) {
-    if (out.size() < 2) return;
-    std::stable_sort(out.begin(), out.end(), [](const Begin& a, const Begin& b) {
-        return a.t != b.t ? a.t < b.t : a.order < b.order;
-    });
+    // A move begins a few at most: a stable insertion in place, where the library's stable
+    // sort would take a buffer from the heap.
+    for (size_t i = 1; i < out.size(); ++i) {
+        const Begin b = out[i];
+        size_t k = i;
+        for (; k > 0; --k) {
+            const Begin& a = out[k - 1];
+            if (!(a.t != b.t ? b.t < a.t : b.order < a.order)) break;
+            out[k] = a;
+        }
+        out[k] = b;
+    }
 }
 
 void PhysicsWorld::planWalk(GameObject& object, const std::vector<Vec3>& points,
