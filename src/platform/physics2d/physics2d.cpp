@@ -427,22 +427,9 @@ void PhysicsWorld::planWalk(GameObject& object, const std::vector<Vec3>& points,
             gatherWalk(bodies, *from, points, first);
         }
         const double p0 = first ? progress[first - 1] : 0, p1 = progress[j];
-        if (lone) {
-            // Its way was just found not clear: it is not asked again; and its clear box is
-            // the meet's, as noteClear(false) would find it.
-            piece_.clear();
-            cx0 = -kInf, cx1 = kInf, cy0 = -kInf, cy1 = kInf;
-            if (const Trigger& body = bodies_[bodies.first]; body.component->enabled) {
-                bodyMoved(body, *from, to, piece_);
-                sortBegins(piece_);
-                const Nearby& near = nearby_[bodies.first];
-                cx0 = std::max(cx0, near.clearX0), cx1 = std::min(cx1, near.clearX1);
-                cy0 = std::max(cy0, near.clearY0), cy1 = std::min(cy1, near.clearY1);
-            }
-        } else {
-            sweep(bodies, *from, to, false, piece_);
-            noteClear(false);
-        }
+        // A lone body's way was just found not clear: it is not asked again.
+        sweep(bodies, *from, to, false, piece_, !lone);
+        noteClear(false);
         size_t reached = first;
         for (const Begin& b : piece_) {
             const double at = p0 + b.t * (p1 - p0);
