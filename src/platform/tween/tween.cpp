@@ -339,9 +339,11 @@ struct Checks {
     }
     std::optional<Ease> ease(std::optional<std::string_view> name) const {
         if (!name) return std::nullopt;
-        const std::optional<Ease> e = easeByName(*name);
+        // The name warned about last is not looked up again: the game asks for it every walk.
+        const bool known = !unknownEaseLine.empty() && *name == unknownEase;
+        const std::optional<Ease> e = known ? std::nullopt : easeByName(*name);
         if (!e) {
-            if (unknownEaseLine.empty() || *name != unknownEase) {
+            if (!known) {
                 unknownEase = std::string(*name);
                 unknownEaseLine =
                     "tween: unknown ease type \"" + unknownEase + "\"; using easeOutExpo";
