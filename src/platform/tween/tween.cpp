@@ -169,6 +169,7 @@ struct TweenSystem::Tween {
     engine::WalkContacts contacts; // the begins it meets, handed out as it reaches them
     double coasted = 0;            // its elapsed time after the frames it can coast
     size_t coastedFrames = 0;      // and how many those are
+    Eased eased;                   // the eases the coast worked out, asked for again
 
     Vec3 positionAt(float p) {
         return curve ? curve->at(std::clamp(p, 0.0f, 1.0f)) : start + (point - start) * p;
@@ -465,7 +466,8 @@ void TweenSystem::step(float dt) {
         tw->elapsed += dt;
         const bool done = tw->elapsed >= tw->duration;
         const float u = done ? 1.0f : float(tw->elapsed / tw->duration);
-        float target = evaluate(tw->ease, u);
+        float target =
+            !done && tw->elapsed == tw->eased.stopAt ? tw->eased.stop : evaluate(tw->ease, u);
         if (done && !tw->curve) target = 1; // the one-point form lands on its point
         engine::MotionListener* contacts = tw->scene->motionListener();
         tw->plan(contacts, *room_);
@@ -552,6 +554,12 @@ double surelyShortUntil(Ease ease, double at) {
 
 size_t framesShortOf(Ease ease, double& elapsed, double duration, float dt, double at,
                      size_t most) {
+    Eased eased;
+    return framesShortOf(ease, elapsed, duration, dt, at, most, eased);
+}
+
+size_t framesShortOf(Ease ease, double& elapsed, double duration, float dt, double at, size_t most,
+                     Eased& eased) {
     // Frames ending before `sure` neither end the walk nor reach `at`; only those after it
     // are looked at, and eased as step() eases them.
     const double u = surelyShortUntil(ease, at);
@@ -568,8 +576,15 @@ size_t framesShortOf(Ease ease, double& elapsed, double duration, float dt, doub
     }
     for (; k < most; ++k) {
         const double next = sum + dt;
-        if (next >= sure && (next >= duration || at <= evaluate(ease, float(next / duration))))
-            break;
+        if (next >= sure) {
+            if (next >= duration) break;
+            const float v = evaluate(ease, float(next / duration));
+            if (at <= v) {
+                eased.stopAt = next, eased.stop = v;
+                break;
+            }
+            eased.keptAt = next, eased.kept = v;
+        }
         sum = next;
     }
     elapsed = sum;
@@ -624,7 +639,8 @@ size_t TweenSystem::coast(float dt, size_t most) {
         const bool contacts = c.next < c.begins.size() && tw->scene->motionListener();
         const double at = contacts ? c.begins[c.next].at : std::numeric_limits<double>::infinity();
         tw->coasted = tw->elapsed;
-        most = tw->coastedFrames = framesShortOf(tw->ease, tw->coasted, tw->duration, dt, at, most);
+        most = tw->coastedFrames =
+            framesShortOf(tw->ease, tw->coasted, tw->duration, dt, at, most, tw->eased);
     }
     if (most == 0) return 0;
     for (Tween* tw : coasting_) {
@@ -636,7 +652,9 @@ size_t TweenSystem::coast(float dt, size_t most) {
             tw->coasted = elapsed;
         }
         tw->elapsed = tw->coasted;
-        tw->progress = evaluate(tw->ease, float(tw->elapsed / tw->duration));
+        tw->progress = tw->elapsed == tw->eased.keptAt
+                           ? tw->eased.kept
+                           : evaluate(tw->ease, float(tw->elapsed / tw->duration));
         tw->unsettled = true;
     }
     return most;

@@ -71,6 +71,14 @@ std::optional<Ease> easeByName(std::string_view name);
 // with its eased progress short of `at` (at most `most`): the frames a walk coasts. `elapsed`
 // is advanced by them, as step() sums them.
 size_t framesShortOf(Ease ease, double& elapsed, double duration, float dt, double at, size_t most);
+// The eases it worked out last: of the last frame it counted and of the one it stopped at, by
+// their elapsed time (negative: none), which the walk asks for again as it moves on.
+struct Eased {
+    double keptAt = -1, stopAt = -1;
+    float kept = 0, stop = 0;
+};
+size_t framesShortOf(Ease ease, double& elapsed, double duration, float dt, double at, size_t most,
+                     Eased& eased);
 
 // Runs the move requests of the current scene. Owned by the engine; cleared with the scene.
 class TweenSystem {
