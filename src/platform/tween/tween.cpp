@@ -224,6 +224,8 @@ void TweenSystem::retire(std::unique_ptr<Tween> tw) {
 }
 
 void TweenSystem::dropDead() {
+    if (!anyDead_) return; // most steps end no walk
+    anyDead_ = false;
     size_t kept = 0;
     while (kept < tweens_.size() && !tweens_[kept]->dead)
         ++kept; // the live ones before the first dead stay where they are
@@ -427,7 +429,7 @@ template <class Source> void TweenSystem::start(GameObject& target, const Source
     // One tween per object: the new request replaces the old one, which never completes.
     for (auto& t : tweens_)
         if (t->target == &target) {
-            t->dead = true;
+            t->dead = anyDead_ = true;
             t->contacts.next = t->contacts.begins.size(); // hands out no more
         }
     if (!stepping_) dropDead();
@@ -460,7 +462,7 @@ void TweenSystem::step(float dt) {
             if (lazy) lazy->settle();
             lazy = nullptr;
             if (engine_.loadPending()) break;
-            tw->dead = true;
+            tw->dead = anyDead_ = true;
             continue;
         }
         tw->elapsed += dt;
@@ -492,7 +494,7 @@ void TweenSystem::step(float dt) {
                                                                : tw->positionAt(target));
         tw->progress = target;
         if (done && !tw->dead && generation == generation_) {
-            tw->dead = true;
+            tw->dead = anyDead_ = true;
             if (!tw->onComplete.empty())
                 completions.push_back({tw->completeTarget, std::move(tw->onComplete)});
         }
@@ -670,7 +672,7 @@ void TweenSystem::clear() {
     ++generation_;
     coasting_.clear();
     for (auto& t : tweens_) {
-        t->dead = true;
+        t->dead = anyDead_ = true;
         t->contacts.next = t->contacts.begins.size();
     }
     if (!stepping_) dropDead();

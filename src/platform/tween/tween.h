@@ -135,6 +135,7 @@ private:
     std::vector<std::unique_ptr<Tween>> tweens_;
     std::vector<Tween*> coasting_; // the walks being coasted, from canCoast() to settle()
     bool stepping_ = false;        // inside step(): mark tweens dead instead of erasing them
+    bool anyDead_ = false;         // a tween was marked dead since the last dropDead()
     uint64_t generation_ = 0;      // grows with every clear(), so a step notices one mid-way
 };
 
