@@ -718,9 +718,17 @@ TEST(TweenCoast, QuietFramesEndAtTheFrameThatStepsReachTheContact) {
                     for (size_t most : {size_t(3), size_t(1000)}) {
                         double elapsed[2] = {start, start};
                         const size_t want = stepped(e, elapsed[0], duration, dt, at, most);
+                        tween::Eased eased;
                         const size_t got =
-                            tween::framesShortOf(e, elapsed[1], duration, dt, at, most);
-                        if ((got != want || elapsed[1] != elapsed[0]) && wrong++ == 0)
+                            tween::framesShortOf(e, elapsed[1], duration, dt, at, most, eased);
+                        // The eases it hands on are those of the frames they are for.
+                        auto same = [&](double u, float v) {
+                            return u < 0 || v == tween::evaluate(e, float(u / duration));
+                        };
+                        if ((got != want || elapsed[1] != elapsed[0] ||
+                             !same(eased.keptAt, eased.kept) || !same(eased.stopAt, eased.stop) ||
+                             (eased.stopAt >= 0 && eased.stopAt != elapsed[1] + dt)) &&
+                            wrong++ == 0)
                             first = testing::PrintToString(
                                 std::tuple(ease, duration, start, at, most, got, want));
                     }

@@ -169,6 +169,7 @@ struct TweenSystem::Tween {
     engine::WalkContacts contacts; // the begins it meets, handed out as it reaches them
     double coasted = 0;            // its elapsed time after the frames it can coast
     size_t coastedFrames = 0;      // and how many those are
+    Eased eased;                   // the eases the coast worked out, asked for again
 
     Vec3 positionAt(float p) {
         return curve ? curve->at(std::clamp(p, 0.0f, 1.0f)) : start + (point - start) * p;
@@ -223,6 +224,8 @@ void TweenSystem::retire(std::unique_ptr<Tween> tw) {
 }
 
 void TweenSystem::dropDead() {
+    if (!anyDead_) return; // most steps end no walk
+    anyDead_ = false;
     size_t kept = 0;
     while (kept < tweens_.size() && !tweens_[kept]->dead)
         ++kept; // the live ones before the first dead stay where they are
@@ -339,9 +342,11 @@ struct Checks {
     }
     std::optional<Ease> ease(std::optional<std::string_view> name) const {
         if (!name) return std::nullopt;
-        const std::optional<Ease> e = easeByName(*name);
+        // The name warned about last is not looked up again: the game asks for it every walk.
+        const bool known = !unknownEaseLine.empty() && *name == unknownEase;
+        const std::optional<Ease> e = known ? std::nullopt : easeByName(*name);
         if (!e) {
-            if (unknownEaseLine.empty() || *name != unknownEase) {
+            if (!known) {
                 unknownEase = std::string(*name);
                 unknownEaseLine =
                     "tween: unknown ease type \"" + unknownEase + "\"; using easeOutExpo";
@@ -424,7 +429,7 @@ template <class Source> void TweenSystem::start(GameObject& target, const Source
     // One tween per object: the new request replaces the old one, which never completes.
     for (auto& t : tweens_)
         if (t->target == &target) {
-            t->dead = true;
+            t->dead = anyDead_ = true;
             t->contacts.next = t->contacts.begins.size(); // hands out no more
         }
     if (!stepping_) dropDead();
@@ -457,13 +462,14 @@ void TweenSystem::step(float dt) {
             if (lazy) lazy->settle();
             lazy = nullptr;
             if (engine_.loadPending()) break;
-            tw->dead = true;
+            tw->dead = anyDead_ = true;
             continue;
         }
         tw->elapsed += dt;
         const bool done = tw->elapsed >= tw->duration;
         const float u = done ? 1.0f : float(tw->elapsed / tw->duration);
-        float target = evaluate(tw->ease, u);
+        float target =
+            !done && tw->elapsed == tw->eased.stopAt ? tw->eased.stop : evaluate(tw->ease, u);
         if (done && !tw->curve) target = 1; // the one-point form lands on its point
         engine::MotionListener* contacts = tw->scene->motionListener();
         tw->plan(contacts, *room_);
@@ -488,7 +494,7 @@ void TweenSystem::step(float dt) {
                                                                : tw->positionAt(target));
         tw->progress = target;
         if (done && !tw->dead && generation == generation_) {
-            tw->dead = true;
+            tw->dead = anyDead_ = true;
             if (!tw->onComplete.empty())
                 completions.push_back({tw->completeTarget, std::move(tw->onComplete)});
         }
@@ -550,6 +556,12 @@ double surelyShortUntil(Ease ease, double at) {
 
 size_t framesShortOf(Ease ease, double& elapsed, double duration, float dt, double at,
                      size_t most) {
+    Eased eased;
+    return framesShortOf(ease, elapsed, duration, dt, at, most, eased);
+}
+
+size_t framesShortOf(Ease ease, double& elapsed, double duration, float dt, double at, size_t most,
+                     Eased& eased) {
     // Frames ending before `sure` neither end the walk nor reach `at`; only those after it
     // are looked at, and eased as step() eases them.
     const double u = surelyShortUntil(ease, at);
@@ -566,8 +578,15 @@ size_t framesShortOf(Ease ease, double& elapsed, double duration, float dt, doub
     }
     for (; k < most; ++k) {
         const double next = sum + dt;
-        if (next >= sure && (next >= duration || at <= evaluate(ease, float(next / duration))))
-            break;
+        if (next >= sure) {
+            if (next >= duration) break;
+            const float v = evaluate(ease, float(next / duration));
+            if (at <= v) {
+                eased.stopAt = next, eased.stop = v;
+                break;
+            }
+            eased.keptAt = next, eased.kept = v;
+        }
         sum = next;
     }
     elapsed = sum;
@@ -622,7 +641,8 @@ size_t TweenSystem::coast(float dt, size_t most) {
         const bool contacts = c.next < c.begins.size() && tw->scene->motionListener();
         const double at = contacts ? c.begins[c.next].at : std::numeric_limits<double>::infinity();
         tw->coasted = tw->elapsed;
-        most = tw->coastedFrames = framesShortOf(tw->ease, tw->coasted, tw->duration, dt, at, most);
+        most = tw->coastedFrames =
+            framesShortOf(tw->ease, tw->coasted, tw->duration, dt, at, most, tw->eased);
     }
     if (most == 0) return 0;
     for (Tween* tw : coasting_) {
@@ -634,7 +654,9 @@ size_t TweenSystem::coast(float dt, size_t most) {
             tw->coasted = elapsed;
         }
         tw->elapsed = tw->coasted;
-        tw->progress = evaluate(tw->ease, float(tw->elapsed / tw->duration));
+        tw->progress = tw->elapsed == tw->eased.keptAt
+                           ? tw->eased.kept
+                           : evaluate(tw->ease, float(tw->elapsed / tw->duration));
         tw->unsettled = true;
     }
     return most;
@@ -650,7 +672,7 @@ void TweenSystem::clear() {
     ++generation_;
     coasting_.clear();
     for (auto& t : tweens_) {
-        t->dead = true;
+        t->dead = anyDead_ = true;
         t->contacts.next = t->contacts.begins.size();
     }
     if (!stepping_) dropDead();

@@ -71,6 +71,14 @@ std::optional<Ease> easeByName(std::string_view name);
 // with its eased progress short of `at` (at most `most`): the frames a walk coasts. `elapsed`
 // is advanced by them, as step() sums them.
 size_t framesShortOf(Ease ease, double& elapsed, double duration, float dt, double at, size_t most);
+// The eases it worked out last: of the last frame it counted and of the one it stopped at, by
+// their elapsed time (negative: none), which the walk asks for again as it moves on.
+struct Eased {
+    double keptAt = -1, stopAt = -1;
+    float kept = 0, stop = 0;
+};
+size_t framesShortOf(Ease ease, double& elapsed, double duration, float dt, double at, size_t most,
+                     Eased& eased);
 
 // Runs the move requests of the current scene. Owned by the engine; cleared with the scene.
 class TweenSystem {
@@ -127,6 +135,7 @@ private:
     std::vector<std::unique_ptr<Tween>> tweens_;
     std::vector<Tween*> coasting_; // the walks being coasted, from canCoast() to settle()
     bool stepping_ = false;        // inside step(): mark tweens dead instead of erasing them
+    bool anyDead_ = false;         // a tween was marked dead since the last dropDead()
     uint64_t generation_ = 0;      // grows with every clear(), so a step notices one mid-way
 };
 
