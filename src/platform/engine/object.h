@@ -175,13 +175,7 @@ public:
     Core& engine() const;
 
     bool activeSelf() const { return active_; }
-    void setActive(bool active) {
-        shownChanges_ += active_ != active;
-        active_ = active;
-    }
-    // Grows whenever any object's own active flag changes: what showing() says for any object
-    // may have changed only then (or when a scene's contents change).
-    static uint64_t shownChanges() { return shownChanges_; }
+    void setActive(bool active) { active_ = active; }
     // The object and every ancestor are active. Asked for every cover, body and press.
     bool showing() const {
         for (const GameObject* o = this; o; o = o->parent_)
@@ -258,7 +252,6 @@ private:
     bool carries_ = true;
     Components components_;
     static inline long live_ = 0;
-    static inline uint64_t shownChanges_ = 0;
 };
 
 } // namespace engine

@@ -148,10 +148,7 @@ void Runtime::noteCovers() {
         covers_ = scene_->each<ui::Cover>();
         coversOf_ = sceneGeneration_;
         coversVersion_ = scene_->contentsVersion();
-    } else if (coversShown_ == engine::GameObject::shownChanges()) {
-        return;
     }
-    coversShown_ = engine::GameObject::shownChanges();
     for (ui::Cover* c : covers_) {
         if (!c->covering())
             c->shownAt.reset();

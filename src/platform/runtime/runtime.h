@@ -139,9 +139,6 @@ private:
     std::vector<ui::Cover*> covers_;
     uint64_t coversOf_ = ~0ULL; // the scene generation and contents version they are of
     uint64_t coversVersion_ = 0;
-    // GameObject::shownChanges() when the covers were last noted: while it stays, no cover
-    // came up or went (their enabled flags are the scene data's, never changed in play).
-    uint64_t coversShown_ = ~0ULL;
     void finishLoad();
     void destroyScene();
 
