@@ -148,6 +148,15 @@ TEST(Replay, SoundsAreCheckedLikeEveryOtherLine) {
         << err;
 }
 
+// The menu's choice of `players` pressed, then the seeded autoplay to the end of the match.
+ludo::StepperSetup autoplaying(int players, uint64_t seed) {
+    ludo::StepperSetup setup;
+    setup.players = players;
+    setup.autoplay = std::make_unique<ludo::Autoplay>(seed, 1);
+    setup.maxSeconds = 20000;
+    return setup;
+}
+
 // Records a seeded autoplay match in this process; `fault` may subscribe to the engine to
 // play the game wrong. With `coasted`, the frames of a walk's quiet stretches are coasted
 // as a headless run coasts them (and the frames of its contacts and end run with them), and
@@ -168,11 +177,7 @@ std::string recordWith(int players, uint64_t seed, const std::string& name, Faul
     {
         ludo::MatchRecorder recorder(e, {seed, LUDO_VERSION, true, 540, 960},
                                      [&](const std::string& l) { EXPECT_TRUE(file.write(l)); });
-        ludo::StepperSetup setup;
-        setup.players = players;
-        setup.autoplay = std::make_unique<ludo::Autoplay>(seed, 1);
-        setup.maxSeconds = 20000;
-        ludo::Stepper player(std::move(setup));
+        ludo::Stepper player(autoplaying(players, seed));
         ludo::Loop loop(e, player);
         EXPECT_TRUE(e.loadSceneNow("Main Menu"));
         size_t midWalk = 0; // coasts that handed back a walk half done
@@ -229,11 +234,7 @@ std::vector<std::string> operationsOf(int players, uint64_t seed, bool coast) {
         }
         seen.push_back(line.str());
     });
-    ludo::StepperSetup setup;
-    setup.players = players;
-    setup.autoplay = std::make_unique<ludo::Autoplay>(seed, 1);
-    setup.maxSeconds = 20000;
-    ludo::Stepper player(std::move(setup));
+    ludo::Stepper player(autoplaying(players, seed));
     ludo::Loop loop(e, player);
     EXPECT_TRUE(e.loadSceneNow("Main Menu"));
     size_t coasted = 0;
