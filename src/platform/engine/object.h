@@ -168,6 +168,8 @@ public:
     static long liveCount() { return live_; }
 
     const std::string& name() const { return *name_; }
+    // The tag an object has until it is given one.
+    static constexpr std::string_view kNoTag = "Untagged";
     const std::string& tag() const { return tag_; }
     void setTag(std::string tag) { tag_ = std::move(tag); }
     uint64_t id() const { return id_; }
@@ -237,7 +239,7 @@ private:
     Arena* arena_;
     const std::string* name_;
     const std::string* path_;
-    std::string tag_ = "Untagged";
+    std::string tag_{kNoTag};
     bool active_ = true;
     GameObject* parent_;
     Children children_;

@@ -534,7 +534,7 @@ private:
         }
         if (tag) { // most say the tag a new object has, many the one the object before has
             const std::string_view t = Props::asWord(*tag, p.at("tag"));
-            if (t != "Untagged") {
+            if (t != engine::GameObject::kNoTag) {
                 o.tagged = true;
                 o.tag = index > 0 && recipe_.objects[index - 1].tagged &&
                                 recipe_.text(recipe_.objects[index - 1].tag) == t
