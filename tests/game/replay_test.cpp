@@ -213,7 +213,8 @@ TEST(Replay, CoastedFramesGiveTheRecordOfSteppedOnes) {
 
 // A seeded autoplay match with no frame listener, so that a coast may leave a walker for the
 // next frame to move on: at every operation, its name, frame, time and where every piece and
-// the dice stand.
+// the dice stand, to the bit (a coast that summed the clock or eased a walk otherwise would
+// still agree to six digits).
 std::vector<std::string> operationsOf(int players, uint64_t seed, bool coast) {
     runtime::RuntimeConfig config;
     config.assetDir = LUDO_SOURCE_ASSETS;
@@ -224,7 +225,7 @@ std::vector<std::string> operationsOf(int players, uint64_t seed, bool coast) {
     std::vector<std::string> seen;
     const engine::Subscription heard = e.afterOperation.subscribe([&](std::string_view op) {
         std::ostringstream line;
-        line << op << ' ' << e.frameCount() << ' ' << e.time();
+        line << std::hexfloat << op << ' ' << e.frameCount() << ' ' << e.time();
         if (ludo::GameScript* g = e.scene() ? e.scene()->first<ludo::GameScript>() : nullptr) {
             for (const ludo::PieceState& p : g->pieces) {
                 const engine::Vec3 at = p.object->position();
