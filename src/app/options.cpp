@@ -105,7 +105,7 @@ struct Given {
 
 // One option: its name, its line of --help, and where its value goes. A count's value is a
 // whole number from `min` to `max`.
-struct Spec {
+struct OptionRow {
     const char* name;
     const char* help;
     std::variant<bool*, int*, std::string*, std::vector<std::string>*> to;
@@ -116,7 +116,7 @@ struct Spec {
 };
 
 // In the order --help lists them.
-std::vector<Spec> specs(Options& o, RawValues& raw) {
+std::vector<OptionRow> optionRows(Options& o, RawValues& raw) {
     return {
         {"--headless", "Run without a window or sound (virtual clock)", &o.headless},
         {"--players",
@@ -165,9 +165,9 @@ std::vector<Spec> specs(Options& o, RawValues& raw) {
     };
 }
 
-void declareOptions(CLI::App& app, std::vector<Spec>& options) {
+void declareOptions(CLI::App& app, std::vector<OptionRow>& options) {
     app.set_version_flag("--version", std::string("ludo ") + LUDO_VERSION);
-    for (Spec& s : options) {
+    for (OptionRow& s : options) {
         if (bool** flag = std::get_if<bool*>(&s.to)) {
             app.add_flag(s.name, **flag, s.help);
             continue;
@@ -201,11 +201,11 @@ std::optional<int> plainCount(std::string_view v) {
 // in the next word and well formed. Building CLI11's parser would cost a process 0.6 M
 // instructions, so these are read here; every other line (help, a list, a value to refuse or
 // one CLI11 reads its own way) is left to CLI11, which says what is wrong.
-bool readPlain(int argc, char** argv, std::vector<Spec>& options, Given& g) {
+bool readPlain(int argc, char** argv, std::vector<OptionRow>& options, Given& g) {
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
-        Spec* s = nullptr;
-        for (Spec& each : options)
+        OptionRow* s = nullptr;
+        for (OptionRow& each : options)
             if (arg == each.name) s = &each;
         if (!s || std::find(g.named.begin(), g.named.end(), arg) != g.named.end()) return false;
         g.named.emplace_back(arg);
@@ -323,7 +323,7 @@ std::nullopt_t refuse(const std::string& problem, int& exitCode) {
 
 // The line read by CLI11, with the checks of what it takes as text that only it can make.
 bool readByCli11(int argc, char** argv, Given& g, int& exitCode) {
-    std::vector<Spec> options = specs(g.o, g.raw);
+    std::vector<OptionRow> options = optionRows(g.o, g.raw);
     CLI::App app{"Ludo: a race game for two, three or four people on one device.", "ludo"};
     declareOptions(app, options);
     try {
@@ -365,7 +365,7 @@ std::optional<Options> parse(int argc, char** argv, int& exitCode, bool plainFir
             exitCode = 0;
             return std::nullopt;
         }
-        std::vector<Spec> options = specs(g.o, g.raw);
+        std::vector<OptionRow> options = optionRows(g.o, g.raw);
         read = readPlain(argc, argv, options, g);
         if (!read) g = Given{};
     }
@@ -391,7 +391,7 @@ std::optional<Options> parseOptionsByCli11(int argc, char** argv, int& exitCode)
 
 bool plainCommandLine(int argc, char** argv) {
     Given g;
-    std::vector<Spec> options = specs(g.o, g.raw);
+    std::vector<OptionRow> options = optionRows(g.o, g.raw);
     return readPlain(argc, argv, options, g);
 }
 
