@@ -28,6 +28,21 @@ inline std::string tempPath(const std::string& name) {
     return ::testing::TempDir() + "ludo-" + std::to_string(::getpid()) + "-" + name;
 }
 
+// A seeded engine with the game's scripts, its menu waiting for a press of a player count.
+struct MenuEngine {
+    explicit MenuEngine(uint64_t seed) : e(configFor(seed)) {
+        registerGameScripts(e);
+        MainMenuScript::howManyPlayers = 0;
+    }
+    static runtime::RuntimeConfig configFor(uint64_t seed) {
+        runtime::RuntimeConfig config;
+        config.assetDir = LUDO_SOURCE_ASSETS;
+        config.seed = seed;
+        return config;
+    }
+    runtime::Runtime e;
+};
+
 struct Game {
     explicit Game(uint64_t seed = 1) {
         runtime::RuntimeConfig config;

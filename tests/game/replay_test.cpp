@@ -164,12 +164,8 @@ ludo::StepperSetup autoplaying(int players, uint64_t seed) {
 template <class Fault>
 std::string recordWith(int players, uint64_t seed, const std::string& name, Fault fault,
                        size_t* coasted = nullptr) {
-    runtime::RuntimeConfig config;
-    config.assetDir = LUDO_SOURCE_ASSETS;
-    config.seed = seed;
-    runtime::Runtime e(config);
-    ludo::registerGameScripts(e);
-    ludo::MainMenuScript::howManyPlayers = 0;
+    ludo::test::MenuEngine menu(seed);
+    runtime::Runtime& e = menu.e;
     const engine::Subscription faulty = fault(e);
     const std::string path = ludo::test::tempPath(name);
     ludo::RecordFile file(path);
@@ -216,12 +212,8 @@ TEST(Replay, CoastedFramesGiveTheRecordOfSteppedOnes) {
 // the dice stand, to the bit (a coast that summed the clock or eased a walk otherwise would
 // still agree to six digits).
 std::vector<std::string> operationsOf(int players, uint64_t seed, bool coast) {
-    runtime::RuntimeConfig config;
-    config.assetDir = LUDO_SOURCE_ASSETS;
-    config.seed = seed;
-    runtime::Runtime e(config);
-    ludo::registerGameScripts(e);
-    ludo::MainMenuScript::howManyPlayers = 0;
+    ludo::test::MenuEngine menu(seed);
+    runtime::Runtime& e = menu.e;
     std::vector<std::string> seen;
     const engine::Subscription heard = e.afterOperation.subscribe([&](std::string_view op) {
         std::ostringstream line;

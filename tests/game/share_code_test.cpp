@@ -53,12 +53,8 @@ struct Person : ludo::InputSource {
 // and think better of it, once while a piece walks and once while the roll's wait runs.
 std::string personRecord(const std::string& name, int players, uint64_t seed,
                          std::optional<double> maxSeconds, bool hesitate) {
-    runtime::RuntimeConfig config;
-    config.assetDir = LUDO_SOURCE_ASSETS;
-    config.seed = seed;
-    runtime::Runtime e(config);
-    ludo::registerGameScripts(e);
-    ludo::MainMenuScript::howManyPlayers = 0;
+    ludo::test::MenuEngine menu(seed);
+    runtime::Runtime& e = menu.e;
     const std::string path = ludo::test::tempPath(name);
     std::ofstream out(path, std::ios::trunc);
     // The code kept while the match runs (the browser's) is the one its record gives.
